@@ -1,0 +1,122 @@
+#include "engine/include.h"
+
+#include "engine/message_texts.h"
+#include "engine/messages.h"
+#include "engine/post_run.h"
+#include "engine/reader.h"
+#include "engine/separator.h"
+#include "engine/setv.h"
+#include "engine/stru2/dbcs.h"
+#include "engine/wrapper.h"
+
+namespace quillox {
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Records a read error of an included file as the error that ends the run.
+void NoteIncludeError(Engine& e, const Status& status) {
+  if (e.runError.ok() && !status.ok()) e.runError = status;
+}
+
+}  // namespace
+
+std::string IncludeName(std::string_view token) {
+  const size_t open = token.find('(');
+  const size_t close = token.find(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return {};
+  return std::string(token.substr(open + 1, close - open - 1));
+}
+
+std::string IncludePath(std::string_view job_dir, std::string_view name) {
+  std::string path(job_dir);
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (IsLeadByte(c) && i + 1 < name.size()) {
+      path += c;
+      path += name[++i];
+    } else {
+      path += c == '\\' ? '/' : c;
+    }
+  }
+  return path;
+}
+
+void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
+  TextReader file;
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token)))) {
+    ReportMessage(e, texts::kIncnMissing, e.jobName, state.inLine, -1);
+    return;
+  }
+  // Copied byte for byte, piece by piece as the reader delivers it; the copy
+  // does not pass through lineBuf, so it has no line-length limit.
+  while (!RunFailed(e) && !file.AtEnd()) {
+    std::string_view piece;
+    while (file.NextLinePiece(&piece)) {
+      e.outFile.Write(piece);
+      e.outFile.Flush();
+    }
+    e.outFile.EndLine();
+    ++state.outLine;
+  }
+  NoteIncludeError(e, file.Close());
+}
+
+void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
+  const std::string name = IncludeName(token);
+  TextReader file;
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name))) {
+    ReportMessage(e, texts::kInclMissing, e.jobName, state.inLine, -1);
+    return;
+  }
+  const std::string kept_name = e.jobName;
+  const int32_t kept_line = state.inLine;
+  SetJobName(e, name);
+  state.inLine = 0;
+  while (!RunFailed(e) && !file.AtEnd()) {
+    ReadIncludeLine(e, file, state);
+    DispatchIncludeLine(e, state);
+  }
+  NoteIncludeError(e, file.Close());
+  if (!RunFailed(e) && state.nopMode) {
+    ReportMessage(e, texts::kNopAtEnd, e.jobName, state.inLine, -1);
+  }
+  e.jobName = kept_name;
+  state.inLine = kept_line;
+}
+
+void ReadIncludeLine(Engine& e, TextReader& file, PostRunState& state) {
+  ReadLineInto(e, file, state.inLine);
+}
+
+void DispatchIncludeLine(Engine& e, PostRunState& s) {
+  size_t pos = 1;
+  const std::string_view t = ReadToken(e, pos);
+  if (t[0] != '@' || !AtEndMarker(e.lineBuf.c_str(), pos)) {
+    WrapLine(e, s);
+    return;
+  }
+  const std::string l = AsciiLower(t);
+  if (s.nopMode && l != "@nop") {
+    CopyNopLine(e, s);
+  } else if (l == "@nop") {
+    s.nopMode = !s.nopMode;
+  } else if (internal::ApplySimpleDirective(e, s, l)) {
+    // done
+  } else if (StartsWith(l, "@sep(")) {
+    HandleSepCall(e, t, s);
+  } else if (StartsWith(l, "@incn(")) {
+    HandleIncn(e, t, s);
+  } else if (StartsWith(l, "@incl(")) {
+    ReportMessage(e, texts::kInclNested, e.jobName, s.inLine, -1);
+  } else if (StartsWith(l, "@setv(")) {
+    HandleSetv(e, t, s);
+  } else {
+    WrapLine(e, s);
+  }
+}
+
+}  // namespace quillox

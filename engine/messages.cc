@@ -1,0 +1,112 @@
+#include "engine/messages.h"
+
+#include <charconv>
+
+#include "engine/message_texts.h"
+#include "engine/stru2/dbcs.h"
+
+namespace quillox {
+
+std::string FormatMessageLine(bool tag_jump, std::string_view message, std::string_view name,
+                              int32_t in_no, int32_t out_no) {
+  std::string line(name);
+  if (tag_jump) {
+    std::string tagged = "(";
+    tagged += NumToText(in_no);
+    tagged += ')';
+    line += PadLeft(tagged, 7);
+  } else {
+    line += ' ';
+    line += PadLeft(NumToText(in_no), 5);
+  }
+  line += " : ";
+  line += message;
+  if (out_no >= 0) {
+    line += " output = ";
+    line += NumToText(out_no);
+  }
+  return line;
+}
+
+void ReportMessage(Engine& e, std::string_view message, std::string_view name, int32_t in_no,
+                   int32_t out_no) {
+  if (e.firstReport) {
+    e.host.ShowReport();
+    e.host.PlayNotification();
+    e.firstReport = false;
+  }
+  const std::string line = FormatMessageLine(e.TagJump, message, name, in_no, out_no);
+  e.errFile.WriteLine(line);
+  e.host.AppendReport(line);
+}
+
+void ResetReport(Engine& e) {
+  e.firstReport = true;
+  e.host.HideReport();
+  e.host.ClearReport();
+}
+
+void LockReport(Engine& e) { e.host.LockReport(); }
+
+bool OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name) {
+  int errnum = 0;
+  auto f = e.fs.OpenForRead(name, &errnum);
+  if (f == nullptr) return false;
+  file.Attach(std::move(f), name, e.textBufferSize);
+  return true;
+}
+
+bool OpenForRead(Engine& e, TextReader& file, std::string_view name) {
+  if (OpenForReadQuiet(e, file, name)) return true;
+  e.host.Warn(std::string(texts::kCannotOpenForRead) + std::string(name));
+  return false;
+}
+
+bool OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
+  int errnum = 0;
+  auto f = e.fs.OpenForWrite(name, &errnum);
+  if (f == nullptr) {
+    e.host.Warn(std::string(texts::kCannotOpenForWrite) + std::string(name));
+    return false;
+  }
+  file.Attach(std::move(f), name, e.textBufferSize);
+  return true;
+}
+
+void DeleteIfEmpty(Engine& e, std::string_view name) { e.fs.DeleteIfEmpty(name); }
+
+bool TextToNum(std::string_view text, int32_t& n) {
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  if (i == text.size()) return false;
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > int64_t{INT32_MAX} + 1) return false;
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  n = static_cast<int32_t>(value);
+  return true;
+}
+
+std::string NumToText(int32_t n) {
+  char buf[16];
+  auto result = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, result.ptr);
+}
+
+std::string BaseName(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return std::string(name.substr(0, 12));
+  return std::string(name.substr(0, dot));
+}
+
+}  // namespace quillox

@@ -1,0 +1,51 @@
+// Message lines of a job, and the small file and conversion operations that
+// both runs share.
+//
+// A message line is: the file name; the input line number (" " and the
+// number right-aligned in 5 columns, or with TagJump "(" number ")"
+// right-aligned in 7); " : "; the message; and, when an output line number
+// is given, " output = " and that number. Numbers are never cut.
+#ifndef QUILLOX_ENGINE_MESSAGES_H_
+#define QUILLOX_ENGINE_MESSAGES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/run_state.h"
+
+namespace quillox {
+
+// Builds a message line; `out_no` below 0 means no output line number.
+std::string FormatMessageLine(bool tag_jump, std::string_view message, std::string_view name,
+                              int32_t in_no, int32_t out_no);
+
+// Writes one message line to errFile and to the report; the first message of
+// a job shows the report and plays the notification sound.
+void ReportMessage(Engine& e, std::string_view message, std::string_view name, int32_t in_no,
+                   int32_t out_no);
+// Starts the report of a job: hidden, empty, firstReport set.
+void ResetReport(Engine& e);
+// Ends the report of a post run: the report text becomes read-only.
+void LockReport(Engine& e);
+
+// Open a run's text file by its name. OpenForRead and OpenForWrite show a
+// warning naming the file when they fail; OpenForReadQuiet shows nothing.
+bool OpenForRead(Engine& e, TextReader& file, std::string_view name);
+bool OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name);
+bool OpenForWrite(Engine& e, TextWriter& file, std::string_view name);
+void DeleteIfEmpty(Engine& e, std::string_view name);
+
+// Signed 32-bit decimal: leading blanks, an optional sign, digits to the
+// end. False (and `n` untouched) for anything else, overflow included.
+bool TextToNum(std::string_view text, int32_t& n);
+std::string NumToText(int32_t n);
+
+// The name before its first "."; a name without "." gives its first 12 bytes.
+std::string BaseName(std::string_view name);
+
+inline void PumpMessages(Engine& e) { e.host.PumpMessages(); }
+
+}  // namespace quillox
+
+#endif  // QUILLOX_ENGINE_MESSAGES_H_

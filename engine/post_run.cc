@@ -1,0 +1,153 @@
+#include "engine/post_run.h"
+
+#include <cstring>
+
+#include "engine/include.h"
+#include "engine/message_texts.h"
+#include "engine/messages.h"
+#include "engine/reader.h"
+#include "engine/separator.h"
+#include "engine/setv.h"
+#include "engine/stru2/dbcs.h"
+#include "engine/wrapper.h"
+
+namespace quillox {
+
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
+void StartState(Engine& e, PostRunState& state) {
+  state = PostRunState();
+  e.firstReport = true;
+  e.runError = Status();
+}
+
+// Steps 6 to 9 of a post run, shared by both entries: every line, the open
+// @nop check, the lock of the report, and the closing of the three files.
+Status ProcessAndClose(Engine& e) {
+  PostRunState state;
+  StartState(e, state);
+  while (!RunFailed(e) && !e.inFile.AtEnd()) {
+    ReadPhysicalLine(e, state);
+    DispatchLine(e, state);
+  }
+  if (!RunFailed(e) && state.nopMode) {
+    ReportMessage(e, texts::kNopAtEnd, e.jobName, state.inLine, -1);
+  }
+  LockReport(e);
+  const Status in = e.inFile.Close();
+  const Status out = e.outFile.Close();
+  const Status err = e.errFile.Close();
+  if (e.runError.ok()) {
+    e.runError = !in.ok() ? in : !out.ok() ? out : err;
+  }
+  return e.runError;
+}
+
+}  // namespace
+
+Status PostRun(Engine& e) {
+  ResetReport(e);
+  const std::string base = e.jobDir + BaseName(e.jobName);
+  const std::string input = e.jobDir + e.jobName;
+  const std::string output = base + e.PostFileOutExt;
+  const std::string error = base + e.ErrorFileOutExt;
+  if (!OpenForRead(e, e.inFile, input)) return Status::OpenFailed(input);
+  if (!OpenForWrite(e, e.outFile, output)) {
+    e.inFile.Close();
+    return Status::OpenFailed(output);
+  }
+  if (!OpenForWrite(e, e.errFile, error)) {
+    e.inFile.Close();
+    e.outFile.Close();
+    return Status::OpenFailed(error);
+  }
+  const Status status = ProcessAndClose(e);
+  // After an error the error file stays, even empty: its presence tells
+  // whoever waits for the run that it did not succeed.
+  if (status.ok()) DeleteIfEmpty(e, error);
+  return status;
+}
+
+Status PostRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
+                      std::unique_ptr<OutputFile> output, std::unique_ptr<OutputFile> error) {
+  ResetReport(e);
+  e.inFile.Attach(std::move(input), e.jobName, e.textBufferSize);
+  e.outFile.Attach(std::move(output), "-", e.textBufferSize);
+  e.errFile.Attach(std::move(error), "-", e.textBufferSize);
+  return ProcessAndClose(e);
+}
+
+void CopyNopLine(Engine& e, PostRunState& state) {
+  e.outFile.WriteLine(std::string_view(e.lineBuf.c_str()));
+  ++state.outLine;
+}
+
+namespace internal {
+
+bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
+  if (l == "@nc") {
+    s.numStack.fill(0);
+  } else if (l == "@i+") {
+    if (s.level < kMaxLevel) ++s.level;
+  } else if (l == "@i-") {
+    if (s.level > 0) {
+      s.numStack[s.level] = 0;
+      --s.level;
+    }
+  } else if (l == "@n") {
+    ++s.numStack[s.level];
+    s.numPending = true;
+  } else if (l == "@sep") {
+    WriteSeparator(e, '-', "", 'C', e.curIni.rp, s);
+  } else if (StartsWith(l, "@~")) {
+    int32_t depth = 0;
+    s.quoteDepth = TextToNum(l.substr(2), depth) ? depth : 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace internal
+
+void DispatchLine(Engine& e, PostRunState& s) {
+  size_t pos = 1;
+  const std::string_view t = ReadToken(e, pos);
+  // Only a line whose first token may be a directive needs the lowered copy.
+  const bool directive = t[0] == '@';
+  const bool alone = AtEndMarker(e.lineBuf.c_str(), pos);
+  if (!directive) {
+    if (s.nopMode) {
+      CopyNopLine(e, s);
+    } else {
+      WrapLine(e, s);
+    }
+    return;
+  }
+  const std::string l = AsciiLower(t);
+  if (s.nopMode && l != "@nop") {
+    CopyNopLine(e, s);
+  } else if (!alone) {
+    WrapLine(e, s);
+  } else if (l == "@nop") {
+    s.nopMode = !s.nopMode;
+  } else if (internal::ApplySimpleDirective(e, s, l)) {
+    // done
+  } else if (StartsWith(l, "@sep(")) {
+    HandleSepCall(e, t, s);
+  } else if (StartsWith(l, "@incn(")) {
+    HandleIncn(e, t, s);
+  } else if (StartsWith(l, "@incl(")) {
+    HandleIncl(e, t, s);
+  } else if (StartsWith(l, "@setv(")) {
+    HandleSetv(e, t, s);
+  } else {
+    WrapLine(e, s);
+  }
+}
+
+}  // namespace quillox

@@ -1,0 +1,41 @@
+// The post run: a file in the directive language becomes a formatted output
+// file and, when something is wrong with it, an error file of message lines.
+#ifndef QUILLOX_ENGINE_POST_RUN_H_
+#define QUILLOX_ENGINE_POST_RUN_H_
+
+#include <memory>
+
+#include "engine/run_state.h"
+#include "engine/status.h"
+
+namespace quillox {
+
+// Runs one post job on jobDir + jobName, writing jobDir + BaseName(jobName)
+// + PostFileOutExt and the error file with ErrorFileOutExt; an error file
+// that stayed empty is removed. Returns OpenFailed when a file could not be
+// opened (the open operation has warned), or the input/output error that
+// ended the run; every file is closed either way, and after an error the
+// error file stays, so nothing claims success.
+Status PostRun(Engine& e);
+
+// The same run on files that are already open (a filter on standard input
+// and output). `error` may be NullOutput(). The files are closed at the end.
+Status PostRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
+                      std::unique_ptr<OutputFile> output, std::unique_ptr<OutputFile> error);
+
+// Handles the line now in lineBuf by its first token.
+void DispatchLine(Engine& e, PostRunState& state);
+
+// Writes the line in lineBuf unchanged to outFile.
+void CopyNopLine(Engine& e, PostRunState& state);
+
+namespace internal {
+// The effects of the lone directive words shared by both dispatchers. `l`
+// is the lowered token, `t` the token as read. Returns false when `l` names
+// none of them.
+bool ApplySimpleDirective(Engine& e, PostRunState& state, std::string_view l);
+}  // namespace internal
+
+}  // namespace quillox
+
+#endif  // QUILLOX_ENGINE_POST_RUN_H_

@@ -1,0 +1,95 @@
+// The line reader and its tokens.
+//
+// ReadPhysicalLine brings the next line of a file into lineBuf; ReadToken
+// cuts the buffered line into tokens, one per call, from a 1-based position.
+// A token is the unit the wrapper never splits: a double-byte character, an
+// ASCII word (letters, digits, and inner commas and full stops), a directive
+// with its argument list, or a single byte. At the end of the line the
+// reader returns the end marker, a one-byte text holding a zero byte.
+#ifndef QUILLOX_ENGINE_READER_H_
+#define QUILLOX_ENGINE_READER_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "engine/run_state.h"
+#include "engine/stru2/dbcs.h"
+
+namespace quillox {
+
+// Reads the next line of `file` into e.lineBuf, followed by a zero byte, and
+// adds 1 to `in_line`. REQUIRES: the file is not at its end.
+void ReadLineInto(Engine& e, TextReader& file, int32_t& in_line);
+inline void ReadPhysicalLine(Engine& e, PostRunState& state) {
+  ReadLineInto(e, e.inFile, state.inLine);
+}
+
+inline bool IsEndMarker(std::string_view token) { return token.size() == 1 && token[0] == '\0'; }
+
+namespace internal {
+inline bool IsWordByte(unsigned char b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ',' ||
+         b == '.';
+}
+inline bool IsWordStart(unsigned char b) {
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+}  // namespace internal
+
+// Returns the token that starts at the 1-based `pos` of the zero-terminated
+// `buf` and moves `pos` to the byte after it. At the zero byte it returns
+// the end marker (a view of that byte) and leaves `pos` where it is.
+// REQUIRES: pos stands at or before the zero byte that ends the line. The
+// returned view points into `buf`.
+inline std::string_view ReadToken(const char* buf, size_t& pos) {
+  const char* start = buf + pos - 1;
+  const unsigned char b = static_cast<unsigned char>(*start);
+  size_t len;
+  if (IsLeadByte(b)) {
+    len = start[1] == '\0' ? 1 : 2;
+  } else if (internal::IsWordStart(b)) {
+    len = 1;
+    while (internal::IsWordByte(static_cast<unsigned char>(start[len]))) ++len;
+  } else if (b == '@') {
+    len = 1;
+    for (;;) {
+      const char c = start[len];
+      if (c == ' ' || c == '(' || c == '\0' || IsLeadByte(c)) break;
+      ++len;
+    }
+    if (start[len] == '(') {
+      for (;;) {
+        const char c = start[len];
+        if (c == '\0') break;
+        if (c == '"') {
+          // The quoted section is taken whole; its closing quote is then an
+          // ordinary byte of the list.
+          ++len;
+          while (start[len] != '"' && start[len] != '\0') ++len;
+          if (start[len] == '\0') break;
+          ++len;
+          continue;
+        }
+        ++len;
+        if (c == ')') break;
+      }
+    }
+  } else if (b == '\0') {
+    return std::string_view(start, 1);
+  } else {
+    len = 1;
+  }
+  pos += len;
+  return std::string_view(start, len);
+}
+
+inline std::string_view ReadToken(const Engine& e, size_t& pos) {
+  return ReadToken(e.lineBuf.c_str(), pos);
+}
+
+// True when the reader stands at the zero byte that ends the line.
+inline bool AtEndMarker(const char* buf, size_t pos) { return buf[pos - 1] == '\0'; }
+
+}  // namespace quillox
+
+#endif  // QUILLOX_ENGINE_READER_H_

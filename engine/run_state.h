@@ -1,0 +1,120 @@
+// The data a formatting run works on: the run settings, the output-file
+// extensions, the report flags, the identity of the file being formatted,
+// the three text files, the line buffer and the state of one post run.
+//
+// There is one Engine per program; only one job (one validation and one
+// run) uses it at a time. The state is not re-entrant.
+#ifndef QUILLOX_ENGINE_RUN_STATE_H_
+#define QUILLOX_ENGINE_RUN_STATE_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/host.h"
+#include "engine/prohibited.h"
+#include "engine/text_file.h"
+
+namespace quillox {
+
+// Run settings, in record order. Texts are Shift_JIS; numbers are taken as
+// given, without a range check (the wrapper copes with every value).
+struct iniT {
+  std::string refs;  // reference string written quoteDepth times
+  int32_t rp = 0;    // wrap column
+  int32_t rpa = 0;   // tolerance above rp
+  int32_t rpm = 0;   // tolerance below rp
+  std::string rs;    // line-head prohibited characters
+  std::string re;    // line-end prohibited characters
+  int32_t tabs = 0;  // tab stop distance
+  int32_t inds = 0;  // blanks per indentation level
+
+  bool operator==(const iniT&) const = default;
+};
+
+constexpr int32_t kMaxLevel = 30;
+constexpr size_t kJobDirCapacity = 67;
+constexpr size_t kJobNameCapacity = 12;
+constexpr size_t kExtensionCapacity = 4;
+
+// State of one post run, owned by PostRun.
+struct PostRunState {
+  int32_t inLine = 0;      // physical lines read; the current line's number
+  int32_t outLine = 0;     // lines written to outFile
+  int32_t quoteDepth = 0;  // set by @~N
+  int32_t level = 0;       // 0..kMaxLevel
+  bool numPending = false;
+  std::array<int32_t, kMaxLevel + 1> numStack{};
+  bool nopMode = false;
+};
+
+// The wrapper's working texts and its views of the prohibited lists, kept
+// from line to line so that a run allocates only for its longest line. The
+// lists are rebuilt whenever the settings in force name other characters.
+struct WrapScratch {
+  ProhibitedList head;  // curIni.rs
+  ProhibitedList end;   // curIni.re
+  std::string line;
+  std::string prefix;
+};
+
+struct Engine {
+  Engine(Host& host, FileSystem& fs) : host(host), fs(fs) {}
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Host& host;
+  FileSystem& fs;
+
+  iniT orgIni;  // the window's values at job start; written by validation only
+  iniT curIni;  // the values in force; @setv changes them during a run
+
+  // Output-file extensions with their leading ".", at most 4 bytes each.
+  std::string PriFileInExt, PriFileOutExt, PostFileInExt, PostFileOutExt, ErrorFileOutExt;
+
+  bool firstReport = false;
+  bool TagJump = false;
+
+  // Directory (ending with the separator, or empty) and name of the file
+  // being formatted, at most 67 and 12 bytes. Set them through SetJobDir
+  // and SetJobName, which keep the first bytes of a longer value.
+  std::string jobDir;
+  std::string jobName;
+
+  TextReader inFile;
+  TextWriter outFile;
+  TextWriter errFile;
+
+  // The current physical line followed by one zero byte. It grows with the
+  // longest line read; the reader never looks past the zero byte.
+  std::string lineBuf = std::string(1, '\0');
+
+  // The first input or output error of the run in progress; the run ends
+  // at once when it is set.
+  Status runError;
+
+  WrapScratch wrap;
+
+  // Buffer size of the run's text files (tests make it small to reach an
+  // error at every position).
+  size_t textBufferSize = kDefaultTextBufferSize;
+};
+
+// Assigns `value` to a text field of `capacity` bytes: its first bytes are
+// kept, byte-wise, and nothing is reported at the cut.
+void AssignFixed(std::string& field, std::string_view value, size_t capacity);
+
+inline void SetJobDir(Engine& e, std::string_view dir) { AssignFixed(e.jobDir, dir, kJobDirCapacity); }
+inline void SetJobName(Engine& e, std::string_view name) {
+  AssignFixed(e.jobName, name, kJobNameCapacity);
+}
+
+// True once an input or output error has ended the run; records the first
+// error of the engine's open files in runError.
+bool RunFailed(Engine& e);
+
+}  // namespace quillox
+
+#endif  // QUILLOX_ENGINE_RUN_STATE_H_

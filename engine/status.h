@@ -1,0 +1,44 @@
+// The outcome of a run or a file operation: ok, a file that could not be
+// opened (the open operation has already warned the user), or an input or
+// output error that ended the run. Errors are values; nothing in the engine
+// throws across its surface.
+#ifndef QUILLOX_ENGINE_STATUS_H_
+#define QUILLOX_ENGINE_STATUS_H_
+
+#include <string>
+#include <string_view>
+
+namespace quillox {
+
+class Status {
+ public:
+  enum class Code { kOk, kOpenFailed, kIoError };
+
+  Status() = default;
+  static Status OpenFailed(std::string_view file) { return Status(Code::kOpenFailed, file, 0); }
+  // `errnum` is the system's error number (errno) of the failed operation.
+  static Status IoError(std::string_view file, int errnum) {
+    return Status(Code::kIoError, file, errnum);
+  }
+
+  bool ok() const { return code_ == Code::kOk; }
+  Code code() const { return code_; }
+  // The engine's name of the file concerned: Shift_JIS text, as the run
+  // built it (the caller converts it for display).
+  const std::string& file() const { return file_; }
+  int errnum() const { return errnum_; }
+  // The system's description of errnum() (strerror), in the encoding of the
+  // current locale.
+  std::string Description() const;
+
+ private:
+  Status(Code code, std::string_view file, int errnum) : code_(code), file_(file), errnum_(errnum) {}
+
+  Code code_ = Code::kOk;
+  std::string file_;
+  int errnum_ = 0;
+};
+
+}  // namespace quillox
+
+#endif  // QUILLOX_ENGINE_STATUS_H_
