@@ -1,0 +1,60 @@
+// A FileSystem held in memory, with faults on demand: tests reach every
+// error path of a run without a disk.
+#ifndef QUILLOX_TESTING_MEMORY_FILE_SYSTEM_H_
+#define QUILLOX_TESTING_MEMORY_FILE_SYSTEM_H_
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/text_file.h"
+
+namespace quillox::testing {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  // Faults, each for one file name. A read fault fails the read that would
+  // deliver byte `at` (0-based) of the file; a write fault fails the write
+  // that would take the file past `at` bytes, with ENOSPC, as a full disk
+  // does; a close fault fails Close.
+  struct Faults {
+    std::map<std::string, size_t> read_at;
+    std::map<std::string, size_t> write_at;
+    std::set<std::string> fail_open;
+    std::set<std::string> fail_close;
+  };
+
+  void Put(std::string_view name, std::string_view content) { files_[std::string(name)] = content; }
+  bool Exists(std::string_view name) const { return files_.count(std::string(name)) > 0; }
+  // REQUIRES: Exists(name).
+  const std::string& Get(std::string_view name) const { return files_.at(std::string(name)); }
+  void AddDirectory(std::string_view name) { directories_.insert(std::string(name)); }
+  std::vector<std::string> Names() const;
+
+  Faults& faults() { return faults_; }
+  // Files open now; a run that closed everything leaves 0.
+  int open_files() const { return open_files_; }
+  // Every name passed to OpenForRead, in order.
+  const std::vector<std::string>& reads() const { return reads_; }
+
+  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
+  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override;
+  void DeleteIfEmpty(std::string_view name) override;
+
+ private:
+  friend class MemoryInput;
+  friend class MemoryOutput;
+
+  std::map<std::string, std::string> files_;
+  std::set<std::string> directories_;
+  Faults faults_;
+  int open_files_ = 0;
+  std::vector<std::string> reads_;
+};
+
+}  // namespace quillox::testing
+
+#endif  // QUILLOX_TESTING_MEMORY_FILE_SYSTEM_H_

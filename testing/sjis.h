@@ -1,0 +1,16 @@
+// Shift_JIS test texts written as UTF-8 in the test source.
+#ifndef QUILLOX_TESTING_SJIS_H_
+#define QUILLOX_TESTING_SJIS_H_
+
+#include <string>
+#include <string_view>
+
+namespace quillox::testing {
+
+// Converts UTF-8 test text to code page 932 with iconv; aborts the test
+// program on text that code page 932 cannot hold.
+std::string Sjis(std::string_view utf8);
+
+}  // namespace quillox::testing
+
+#endif  // QUILLOX_TESTING_SJIS_H_
