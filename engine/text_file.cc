@@ -83,8 +83,16 @@ class NullOutputFile : public OutputFile {
 }  // namespace
 
 std::unique_ptr<InputFile> StdFileSystem::OpenForRead(std::string_view name, int* errnum) {
+  const std::string path(name);
+  // The C library opens a directory for reading and fails only at the first
+  // read; a directory is no text file, so it is refused here.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    *errnum = EISDIR;
+    return nullptr;
+  }
   errno = 0;
-  std::FILE* f = std::fopen(std::string(name).c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rb");
   if (f == nullptr) {
     *errnum = ErrnoOr(ENOENT);
     return nullptr;

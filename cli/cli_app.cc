@@ -1,0 +1,197 @@
+#include "cli/cli_app.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/terminal_host.h"
+#include "engine/post_run.h"
+#include "engine/pri_run.h"
+#include "engine/run_state.h"
+#include "engine/stru2/dbcs.h"
+#include "formatter/settings/profile_file.h"
+#include "formatter/settings/quillox_ini.h"
+#include "formatter/settings/settings_texts.h"
+#include "formatter/settings/validation.h"
+#include "platform/executable_path.h"
+#include "platform/native_file_system.h"
+#include "platform/sjis_codec.h"
+
+namespace quillox {
+
+namespace {
+
+constexpr char kProgram[] = "quillox-cli";
+constexpr char kVersion[] = "2.06";
+
+struct Options {
+  std::string ini;
+  std::vector<std::string> sets;
+  std::string pri;
+  std::string post;
+  std::vector<std::string> files;
+};
+
+class Cli {
+ public:
+  Cli() : host_(stderr, TerminalCharset(), kProgram), engine_(host_, files_) {}
+
+  int Run(const Options& options, const char* argv0);
+
+ private:
+  bool LoadSettings(const Options& options, const char* argv0);
+  int RunFile(const std::string& path);
+  int RunFilter(bool post);
+  int Finish(const Status& status);
+
+  TerminalHost host_;
+  NativeFileSystem files_;
+  Engine engine_;
+  FormatterSettings settings_;
+};
+
+bool Cli::LoadSettings(const Options& options, const char* argv0) {
+  const std::filesystem::path ini_path =
+      options.ini.empty() ? IniPathFor(ExecutablePath(argv0)) : std::filesystem::path(options.ini);
+  // A missing QUILLOX.INI beside the program means the defaults, as for
+  // the formatter; a file named with --ini must be there.
+  std::error_code ec;
+  if (!options.ini.empty() && !std::filesystem::exists(ini_path, ec)) {
+    host_.ErrorNative(options.ini + ": 設定ファイルがありません");
+    return false;
+  }
+  ProfileFile profile;
+  const ProfileStatus loaded = profile.Load(ini_path);
+  if (!loaded.ok()) {
+    host_.ErrorNative("設定ファイルが読めません: " + loaded.Message());
+    return false;
+  }
+  for (const std::string& set : options.sets) {
+    const size_t eq = set.find('=');
+    const std::string key = set.substr(0, eq);
+    const auto section = SectionOfKey(key);
+    if (eq == std::string::npos || !section) {
+      host_.ErrorNative("--set " + set + ": 設定のキー名がわかりません");
+      return false;
+    }
+    const auto value = SjisFrom(host_.charset(), set.substr(eq + 1));
+    if (!value) {
+      host_.ErrorNative("--set " + set + ": 値を Shift_JIS に変換できません");
+      return false;
+    }
+    profile.Write(*section, key, *value);
+  }
+  settings_ = ReadQuilloxIni(profile);
+  engine_.TagJump = settings_.TagJump;
+  return true;
+}
+
+int Cli::Finish(const Status& status) {
+  switch (status.code()) {
+    case Status::Code::kOk:
+      return host_.reported() ? kExitReported : kExitClean;
+    case Status::Code::kOpenFailed:
+      // The open operation has said which file.
+      return kExitFailed;
+    case Status::Code::kIoError:
+      host_.ErrorNative(SjisToDisplay(host_.charset(), status.file()) + ": " +
+                        status.Description());
+      return kExitFailed;
+  }
+  return kExitFailed;
+}
+
+int Cli::RunFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const auto engine_dir = EngineFileName(dir);
+  const auto engine_name = EngineFileName(name);
+  if (!engine_dir || !engine_name) {
+    host_.ErrorNative(path + ": ファイル名を Shift_JIS で表せません");
+    return kExitFailed;
+  }
+  // The extension, from the last "." of the whole name, is compared upper
+  // cased; the path itself keeps its case, since file names are
+  // case-sensitive here.
+  const size_t dot = engine_name->rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : AsciiUpper(engine_name->substr(dot));
+  SetJobDir(engine_, *engine_dir);
+  SetJobName(engine_, *engine_name);
+
+  if (!ValidateSettings(settings_.fields, engine_)) return kExitFailed;
+  if (ext == AsciiUpper(settings_.fields.Epriin)) return Finish(PriRun(engine_));
+  if (ext == AsciiUpper(settings_.fields.Epostin)) return Finish(PostRun(engine_));
+  host_.Error(texts::kNotAJobExtension);
+  return kExitFailed;
+}
+
+int Cli::RunFilter(bool post) {
+  SetJobDir(engine_, "");
+  SetJobName(engine_, "-");
+  if (!ValidateSettings(settings_.fields, engine_)) return kExitFailed;
+  if (post) {
+    return Finish(PostRunOnFiles(engine_, InputFromStream(stdin), OutputToStream(stdout),
+                                 NullOutput()));
+  }
+  return Finish(PriRunOnFiles(engine_, InputFromStream(stdin), OutputToStream(stdout)));
+}
+
+int Cli::Run(const Options& options, const char* argv0) {
+  if (!LoadSettings(options, argv0)) return kExitFailed;
+  if (!options.pri.empty()) return RunFilter(false);
+  if (!options.post.empty()) return RunFilter(true);
+  int status = kExitClean;
+  for (const std::string& path : options.files) status = std::max(status, RunFile(path));
+  return status;
+}
+
+}  // namespace
+
+int RunCli(int argc, char** argv) {
+  CLI::App app{
+      "Formats Japanese plain-text mail drafts (Shift_JIS) as the Quillox formatter does.\n"
+      "A file with the post input extension (.MPP) is laid out into the post output file\n"
+      "(.TXT) and an error file (.ERR) when something is wrong; a file with the pri input\n"
+      "extension (.TXT) becomes a post input (.OUT) for a reply. Settings come from\n"
+      "QUILLOX.INI beside the program.",
+      kProgram};
+  Options options;
+  app.add_option("--ini", options.ini, "Read the settings from FILE instead of QUILLOX.INI")
+      ->type_name("FILE");
+  app.add_option("--set", options.sets,
+                 "Override one INI key by its name, e.g. --set Return1=60 (repeatable)")
+      ->type_name("KEY=VALUE");
+  auto* pri = app.add_option("--pri", options.pri,
+                             "Filter: pri run from standard input to standard output")
+                  ->type_name("-")
+                  ->check(CLI::IsMember({"-"}));
+  auto* post = app.add_option("--post", options.post,
+                              "Filter: post run from standard input to standard output")
+                   ->type_name("-")
+                   ->check(CLI::IsMember({"-"}));
+  auto* files = app.add_option("FILE", options.files, "Files to format (one job each)");
+  pri->excludes(post);
+  files->excludes(pri)->excludes(post);
+  app.set_version_flag("--version", std::string(kProgram) + " " + kVersion);
+  app.footer(
+      "Exit status: 0 nothing reported, 1 messages reported, 2 settings refused, wrong\n"
+      "extension, a file that could not be opened or an input/output error.");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitClean : kExitFailed;
+  }
+  if (options.files.empty() && options.pri.empty() && options.post.empty()) {
+    std::fprintf(stderr, "%s: no file given (try --help)\n", kProgram);
+    return kExitFailed;
+  }
+  Cli cli;
+  return cli.Run(options, argc > 0 ? argv[0] : nullptr);
+}
+
+}  // namespace quillox

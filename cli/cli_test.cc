@@ -1,0 +1,232 @@
+// End-to-end runs of quillox-cli on real files in a temporary directory.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "testing/engine_fixture.h"
+#include "testing/sjis.h"
+
+namespace quillox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Sjis;
+
+struct Result {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error, UTF-8
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quillox-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    // Every run names its INI file, so a QUILLOX.INI beside the built
+    // program never changes what a test sees. Without tolerances a fresh
+    // installation reports every line (rpa = 0 - 71), so give some.
+    WriteFile(dir_ / "test.ini", "[Position]\r\nReturnRimA=10\r\nReturnRimM=71\r\n");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the program in the temporary directory with `args` (shell words,
+  // already quoted where needed) and standard input from `stdin_file`.
+  Result Run(const std::string& args, const std::string& stdin_file = "/dev/null",
+             const std::string& program = QUILLOX_CLI_PATH) {
+    const std::string command = "cd '" + dir_.string() + "' && LC_ALL=C.UTF-8 '" + program +
+                                "' " + args + " <" + stdin_file + " >'" +
+                                (dir_ / ".stdout").string() + "' 2>'" +
+                                (dir_ / ".stderr").string() + "'";
+    Result r;
+    const int rc = std::system(command.c_str());
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.out = ReadFile(dir_ / ".stdout");
+    r.err = ReadFile(dir_ / ".stderr");
+    fs::remove(dir_ / ".stdout");
+    fs::remove(dir_ / ".stderr");
+    return r;
+  }
+  Result RunWithIni(const std::string& args) { return Run("--ini test.ini " + args); }
+
+  bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_ / name)); }
+  std::string Read(const std::string& name) const { return ReadFile(dir_ / name); }
+
+  fs::path dir_;
+};
+
+TEST_F(CliTest, PostRunWritesTheOutputAndNoErrorFile) {
+  WriteFile(dir_ / "a.mpp", Sjis("@n\r\n一つめ\r\n@sep\r\n"));
+  const Result r = RunWithIni("a.mpp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Read("a.TXT"), Sjis(" 1. 一つめ\r\n") + std::string(71, '-') + "\r\n");
+  EXPECT_FALSE(Exists("a.ERR"));
+}
+
+TEST_F(CliTest, ReportedMessagesGoToTheErrorFileAndStandardError) {
+  WriteFile(dir_ / "LONG.MPP", std::string(90, 'x') + "\r\n");
+  const Result r = RunWithIni("LONG.MPP");
+  EXPECT_EQ(r.status, 1);
+  const std::string line = Sjis("LONG.MPP     1 : 行長が許容範囲を超えました output = 1");
+  EXPECT_EQ(Read("LONG.ERR"), line + "\r\n");
+  EXPECT_EQ(r.err, "LONG.MPP     1 : 行長が許容範囲を超えました output = 1\n");
+}
+
+TEST_F(CliTest, PriRunMarksTheQuotationDepth) {
+  WriteFile(dir_ / "mail.txt", "Dear all,\r\n> Hello\r\n");
+  const Result r = RunWithIni("mail.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("mail.OUT"), "@~1\r\nDear all,\r\n@~2\r\n Hello\r\n");
+}
+
+TEST_F(CliTest, SettingsOverridesAreConvertedToShiftJis) {
+  WriteFile(dir_ / "b.mpp", Sjis("あいうえお。かきくけこ") + "\r\n");
+  const Result r = RunWithIni("--set Return1=10 --set ReturnRimA=5 --set ReturnRimM=10 "
+                              "--set LineHeaderBoundary=。 b.mpp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("b.TXT"), Sjis("あいうえお。\r\nかきくけこ\r\n"));
+}
+
+TEST_F(CliTest, RefusedSettingsRunNothing) {
+  WriteFile(dir_ / "c.mpp", "text\r\n");
+  const Result r = RunWithIni("--set Refer= --set TabExpandSpace=x c.mpp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "参照文字列に何も設定されていません。\n"
+            "数値指定の項目がおかしいです。（タブ、インデント、改行位置）\n");
+  EXPECT_FALSE(Exists("c.TXT"));
+}
+
+TEST_F(CliTest, WrongExtensionRunsNothing) {
+  WriteFile(dir_ / "d.doc", "text\r\n");
+  const Result r = RunWithIni("d.doc");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillox-cli: ファイルの拡張子が pri/post 入力拡張子と違います。\n");
+}
+
+TEST_F(CliTest, InputThatCannotBeOpened) {
+  fs::create_directory(dir_ / "dir.mpp");
+  for (const std::string name : {"missing.mpp", "dir.mpp"}) {
+    SCOPED_TRACE(name);
+    const Result r = RunWithIni(name);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "quillox-cli: ファイルが読み込みで開けませんでした。" + name + "\n");
+  }
+  EXPECT_FALSE(Exists("missing.TXT"));
+  EXPECT_FALSE(Exists("dir.TXT"));
+}
+
+TEST_F(CliTest, ReadErrorEndsTheRunAndLeavesTheErrorFile) {
+  // Reading /proc/self/mem from its start fails with an I/O error.
+  fs::create_symlink("/proc/self/mem", dir_ / "mem.mpp");
+  const Result r = RunWithIni("mem.mpp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillox-cli: mem.mpp: Input/output error\n");
+  EXPECT_TRUE(Exists("mem.ERR")) << "the error file tells that the run did not succeed";
+}
+
+TEST_F(CliTest, OutputDirectoryThatDoesNotExist) {
+  WriteFile(dir_ / "e.mpp", "text\r\n");
+  fs::create_symlink(dir_ / "no" / "such" / "e.TXT", dir_ / "e.TXT");
+  const Result r = RunWithIni("e.mpp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillox-cli: ファイルが書き込みで開けませんでした。e.TXT\n");
+  EXPECT_FALSE(Exists("e.ERR"));
+}
+
+TEST_F(CliTest, FullDiskEndsTheRunWithItsMessage) {
+  WriteFile(dir_ / "f.mpp", "text\r\n");
+  fs::create_symlink("/dev/full", dir_ / "f.TXT");
+  Result r = RunWithIni("f.mpp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillox-cli: f.TXT: No space left on device\n");
+  EXPECT_TRUE(Exists("f.ERR")) << "the error file tells that the run did not succeed";
+
+  WriteFile(dir_ / "g.txt", "> quoted\r\n");
+  fs::create_symlink("/dev/full", dir_ / "g.OUT");
+  r = RunWithIni("g.txt");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillox-cli: g.OUT: No space left on device\n");
+}
+
+TEST_F(CliTest, FilterReadsStandardInputAndWritesStandardOutput) {
+  WriteFile(dir_ / "in", std::string(90, 'y') + "\n@~2\nquoted\n");
+  Result r = RunWithIni("--post -", (dir_ / "in").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(90, 'y') + "\r\n>>quoted\r\n");
+  EXPECT_EQ(r.err, "-     1 : 行長が許容範囲を超えました output = 1\n");
+  EXPECT_FALSE(Exists("-.ERR"));
+  EXPECT_FALSE(Exists("-.TXT"));
+
+  r = RunWithIni("--pri -", (dir_ / "in").string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "@~1\r\n" + std::string(90, 'y') + "\r\n@~2\r\nquoted\r\n");
+}
+
+TEST_F(CliTest, SeveralFilesGiveTheHighestStatus) {
+  WriteFile(dir_ / "ok.mpp", "fine\r\n");
+  WriteFile(dir_ / "long.mpp", std::string(90, 'x') + "\r\n");
+  EXPECT_EQ(RunWithIni("ok.mpp long.mpp").status, 1);
+  EXPECT_EQ(RunWithIni("ok.mpp missing.mpp long.mpp").status, 2);
+  EXPECT_EQ(RunWithIni("ok.mpp").status, 0);
+}
+
+TEST_F(CliTest, ReadsQuilloxIniBesideTheProgram) {
+  fs::create_directory(dir_ / "bin");
+  fs::copy_file(QUILLOX_CLI_PATH, dir_ / "bin" / "quillox-cli");
+  WriteFile(dir_ / "bin" / "QUILLOX.INI",
+            "[Position]\r\nReturn1=5\r\nReturnRimA=10\r\nReturnRimM=5\r\n");
+  WriteFile(dir_ / "h.mpp", "aaa bbb cc\r\n");
+  const Result r = Run("h.mpp", "/dev/null", (dir_ / "bin" / "quillox-cli").string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The last token of a paragraph joins the line before it.
+  EXPECT_EQ(Read("h.TXT"), "aaa\r\nbbb cc\r\n");
+}
+
+TEST_F(CliTest, CommandLineMistakes) {
+  struct Case {
+    std::string args;
+    int status;
+    std::string err_part;
+  };
+  const Case cases[] = {
+      {"--ini missing.ini x.mpp", 2, "missing.ini"},
+      {"--ini test.ini --set Nonsense=1 x.mpp", 2, "Nonsense"},
+      {"--ini test.ini", 2, "no file"},
+      {"--bogus", 2, "bogus"},
+      {"--post x", 2, "--post"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+  }
+  const Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "quillox-cli 2.06\n");
+  const Result help = Run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--set"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillox

@@ -1,0 +1,47 @@
+// The engine's host in a terminal: report lines, validation messages and
+// warnings go to standard error, converted from Shift_JIS to the terminal's
+// encoding. There is no window to show and no sound to play.
+#ifndef QUILLOX_CLI_TERMINAL_HOST_H_
+#define QUILLOX_CLI_TERMINAL_HOST_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/host.h"
+
+namespace quillox {
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost(std::FILE* out, std::string charset, std::string program)
+      : out_(out), charset_(std::move(charset)), program_(std::move(program)) {}
+
+  void ShowReport() override { reported_ = true; }
+  void HideReport() override { reported_ = false; }
+  void ClearReport() override {}
+  void AppendReport(std::string_view line) override;
+  void LockReport() override {}
+  void PlayNotification() override {}
+  void Warn(std::string_view text) override;
+  void PumpMessages() override {}
+
+  // An information or error text of the program itself, prefixed with the
+  // program's name like every other diagnostic of a command-line tool.
+  void Error(std::string_view sjis_text);
+  void ErrorNative(std::string_view native_text);
+
+  // Whether the current job showed the report, that is reported anything.
+  bool reported() const { return reported_; }
+  const std::string& charset() const { return charset_; }
+
+ private:
+  std::FILE* out_;
+  std::string charset_;
+  std::string program_;
+  bool reported_ = false;
+};
+
+}  // namespace quillox
+
+#endif  // QUILLOX_CLI_TERMINAL_HOST_H_

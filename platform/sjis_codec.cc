@@ -1,0 +1,89 @@
+#include "platform/sjis_codec.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cerrno>
+#include <string>
+
+namespace quillox {
+
+namespace {
+
+constexpr char kCp932[] = "CP932";
+
+class Iconv {
+ public:
+  Iconv(const std::string& to, const std::string& from) : cd_(iconv_open(to.c_str(), from.c_str())) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // Converts all of `in`; with `lossy`, an unconvertible or invalid byte
+  // becomes `replacement` and the conversion goes on after it.
+  std::optional<std::string> Run(std::string_view in, bool lossy, std::string_view replacement) {
+    if (!ok()) return std::nullopt;
+    std::string out;
+    std::string buf(in.size() * 4 + 16, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    while (src_left > 0) {
+      char* dst = buf.data();
+      size_t dst_left = buf.size();
+      const size_t rc = iconv(cd_, &src, &src_left, &dst, &dst_left);
+      out.append(buf.data(), buf.size() - dst_left);
+      if (rc != static_cast<size_t>(-1)) continue;
+      if (errno == E2BIG) continue;
+      // EILSEQ (invalid or unmappable) or EINVAL (cut short at the end).
+      if (!lossy) return std::nullopt;
+      out.append(replacement);
+      ++src;
+      --src_left;
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush a stateful encoding's shift sequence.
+    char* dst = buf.data();
+    size_t dst_left = buf.size();
+    iconv(cd_, nullptr, nullptr, &dst, &dst_left);
+    out.append(buf.data(), buf.size() - dst_left);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
+std::optional<std::string> SjisTo(std::string_view charset, std::string_view sjis) {
+  return Iconv(std::string(charset), kCp932).Run(sjis, false, {});
+}
+
+std::optional<std::string> SjisFrom(std::string_view charset, std::string_view text) {
+  return Iconv(kCp932, std::string(charset)).Run(text, false, {});
+}
+
+std::optional<std::string> SjisToUtf8(std::string_view sjis) { return SjisTo("UTF-8", sjis); }
+
+std::optional<std::string> Utf8ToSjis(std::string_view utf8) { return SjisFrom("UTF-8", utf8); }
+
+std::string SjisToDisplay(std::string_view charset, std::string_view sjis) {
+  Iconv conv{std::string(charset), kCp932};
+  if (!conv.ok()) return std::string(sjis);
+  return *conv.Run(sjis, true, "?");
+}
+
+std::string TerminalCharset() {
+  const char* codeset = nl_langinfo(CODESET);
+  std::string name = codeset != nullptr ? codeset : "";
+  if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII" || name == "US-ASCII") {
+    return "UTF-8";
+  }
+  return name;
+}
+
+}  // namespace quillox

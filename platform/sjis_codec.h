@@ -1,0 +1,38 @@
+// Conversion between the engine's Shift_JIS (code page 932) texts and the
+// encodings of the world outside: file names, terminals, windows. This is
+// the one place where texts change encoding.
+//
+// Code page 932 is converted with glibc's iconv "CP932", which maps 0x5C to
+// the backslash and 0x7E to the tilde as Windows does (Qt's "Shift_JIS"
+// codec does not, and writes FC FC for what it cannot map).
+#ifndef QUILLOX_PLATFORM_SJIS_CODEC_H_
+#define QUILLOX_PLATFORM_SJIS_CODEC_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillox {
+
+// Exact conversions: nullopt when a byte sequence is invalid in the source
+// encoding or a character has no place in the target encoding. Nothing is
+// ever replaced silently.
+std::optional<std::string> SjisToUtf8(std::string_view sjis);
+std::optional<std::string> Utf8ToSjis(std::string_view utf8);
+
+// The same between code page 932 and an encoding named as iconv knows it.
+std::optional<std::string> SjisTo(std::string_view charset, std::string_view sjis);
+std::optional<std::string> SjisFrom(std::string_view charset, std::string_view text);
+
+// For display only: every byte that cannot be converted becomes "?", so a
+// message about a damaged name can still be shown.
+std::string SjisToDisplay(std::string_view charset, std::string_view sjis);
+
+// The encoding of the terminal, from the locale (LC_CTYPE). The C locale's
+// plain ASCII is taken as UTF-8, since a Japanese message cannot be shown
+// in ASCII at all. REQUIRES: setlocale(LC_ALL, "") has been called.
+std::string TerminalCharset();
+
+}  // namespace quillox
+
+#endif  // QUILLOX_PLATFORM_SJIS_CODEC_H_
