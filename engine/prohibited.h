@@ -15,6 +15,9 @@ class ProhibitedList {
  public:
   void Assign(std::string_view list);
   const std::string& text() const { return list_; }
+  // Bit (first byte << 8 | second byte) is set for every two-byte token in
+  // the list.
+  const std::bitset<65536>& pairs() const { return pairs_; }
 
   bool Contains(std::string_view token) const {
     if (token.size() == 1) return first_[static_cast<unsigned char>(token[0])];

@@ -8,6 +8,7 @@
 #define QUILLOX_ENGINE_RUN_STATE_H_
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,8 +55,13 @@ struct PostRunState {
 // from line to line so that a run allocates only for its longest line. The
 // lists are rebuilt whenever the settings in force name other characters.
 struct WrapScratch {
+  WrapScratch() { not_plain[0x8140] = true; }
+
   ProhibitedList head;  // curIni.rs
   ProhibitedList end;   // curIni.re
+  // Two-byte tokens that the filling of a line cannot simply append: those
+  // in `end`, and the full-width space, which is expanded.
+  std::bitset<65536> not_plain;
   std::string line;
   std::string prefix;
 };

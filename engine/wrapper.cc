@@ -34,18 +34,71 @@ int64_t TabBlanks(int64_t col, int32_t tabs) {
   return tabs - col % tabs;
 }
 
-// Appends `token` to `line` as ExpandBlank gives it for the column at the
-// end of `line`.
-inline void AppendExpanded(std::string& line, std::string_view token, int32_t tabs) {
-  if (token.size() == 1 && token[0] == '\t') {
-    AppendRepeated(line, " ", TabBlanks(TextWidth(line), tabs));
-  } else if (token.size() == 2 && token[0] == kFullWidthSpace[0] &&
-             token[1] == kFullWidthSpace[1]) {
-    line.append("  ");
-  } else {
-    line.append(token);
-  }
+bool IsFullWidthSpace(std::string_view token) {
+  return token.size() == 2 && token[0] == kFullWidthSpace[0] && token[1] == kFullWidthSpace[1];
 }
+
+// The output line being filled. Tokens are views into lineBuf and mostly
+// follow one another there, so the line is kept as owned bytes (the prefix,
+// expanded blanks, tokens from elsewhere) followed by one stretch of lineBuf
+// that grows without copying while the tokens placed are adjacent.
+class OutputLine {
+ public:
+  explicit OutputLine(std::string& storage) : head_(storage) {}
+
+  void Reset(std::string_view prefix) {
+    head_.assign(prefix);
+    run_ = {};
+  }
+  int64_t Width() const { return TextWidth(head_) + TextWidth(run_); }
+
+  // Appends bytes that live in lineBuf for the rest of the call.
+  void Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (!run_.empty() && run_.data() + run_.size() == bytes.data()) {
+      run_ = std::string_view(run_.data(), run_.size() + bytes.size());
+      return;
+    }
+    head_.append(run_);
+    run_ = bytes;
+  }
+
+  // Appends `token` as ExpandBlank gives it for the column at the end of
+  // the line.
+  void AppendExpanded(std::string_view token, int32_t tabs) {
+    if (token.size() == 1 && token[0] == '\t') {
+      const int64_t blanks = TabBlanks(Width(), tabs);
+      Own();
+      AppendRepeated(head_, " ", blanks);
+    } else if (IsFullWidthSpace(token)) {
+      Own();
+      head_.append("  ");
+    } else {
+      Append(token);
+    }
+  }
+
+  // Writes the line without its trailing blanks and tabs, ended by CR LF;
+  // returns the width written.
+  int64_t WriteTrimmed(TextWriter& out) const {
+    std::string_view run = TrimRightBlanks(run_);
+    std::string_view head = head_;
+    if (run.empty()) head = TrimRightBlanks(head);
+    out.Write(head);
+    out.Write(run);
+    out.EndLine();
+    return TextWidth(head) + TextWidth(run);
+  }
+
+ private:
+  void Own() {
+    head_.append(run_);
+    run_ = {};
+  }
+
+  std::string& head_;
+  std::string_view run_;
+};
 
 }  // namespace
 
@@ -65,30 +118,32 @@ void WrapLine(Engine& e, PostRunState& s) {
   const iniT& ini = e.curIni;
   WrapScratch& t = e.wrap;
   if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
-  if (t.end.text() != ini.re) t.end.Assign(ini.re);
+  if (t.end.text() != ini.re) {
+    t.end.Assign(ini.re);
+    t.not_plain = t.end.pairs();
+    t.not_plain[0x8140] = true;
+  }
   const char* buf = e.lineBuf.c_str();
   const int64_t rp = ini.rp;
 
-  // 1. The first line's prefix: indentation, then marks or the number.
-  std::string& line = t.line;
-  line.clear();
-  if (s.level != 0) AppendRepeated(line, " ", int64_t{s.level} * ini.inds);
+  // The first line's prefix: indentation, then marks or the number.
+  std::string& first = t.prefix;
+  first.clear();
+  if (s.level != 0) AppendRepeated(first, " ", int64_t{s.level} * ini.inds);
   if (s.quoteDepth != 0 && s.numPending) {
     ReportMessage(e, texts::kQuoteAndNumber, e.jobName, s.inLine, s.outLine);
   } else if (s.quoteDepth != 0) {
-    AppendRepeated(line, ini.refs, s.quoteDepth);
+    AppendRepeated(first, ini.refs, s.quoteDepth);
   } else if (s.numPending) {
-    line += PadLeft(NumToText(s.numStack[s.level]), 2);
-    line += ". ";
+    first += PadLeft(NumToText(s.numStack[s.level]), 2);
+    first += ". ";
   }
-  // 3. Continuation lines start under the text after a number; otherwise
-  // they repeat the indentation and the marks.
-  std::string& prefix = t.prefix;
-  if (s.numPending) {
-    prefix.assign(line.size(), ' ');
-  } else {
-    prefix.assign(line);
-  }
+  OutputLine line(t.line);
+  line.Reset(first);
+  // Continuation lines start under the text after a number; otherwise they
+  // repeat the indentation and the marks.
+  if (s.numPending) first.assign(first.size(), ' ');
+  const std::string_view prefix = first;
 
   // `held` and `tok` are views into lineBuf. Held tokens are always read
   // one after another, so they form one contiguous stretch.
@@ -102,41 +157,55 @@ void WrapLine(Engine& e, PostRunState& s) {
   for (;;) {
     tok = ReadToken(buf, pos);
     // Fill while the line stays within rp.
-    while (!IsEndMarker(tok) &&
-           TextWidth(line) + TextWidth(held) + TextWidth(tok) <= rp) {
+    while (!IsEndMarker(tok) && line.Width() + TextWidth(held) + TextWidth(tok) <= rp) {
       if (t.end.Contains(tok)) {
         hold(tok);
       } else {
-        line.append(held);
+        line.Append(held);
         held = {};
-        AppendExpanded(line, tok, ini.tabs);
+        line.AppendExpanded(tok, ini.tabs);
+        // Most of a Japanese paragraph is double-byte characters that are
+        // appended as they are: take the stretch of them that fits in one
+        // step. Each goes exactly the way of the loop above; a double-byte
+        // character is two columns wide.
+        const char* from = buf + pos - 1;
+        const char* p = from;
+        int64_t room = rp - line.Width();
+        while (room >= 2 && IsLeadByte(p[0]) && p[1] != '\0' &&
+               !t.not_plain[static_cast<unsigned char>(p[0]) << 8 |
+                            static_cast<unsigned char>(p[1])]) {
+          p += 2;
+          room -= 2;
+        }
+        if (p != from) {
+          line.Append(std::string_view(from, static_cast<size_t>(p - from)));
+          pos += static_cast<size_t>(p - from);
+        }
       }
       tok = ReadToken(buf, pos);
     }
     if (held.empty() && !IsEndMarker(tok) && t.head.Contains(tok)) {
       // Hang: head-prohibited characters stay on this line.
       do {
-        AppendExpanded(line, tok, ini.tabs);
+        line.AppendExpanded(tok, ini.tabs);
         tok = ReadToken(buf, pos);
       } while (!IsEndMarker(tok) && t.head.Contains(tok));
     } else if (IsEndMarker(tok)) {
-      line.append(held);
+      line.Append(held);
       held = {};
       tok = {};
     }
     // The last token of an input line never starts an output line of its
     // own.
     if (AtEndMarker(buf, pos) && !IsEndMarker(tok)) {
-      line.append(held);
-      line.append(tok);
+      line.Append(held);
+      line.Append(tok);
       held = {};
       tok = {};
     }
 
-    const std::string_view written = TrimRightBlanks(line);
-    e.outFile.WriteLine(written);
+    const int64_t width = line.WriteTrimmed(e.outFile);
     ++s.outLine;
-    const int64_t width = TextWidth(written);
     if (width >= rp + ini.rpa) {
       ReportMessage(e, texts::kLineTooLong, e.jobName, s.inLine, s.outLine);
     } else if (!tok.empty() && width <= rp - ini.rpm) {
@@ -147,9 +216,9 @@ void WrapLine(Engine& e, PostRunState& s) {
 
     // The next line starts with the prefix, the held tokens and the carried
     // token, as they are (a carried tab stays a tab).
-    line.assign(prefix);
-    line.append(held);
-    line.append(tok);
+    line.Reset(prefix);
+    line.Append(held);
+    line.Append(tok);
     held = {};
   }
   s.numPending = false;
