@@ -55,8 +55,10 @@ class Cli {
 };
 
 bool Cli::LoadSettings(const Options& options, const char* argv0) {
+  // The formatter's own settings, shared: QUILLOX.INI beside this program.
   const std::filesystem::path ini_path =
-      options.ini.empty() ? IniPathFor(ExecutablePath(argv0)) : std::filesystem::path(options.ini);
+      options.ini.empty() ? ExecutablePath(argv0).parent_path() / "QUILLOX.INI"
+                          : std::filesystem::path(options.ini);
   // A missing QUILLOX.INI beside the program means the defaults, as for
   // the formatter; a file named with --ini must be there.
   std::error_code ec;
@@ -165,7 +167,8 @@ int RunCli(int argc, char** argv) {
       ->type_name("FILE");
   app.add_option("--set", options.sets,
                  "Override one INI key by its name, e.g. --set Return1=60 (repeatable)")
-      ->type_name("KEY=VALUE");
+      ->type_name("KEY=VALUE")
+      ->allow_extra_args(false);  // one KEY=VALUE per --set; files follow
   auto* pri = app.add_option("--pri", options.pri,
                              "Filter: pri run from standard input to standard output")
                   ->type_name("-")

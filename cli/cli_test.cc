@@ -64,7 +64,9 @@ class CliTest : public ::testing::Test {
     fs::remove(dir_ / ".stderr");
     return r;
   }
-  Result RunWithIni(const std::string& args) { return Run("--ini test.ini " + args); }
+  Result RunWithIni(const std::string& args, const std::string& stdin_file = "/dev/null") {
+    return Run("--ini test.ini " + args, stdin_file);
+  }
 
   bool Exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_ / name)); }
   std::string Read(const std::string& name) const { return ReadFile(dir_ / name); }

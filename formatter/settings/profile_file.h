@@ -1,0 +1,113 @@
+// A Windows-style profile (INI) file, held and edited as bytes.
+//
+// The file is a list of lines. A line whose first non-blank byte is "["
+// opens a section; its name is what stands between the "[" and the first
+// "]" (or the line end when there is none). A line inside a section whose
+// first non-blank byte is not ";" and that holds an "=" is a key line: the
+// key is the text before the first "=", the value is every byte after it up
+// to the line end, unchanged (no trimming, no quotes removed), so that a
+// value with a trailing blank comes back as it was written. Every other line
+// (comments, blank lines, lines before the first section, odd lines) is
+// kept byte for byte, and so is every key line that is never written.
+//
+// Section and key names are matched with the blanks (space, tab) around
+// them ignored and without regard to ASCII case; the trail byte of a
+// Shift_JIS double-byte character is never case-folded. The first match
+// wins: the first section of a name is that section (a later section of the
+// same name is kept but never read or written), and the first key line of a
+// name in it is that key.
+//
+// Line ends: CR LF and LF are read; each line keeps its own line end on
+// save, and lines added by Write get the style of the file's first line end
+// (CR LF for a file without one, and for a new file).
+#ifndef QUILLOX_FORMATTER_SETTINGS_PROFILE_FILE_H_
+#define QUILLOX_FORMATTER_SETTINGS_PROFILE_FILE_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillox {
+
+// The outcome of loading or saving a profile file: ok, or the operation that
+// failed with the system's error number.
+class ProfileStatus {
+ public:
+  ProfileStatus() = default;  // ok
+  // `what` names the failed step and its file, e.g. "cannot write
+  // /home/u/bin/.QUILLOX.INI.1234.0"; `errnum` is its errno.
+  static ProfileStatus Error(std::string what, int errnum);
+
+  bool ok() const { return errnum_ == 0; }
+  int errnum() const { return errnum_; }
+  // `what`, ": " and the system's description of errnum() (strerror), in
+  // the encoding of the file system and the current locale. "ok" when ok.
+  std::string Message() const;
+
+ private:
+  std::string what_;
+  int errnum_ = 0;
+};
+
+class ProfileFile {
+ public:
+  // An empty profile: every Read gives nullopt.
+  ProfileFile() = default;
+
+  // The profile held in `bytes`, as a file holding them would be loaded.
+  static ProfileFile FromBytes(std::string_view bytes);
+  // The bytes that Save writes.
+  std::string ToBytes() const;
+
+  // Replaces this profile with the file at `path`. A file that does not
+  // exist (ENOENT) gives the empty profile and ok. Any other failure (no
+  // permission, a directory, a read error) returns the error and leaves the
+  // empty profile.
+  ProfileStatus Load(const std::filesystem::path& path);
+
+  // Writes the profile to `path` atomically: into a new file in the same
+  // directory, flushed to disk, then renamed over `path`. On failure `path`
+  // is untouched (the old file, or none) and the new file is removed. An
+  // existing file keeps its permission bits; a symbolic link at `path` is
+  // followed, and the file it names is replaced.
+  ProfileStatus Save(const std::filesystem::path& path) const;
+
+  // The value of `key` in `section`; the empty text for a key line with
+  // nothing after its "=", nullopt when the section or the key is missing.
+  std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+
+  // Sets `key` in `section` to `value`. An existing key line keeps its bytes
+  // up to and including its first "=" and gets `value` after it. A missing
+  // key gets the line "key=value" after the last key line of the section (or
+  // right after its header line when it has none); a missing section gets
+  // the lines "[section]" and "key=value" at the end of the file.
+  // REQUIRES: `section` holds no "]" and `key` no "="; `key` does not begin
+  //   with ";" or "[" once blanks are skipped; neither holds CR or LF.
+  // A value is cut at its first CR or LF, so that it never adds a line.
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+
+ private:
+  struct Line {
+    std::string text;  // the line's bytes without its line end
+    std::string end;   // "\r\n", "\n", or "" for a last line without one
+  };
+
+  // Index of the header line of the first section named `section`, or
+  // lines_.size() when there is none.
+  size_t FindSection(std::string_view section) const;
+  // Index of the first key line named `key` in the section whose header is
+  // at `header`, or lines_.size() when there is none.
+  size_t FindKey(size_t header, std::string_view key) const;
+  // Inserts a line before `index`, giving the line before it a line end if
+  // it was the last line and had none.
+  void InsertLine(size_t index, std::string text);
+
+  std::vector<Line> lines_;
+  std::string newline_ = "\r\n";  // the line end of lines that Write adds
+};
+
+}  // namespace quillox
+
+#endif  // QUILLOX_FORMATTER_SETTINGS_PROFILE_FILE_H_

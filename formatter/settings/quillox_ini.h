@@ -1,0 +1,108 @@
+// The formatter's settings as its main window holds them, and their INI
+// file QUILLOX.INI (sections File, Position, Count, Strings, Other).
+//
+// Every known key, in the order ReadQuilloxIni reads them, with its default:
+//   File      PriFileInExt ".TXT", PriFileOutExt ".OUT", PostFileInExt ".MPP",
+//             PostFileOutExt ".TXT", ErrorFileOutExt ".ERR"
+//   Position  Return1 "71", ReturnRimA "", ReturnRimM "", Return2 0 (integer)
+//   Count     TabExpandSpace "4", IndentSpace "4"
+//   Strings   Refer ">", LineHeaderBoundary "", LineFooterBoundary ""
+//   File      CurrentOpenDir ".", wavefile ""
+//   Other     RunNormal 0, RunXpos 0, RunYpos 0, EndToExit 0, TagJump 0
+// Text keys: a missing key gives the default, a key present with an empty
+// value gives the empty text. Integer and boolean keys (Return2 and the
+// section Other): a missing key or a value that is not a number gives the
+// default; a boolean is true for every number but 0.
+//
+// An integer value is a signed 32-bit decimal number: blanks (space, tab)
+// before and after it are ignored, then an optional "+" or "-" and one or
+// more digits. Anything else ("12abc", "0x10", "1.5", a number beyond the
+// 32-bit range, the empty text) is not a number: a hand-edited line that
+// went wrong gives the default instead of a guess.
+//
+// All texts are Shift_JIS byte strings.
+#ifndef QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
+#define QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "formatter/settings/profile_file.h"
+
+namespace quillox {
+
+// The main window's edit fields and its EndToExit check box. The fields are
+// plain text, the numeric ones too: nothing is converted before a job
+// starts (ValidateSettings).
+struct MainFormFields {
+  std::string Epriin;    // pri input extension
+  std::string Epriout;   // pri output extension
+  std::string Epostin;   // post input extension
+  std::string Epostout;  // post output extension
+  std::string Etabs;     // tab stop distance
+  std::string Einds;     // blanks per indentation level
+  std::string Erp;       // wrap column
+  std::string Erpm;      // tolerance below the wrap column
+  std::string Erpa;      // tolerance above the wrap column
+  std::string Ers;       // line-head prohibited characters
+  std::string Ere;       // line-end prohibited characters
+  std::string Erefs;     // reference string
+  std::string Eerrout;   // error-file extension
+  bool CExit = false;    // end the program after a job that reported nothing
+
+  bool operator==(const MainFormFields&) const = default;
+};
+
+// Everything the formatter reads from its INI file at start-up.
+struct FormatterSettings {
+  MainFormFields fields;
+  std::string CurrentOpenDir;  // initial directory of the open dialog
+  std::string wavefile;        // notification sound; empty for none
+  bool RunNormal = false;      // open restored instead of minimised
+  int32_t RunXpos = 0;         // window place; both 0: the system chooses
+  int32_t RunYpos = 0;
+  bool TagJump = false;  // message-line form of the engine (Engine::TagJump)
+
+  bool operator==(const FormatterSettings&) const = default;
+};
+
+// Reads every known key (the order and defaults above).
+//
+// Tolerance fallback: when Erpa is empty after reading ReturnRimA (missing
+// or empty), both Erpa and Erpm become Return2 minus the value of Erp, in
+// decimal; Erpm is overwritten even when ReturnRimM held a value. Without
+// ReturnRimA and Return2 that is 0 - 71 = -71. Erp is converted as
+// ValidateSettings converts it (TextToNum: leading blanks, a sign, digits to
+// the end). When Erp is not such a number, or the difference leaves the
+// 32-bit range, both tolerance fields become empty, so that the job's
+// numeric check refuses them until the user fills them in.
+FormatterSettings ReadQuilloxIni(const ProfileFile& ini);
+
+// Writes the window's settings, as the save button does: the five
+// extensions upper-cased (a-z only; trail bytes of double-byte characters
+// untouched; no "." added), the other texts unchanged, EndToExit "1" or "0",
+// and RunXpos and RunYpos from `window_position` (left, top in screen
+// pixels), or 0 and 0 when it is nullopt (the user declined to keep the
+// place). CurrentOpenDir, wavefile, RunNormal, TagJump and Return2 are never
+// written: their lines stay as they are. In a new file the sections come in
+// the order File, Position, Count, Strings, Other.
+void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
+                     std::optional<std::pair<int32_t, int32_t>> window_position);
+
+// The section of a known key (any of the table above), its name matched
+// without regard to ASCII case; nullopt for a key the formatter does not
+// know. Lets a caller set one key by its name alone.
+std::optional<std::string> SectionOfKey(std::string_view key);
+
+// The INI file of a program: the executable's directory, its file name
+// without the extension in upper case (ASCII letters only), and ".INI".
+// /opt/q/bin/quillox gives /opt/q/bin/QUILLOX.INI.
+std::filesystem::path IniPathFor(const std::filesystem::path& executable);
+
+}  // namespace quillox
+
+#endif  // QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
