@@ -59,6 +59,8 @@ void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
       e.outFile.Write(piece);
       e.outFile.Flush();
     }
+    // After a read error the line has no end to copy: the run ends here.
+    if (file.failed()) break;
     e.outFile.EndLine();
     ++state.outLine;
   }
@@ -78,6 +80,9 @@ void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
   state.inLine = 0;
   while (!RunFailed(e) && !file.AtEnd()) {
     ReadIncludeLine(e, file, state);
+    // A read error inside the line leaves only its first part: the run ends
+    // without formatting it.
+    if (file.failed()) break;
     DispatchIncludeLine(e, state);
   }
   NoteIncludeError(e, file.Close());
