@@ -32,6 +32,9 @@ Status ProcessAndClose(Engine& e) {
   StartState(e, state);
   while (!RunFailed(e) && !e.inFile.AtEnd()) {
     ReadPhysicalLine(e, state);
+    // A read error inside the line leaves only its first part: the run ends
+    // without formatting it.
+    if (RunFailed(e)) break;
     DispatchLine(e, state);
   }
   if (!RunFailed(e) && state.nopMode) {

@@ -1,7 +1,5 @@
 #include "engine/stru2/dbcs.h"
 
-#include <cstring>
-
 namespace quillox {
 
 std::string_view TrimLeftBlanks(std::string_view s) {
@@ -41,7 +39,8 @@ size_t CharPos(std::string_view needle, std::string_view haystack) {
   size_t p = 1;
   // p <= length(haystack) - length(needle) + 1, kept unsigned.
   while (p + needle.size() <= haystack.size() + 1) {
-    if (std::memcmp(haystack.data() + p - 1, needle.data(), needle.size()) == 0) return p;
+    // Compared as views: memcmp must not see the null data of an empty view.
+    if (haystack.compare(p - 1, needle.size(), needle) == 0) return p;
     NextCharPos(haystack, p);
   }
   return 0;

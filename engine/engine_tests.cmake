@@ -1,0 +1,15 @@
+# Tests of the engine's core: text operations, token reader, wrapper,
+# messages and file operations, the text-file layer, the post and pri runs.
+add_executable(engine_tests
+  run_state_test.cc
+  stru2/dbcs_test.cc
+  reader_test.cc
+  prohibited_test.cc
+  wrapper_test.cc
+  messages_test.cc
+  text_file_test.cc
+  post_run_test.cc
+  pri_run_test.cc
+)
+target_link_libraries(engine_tests PRIVATE quillox_engine quillox_test_support GTest::gtest_main)
+gtest_discover_tests(engine_tests)

@@ -1,0 +1,183 @@
+#include "engine/pri_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "engine/message_texts.h"
+#include "testing/engine_fixture.h"
+#include "testing/sjis.h"
+
+namespace quillox {
+namespace {
+
+using testing::JoinCrLf;
+using testing::Sjis;
+
+using TextLines = std::vector<std::string>;
+
+class PriRunTest : public ::testing::Test, public testing::EngineFixture {
+ protected:
+  void UseRefs(std::string refs) {
+    iniT ini = testing::DefaultSettings();
+    ini.refs = std::move(refs);
+    UseSettings(ini);
+  }
+  TextLines Run(const TextLines& input) {
+    const Status status = RunPri(JoinCrLf(input));
+    EXPECT_TRUE(status.ok()) << status.Description();
+    return Lines("TEST.OUT");
+  }
+};
+
+TEST_F(PriRunTest, DepthLines) {
+  const struct {
+    const char* what;
+    std::string refs;
+    TextLines input;
+    TextLines output;
+  } cases[] = {
+      {"the table of depths",
+       ">",
+       {"Dear all,", "> Hello", "> > nested", ">", "> more", "", "back"},
+       {"@~1", "Dear all,", "@~2", " Hello", " > nested", "", "@~2", " more", "@~1", "", "@~1",
+        "back"}},
+      {"a reference string with a blank",
+       "> ",
+       {"> > nested", ">", "x"},
+       {"@~3", "nested", "@~1", ">", "x"}},
+      {"marks one after another", ">", {">>>deep", ">>>", "x"}, {"@~4", "deep", "", "@~1", "x"}},
+      {"a directive word is text",
+       ">",
+       {"@nop", "@~5", ">@i+"},
+       {"@~1", "@nop", "@~5", "@~2", "@i+"}},
+      {"blanks, tabs and later marks stay", ">", {"\t> a >", " >b"}, {"@~1", "\t> a >", " >b"}},
+      {"double-byte reference string",
+       Sjis("＞"),
+       {Sjis("＞＞本文"), Sjis("＞本"), Sjis("本＞")},
+       {"@~3", Sjis("本文"), "@~2", Sjis("本"), "@~1", Sjis("本＞")}},
+      {"case counts", "Re:", {"Re:Re:x", "re:y"}, {"@~3", "x", "@~1", "re:y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseRefs(c.refs);
+    EXPECT_EQ(Run(c.input), c.output);
+    EXPECT_FALSE(fs.Exists("TEST.ERR"));
+    EXPECT_EQ(fs.open_files(), 0);
+  }
+}
+
+TEST_F(PriRunTest, EmptyInputGivesEmptyOutput) {
+  EXPECT_TRUE(Run({}).empty());
+  ASSERT_TRUE(fs.Exists("TEST.OUT"));
+  EXPECT_EQ(fs.Get("TEST.OUT"), "");
+}
+
+TEST_F(PriRunTest, ReportsNothingAndPumpsPerInputLine) {
+  const TextLines input = {"a", "> b", "c"};
+  Run(input);
+  EXPECT_TRUE(host.events.empty()) << "the report window is left alone";
+  EXPECT_EQ(host.pumps, 3);
+}
+
+TEST_F(PriRunTest, LineEndsOfTheInput) {
+  const Status status = RunPri("a\n>b\r\nlast");
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(fs.Get("TEST.OUT"), "@~1\r\na\r\n@~2\r\nb\r\n@~1\r\nlast\r\n");
+}
+
+TEST_F(PriRunTest, OnOpenFilesAndLongLines) {
+  const std::string quoted = ">>" + std::string(20000, 'q');
+  fs.Put("in", quoted + "\n");
+  int errnum = 0;
+  const Status status =
+      PriRunOnFiles(engine, fs.OpenForRead("in", &errnum), fs.OpenForWrite("out", &errnum));
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(fs.Get("out"), "@~3\r\n" + std::string(20000, 'q') + "\r\n");
+  EXPECT_EQ(fs.open_files(), 0);
+}
+
+TEST_F(PriRunTest, FileNames) {
+  SetJobDir(engine, "in/");
+  const Status status = RunPri("x\r\n", "A.B.TXT");
+  ASSERT_TRUE(status.ok());
+  EXPECT_EQ(Lines("in/A.OUT"), (TextLines{"@~1", "x"}));
+}
+
+TEST_F(PriRunTest, InputCannotBeOpened) {
+  SetJobName(engine, "NONE.TXT");
+  EXPECT_EQ(PriRun(engine).code(), Status::Code::kOpenFailed);
+  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForRead) + "NONE.TXT"});
+  EXPECT_FALSE(fs.Exists("NONE.OUT"));
+  EXPECT_EQ(fs.open_files(), 0);
+}
+
+TEST_F(PriRunTest, OutputCannotBeCreated) {
+  fs.faults().fail_open.insert("TEST.OUT");
+  EXPECT_EQ(RunPri("x\r\n").code(), Status::Code::kOpenFailed);
+  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForWrite) + "TEST.OUT"});
+  EXPECT_EQ(fs.open_files(), 0);
+}
+
+const char kFaultInput[] = "first\r\n> second line\r\n>> third\r\n";
+
+TEST_F(PriRunTest, ReadFaultAtEveryByte) {
+  engine.textBufferSize = 3;
+  ASSERT_TRUE(RunPri(kFaultInput).ok());
+  const TextLines clean = Lines("TEST.OUT");
+  for (size_t at = 0; at < sizeof kFaultInput - 1; ++at) {
+    SCOPED_TRACE("read fault at byte " + std::to_string(at));
+    fs.faults().read_at["TEST.TXT"] = at;
+    const Status status = RunPri(kFaultInput);
+    EXPECT_EQ(status.code(), Status::Code::kIoError);
+    EXPECT_EQ(status.file(), "TEST.TXT");
+    EXPECT_EQ(status.errnum(), EIO);
+    EXPECT_EQ(fs.open_files(), 0);
+    const TextLines output = Lines("TEST.OUT");
+    ASSERT_LE(output.size(), clean.size());
+    EXPECT_EQ(output, TextLines(clean.begin(), clean.begin() + output.size()))
+        << "a line cut by the fault was written";
+  }
+}
+
+TEST_F(PriRunTest, WriteFaultAtEveryByte) {
+  engine.textBufferSize = 3;
+  ASSERT_TRUE(RunPri(kFaultInput).ok());
+  const std::string full = fs.Get("TEST.OUT");
+  for (size_t at = 0; at < full.size(); ++at) {
+    SCOPED_TRACE("write fault at byte " + std::to_string(at));
+    fs.faults().write_at["TEST.OUT"] = at;
+    const Status status = RunPri(kFaultInput);
+    EXPECT_EQ(status.code(), Status::Code::kIoError);
+    EXPECT_EQ(status.file(), "TEST.OUT");
+    EXPECT_EQ(status.errnum(), ENOSPC);
+    EXPECT_EQ(fs.Get("TEST.OUT"), full.substr(0, at));
+    EXPECT_EQ(fs.open_files(), 0);
+  }
+}
+
+TEST(StripQuoteMarksTest, Cases) {
+  const struct {
+    std::string line, refs;
+    int32_t depth;
+    std::string rest;
+  } cases[] = {
+      {"", ">", 0, ""},      {"abc", ">", 0, "abc"},    {">abc", ">", 1, "abc"},
+      {">>>", ">", 3, ""},   {"> >x", ">", 1, " >x"},   {"> > x", "> ", 2, "x"},
+      {">", "> ", 0, ">"},  // the blank is missing
+      {"> >", "> ", 1, ">"}, {"abab a", "ab", 2, " a"}, {"aba", "ab", 1, "a"},
+      {"x", "", 0, "x"},  // an empty reference string counts nothing
+      {"", "", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.line + "\" with \"" + c.refs + "\"");
+    std::string line = c.line;
+    EXPECT_EQ(StripQuoteMarks(line, c.refs), c.depth);
+    EXPECT_EQ(line, c.rest);
+  }
+}
+
+}  // namespace
+}  // namespace quillox

@@ -1,0 +1,216 @@
+#include "engine/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "testing/memory_file_system.h"
+
+namespace quillox {
+namespace {
+
+using testing::MemoryFileSystem;
+
+std::vector<std::string> ReadAll(MemoryFileSystem& fs, const std::string& name, size_t buffer) {
+  int errnum = 0;
+  TextReader r;
+  r.Attach(fs.OpenForRead(name, &errnum), name, buffer);
+  std::vector<std::string> lines;
+  std::string line = "left over";
+  while (!r.AtEnd()) {
+    r.ReadLine(line);
+    lines.push_back(line);
+  }
+  EXPECT_TRUE(r.Close().ok());
+  return lines;
+}
+
+TEST(TextReaderTest, LineEnds) {
+  const struct {
+    const char* what;
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"CR LF", "ab\r\ncd\r\n", {"ab", "cd"}},
+      {"LF", "ab\ncd\n", {"ab", "cd"}},
+      {"mixed", "ab\r\ncd\nef", {"ab", "cd", "ef"}},
+      {"last line without end", "ab\r\ncd", {"ab", "cd"}},
+      {"one empty line", "\r\n", {""}},
+      {"empty lines", "\r\n\n\r\n", {"", "", ""}},
+      {"lone CR is kept", "a\rb\r\n", {"a\rb"}},
+      {"lone CR at the end of the file", "ab\r", {"ab\r"}},
+      {"only a CR", "\r", {"\r"}},
+      {"CR before CR LF", "a\r\r\nb", {"a\r", "b"}},
+      {"two CRs at the end", "a\r\r", {"a\r\r"}},
+      {"CR LF after a lone CR", "\r\r\n\r", {"\r", "\r"}},
+      {"LF CR", "a\n\rb", {"a", "\rb"}},
+      {"a longer line", "0123456789abcdef\r\nx", {"0123456789abcdef", "x"}},
+      {"zero bytes are data", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+  };
+  // Every buffer size from the smallest on splits CR LF across two reads
+  // somewhere.
+  const size_t sizes[] = {1, 2, 3, 4, 5, 7, kDefaultTextBufferSize};
+  for (const auto& c : cases) {
+    for (size_t size : sizes) {
+      SCOPED_TRACE(std::string(c.what) + ", buffer of " + std::to_string(size));
+      MemoryFileSystem fs;
+      fs.Put("in", c.content);
+      EXPECT_EQ(ReadAll(fs, "in", size), c.lines);
+      EXPECT_EQ(fs.open_files(), 0);
+    }
+  }
+}
+
+TEST(TextReaderTest, PiecesOfALongLine) {
+  MemoryFileSystem fs;
+  fs.Put("in", "0123456789\r\nx");
+  int errnum = 0;
+  TextReader r;
+  r.Attach(fs.OpenForRead("in", &errnum), "in", 4);
+  std::string line;
+  std::string_view piece;
+  int pieces = 0;
+  while (r.NextLinePiece(&piece)) {
+    EXPECT_LE(piece.size(), 4u);
+    line.append(piece);
+    ++pieces;
+  }
+  EXPECT_EQ(line, "0123456789");
+  EXPECT_GT(pieces, 1);
+  r.ReadLine(line);
+  EXPECT_EQ(line, "x");
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_TRUE(r.Close().ok());
+}
+
+TEST(TextReaderTest, ReadFaultIsAnIoErrorWithTheName) {
+  const std::string content = "abc\r\ndef\r\n";
+  for (size_t at = 0; at < content.size(); ++at) {
+    for (size_t size : {size_t{2}, size_t{3}, kDefaultTextBufferSize}) {
+      SCOPED_TRACE("fault at byte " + std::to_string(at) + ", buffer of " + std::to_string(size));
+      MemoryFileSystem fs;
+      fs.Put("dir/IN.MPP", content);
+      fs.faults().read_at["dir/IN.MPP"] = at;
+      int errnum = 0;
+      TextReader r;
+      r.Attach(fs.OpenForRead("dir/IN.MPP", &errnum), "dir/IN.MPP", size);
+      std::string line;
+      int guard = 0;
+      while (!r.AtEnd() && ++guard < 100) r.ReadLine(line);
+      EXPECT_TRUE(r.failed());
+      EXPECT_EQ(r.status().code(), Status::Code::kIoError);
+      EXPECT_EQ(r.status().errnum(), EIO);
+      EXPECT_EQ(r.status().file(), "dir/IN.MPP");
+      const Status closed = r.Close();
+      EXPECT_EQ(closed.code(), Status::Code::kIoError);
+      EXPECT_EQ(fs.open_files(), 0);
+    }
+  }
+}
+
+TEST(TextReaderTest, CloseFaultIsReported) {
+  MemoryFileSystem fs;
+  fs.Put("in", "a\r\n");
+  fs.faults().fail_close.insert("in");
+  int errnum = 0;
+  TextReader r;
+  r.Attach(fs.OpenForRead("in", &errnum), "in");
+  std::string line;
+  r.ReadLine(line);
+  EXPECT_FALSE(r.failed());
+  const Status closed = r.Close();
+  EXPECT_EQ(closed.code(), Status::Code::kIoError);
+  EXPECT_EQ(closed.file(), "in");
+  EXPECT_EQ(fs.open_files(), 0);
+}
+
+TEST(TextWriterTest, EndsLinesWithCrLfWhateverTheBuffer) {
+  const std::string long_line(40, 'x');
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}, kDefaultTextBufferSize}) {
+    SCOPED_TRACE("buffer of " + std::to_string(size));
+    MemoryFileSystem fs;
+    int errnum = 0;
+    TextWriter w;
+    w.Attach(fs.OpenForWrite("out", &errnum), "out", size);
+    w.WriteLine("ab");
+    w.WriteLine("");
+    w.Write("c");
+    w.Write("d\r");
+    w.EndLine();
+    w.WriteLine(long_line);
+    EXPECT_TRUE(w.Close().ok());
+    EXPECT_EQ(fs.Get("out"), "ab\r\n\r\ncd\r\r\n" + long_line + "\r\n");
+    EXPECT_EQ(fs.open_files(), 0);
+  }
+}
+
+TEST(TextWriterTest, FlushHandsOverWhatWasBuffered) {
+  MemoryFileSystem fs;
+  int errnum = 0;
+  TextWriter w;
+  w.Attach(fs.OpenForWrite("out", &errnum), "out");
+  w.WriteLine("ab");
+  w.Flush();
+  EXPECT_EQ(fs.Get("out"), "ab\r\n");
+  EXPECT_TRUE(w.Close().ok());
+}
+
+TEST(TextWriterTest, WriteFaultIsAnIoErrorWithTheName) {
+  const std::string expected = "abc\r\ndefgh\r\n";
+  for (size_t at = 0; at < expected.size(); ++at) {
+    for (size_t size : {size_t{1}, size_t{4}, kDefaultTextBufferSize}) {
+      SCOPED_TRACE("fault at byte " + std::to_string(at) + ", buffer of " + std::to_string(size));
+      MemoryFileSystem fs;
+      fs.faults().write_at["dir/OUT.TXT"] = at;
+      int errnum = 0;
+      TextWriter w;
+      w.Attach(fs.OpenForWrite("dir/OUT.TXT", &errnum), "dir/OUT.TXT", size);
+      w.WriteLine("abc");
+      w.WriteLine("defgh");
+      const Status closed = w.Close();
+      EXPECT_TRUE(w.failed());
+      EXPECT_EQ(closed.code(), Status::Code::kIoError);
+      EXPECT_EQ(closed.errnum(), ENOSPC);
+      EXPECT_EQ(closed.file(), "dir/OUT.TXT");
+      EXPECT_EQ(fs.Get("dir/OUT.TXT"), expected.substr(0, at)) << "nothing past the fault";
+      EXPECT_EQ(fs.open_files(), 0);
+    }
+  }
+}
+
+TEST(TextWriterTest, NothingIsWrittenAfterAFault) {
+  MemoryFileSystem fs;
+  fs.faults().write_at["out"] = 2;
+  int errnum = 0;
+  TextWriter w;
+  w.Attach(fs.OpenForWrite("out", &errnum), "out", 1);
+  w.WriteLine("abc");
+  ASSERT_TRUE(w.failed());
+  const Status first = w.status();
+  w.WriteLine("more");
+  w.Flush();
+  EXPECT_EQ(w.status().errnum(), first.errnum());
+  EXPECT_EQ(w.Close().code(), Status::Code::kIoError);
+  EXPECT_EQ(fs.Get("out"), "ab");
+}
+
+TEST(TextWriterTest, CloseFaultIsReported) {
+  MemoryFileSystem fs;
+  fs.faults().fail_close.insert("out");
+  int errnum = 0;
+  TextWriter w;
+  w.Attach(fs.OpenForWrite("out", &errnum), "out");
+  w.WriteLine("a");
+  const Status closed = w.Close();
+  EXPECT_EQ(closed.code(), Status::Code::kIoError);
+  EXPECT_EQ(closed.errnum(), EIO);
+  EXPECT_EQ(fs.Get("out"), "a\r\n");
+  EXPECT_EQ(fs.open_files(), 0);
+}
+
+}  // namespace
+}  // namespace quillox
