@@ -1,12 +1,16 @@
 #include "engine/pri_run.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "engine/messages.h"
 
 namespace quillox {
 
-int32_t StripQuoteMarks(std::string& line, std::string_view refs) {
+namespace {
+
+// The number of copies of `refs` at the start of `line`.
+size_t CountQuoteMarks(std::string_view line, std::string_view refs) {
   if (refs.empty()) return 0;
   const size_t len = refs.size();
   size_t n = 0;
@@ -14,25 +18,41 @@ int32_t StripQuoteMarks(std::string& line, std::string_view refs) {
          std::memcmp(line.data() + n * len, refs.data(), len) == 0) {
     ++n;
   }
-  line.erase(0, n * len);
-  // A line holds far fewer than 2^31 copies; the count saturates regardless.
-  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+  return n;
+}
+
+// A line holds far fewer than 2^31 copies; the count saturates regardless.
+int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n); }
+
+}  // namespace
+
+int32_t StripQuoteMarks(std::string& line, std::string_view refs) {
+  const size_t n = CountQuoteMarks(line, refs);
+  line.erase(0, n * refs.size());
+  return Depth(n);
 }
 
 namespace {
 
 Status ProcessAndClose(Engine& e) {
   e.runError = Status();
-  std::string line;
-  std::string marker;
+  const std::string_view refs = e.curIni.refs;
+  std::string scratch;
   int64_t prev = -1;
   while (!RunFailed(e) && !e.inFile.AtEnd()) {
-    e.inFile.ReadLine(line);
-    const int32_t d = StripQuoteMarks(line, e.curIni.refs);
+    // The line is looked at where the reader holds it; only a line longer
+    // than the reader's buffer is put together in `scratch`.
+    std::string_view line = e.inFile.ReadLineView(scratch);
+    // A read error inside the line leaves only its first part: the run ends
+    // without writing it.
+    if (RunFailed(e)) break;
+    const size_t n = CountQuoteMarks(line, refs);
+    line.remove_prefix(n * refs.size());
+    const int32_t d = Depth(n);
     if (d != prev) {
-      marker.assign("@~");
-      marker += NumToText(d == INT32_MAX ? d : d + 1);
-      e.outFile.WriteLine(marker);
+      char marker[16] = "@~";
+      const auto end = std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
+      e.outFile.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
       prev = d;
     }
     if (line.empty()) prev = -1;

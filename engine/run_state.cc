@@ -1,12 +1,38 @@
 #include "engine/run_state.h"
 
+#include "engine/stru2/dbcs.h"
+
 namespace quillox {
 
 void AssignFixed(std::string& field, std::string_view value, size_t capacity) {
   field.assign(value.substr(0, capacity));
 }
 
-bool RunFailed(Engine& e) {
+void WrapScratch::UpdatePlain() {
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    if (IsLeadByte(c)) {
+      kind[b] = kPlainPair;
+    } else if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+      kind[b] = kWordStart;
+    } else if (b == 0 || b == '@' || b == '\t' || end.Contains(std::string_view(&c, 1))) {
+      kind[b] = kStop;
+    } else {
+      kind[b] = kPlainByte;
+    }
+  }
+  // A lead byte before the zero byte that ends the line is a one-byte
+  // token: its pair with 0 is never plain.
+  plain_pair.reset();
+  for (int lead = 0; lead < 256; ++lead) {
+    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+    for (int second = 1; second < 256; ++second) plain_pair[lead << 8 | second] = true;
+  }
+  plain_pair &= ~end.pairs();
+  plain_pair[0x8140] = false;  // the full-width space
+}
+
+bool internal::NoteRunFailure(Engine& e) {
   if (!e.runError.ok()) return true;
   if (e.inFile.failed()) {
     e.runError = e.inFile.status();

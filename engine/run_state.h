@@ -55,13 +55,20 @@ struct PostRunState {
 // from line to line so that a run allocates only for its longest line. The
 // lists are rebuilt whenever the settings in force name other characters.
 struct WrapScratch {
-  WrapScratch() { not_plain[0x8140] = true; }
+  WrapScratch() { UpdatePlain(); }
+  // Recomputes the tables below from `end`.
+  void UpdatePlain();
 
   ProhibitedList head;  // curIni.rs
   ProhibitedList end;   // curIni.re
-  // Two-byte tokens that the filling of a line cannot simply append: those
-  // in `end`, and the full-width space, which is expanded.
-  std::bitset<65536> not_plain;
+  // Tokens that filling a line appends as they are, with no other check
+  // than their width: not in `end`, and not a tab or a full-width space
+  // (which are expanded). For a byte that begins a token: kPlainPair for a
+  // lead byte (then `plain_pair` decides), kPlainByte for a one-byte token
+  // that is plain, kWordStart for an ASCII word (searched in `end`).
+  enum ByteKind : unsigned char { kStop, kPlainPair, kPlainByte, kWordStart };
+  std::array<ByteKind, 256> kind{};
+  std::bitset<65536> plain_pair;
   std::string line;
   std::string prefix;
 };
@@ -117,9 +124,19 @@ inline void SetJobName(Engine& e, std::string_view name) {
   AssignFixed(e.jobName, name, kJobNameCapacity);
 }
 
+namespace internal {
+bool NoteRunFailure(Engine& e);
+}  // namespace internal
+
 // True once an input or output error has ended the run; records the first
-// error of the engine's open files in runError.
-bool RunFailed(Engine& e);
+// error of the engine's open files in runError. Called for every line, so
+// the usual answer costs four tests.
+inline bool RunFailed(Engine& e) {
+  if (e.runError.ok() && !e.inFile.failed() && !e.outFile.failed() && !e.errFile.failed()) {
+    return false;
+  }
+  return internal::NoteRunFailure(e);
+}
 
 }  // namespace quillox
 

@@ -57,6 +57,9 @@ class FileSystem {
 
 // Names used as they are, through the C library. The engine's default; the
 // programs use one that converts names to the file system's encoding.
+// A file open for writing cannot be opened again, nor one open for reading
+// be opened for writing (EBUSY), whatever name reaches it: a run never
+// reads its own output and never empties its own input.
 class StdFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
@@ -90,6 +93,11 @@ class TextReader {
   // Reads the rest of the current line, without its line end, into `line`
   // (replacing its content) and skips the line end.
   void ReadLine(std::string& line);
+
+  // Like ReadLine, but returns a view: into the reader's buffer when the
+  // line stands whole in it, otherwise into `scratch`. The view is valid
+  // until the next call on this reader.
+  std::string_view ReadLineView(std::string& scratch);
 
   // Delivers the rest of the current line piece by piece, as the buffer
   // holds it: returns true with the next piece, then false once the line

@@ -100,6 +100,50 @@ class OutputLine {
   std::string_view run_;
 };
 
+// The number of bytes from `p` that form whole plain tokens (see
+// WrapScratch) fitting in `room` columns. Widths: a double-byte character
+// is two columns, a byte one.
+// REQUIRES: `p` points into a zero-terminated line that is followed by one
+// more readable byte (lineBuf is a std::string whose last byte is the zero,
+// and a std::string always has a terminator after its bytes), so that the
+// pair at the zero byte can be looked up.
+size_t PlainStretch(const WrapScratch& t, const char* p, int64_t room) {
+  const auto pair_at = [](const char* q) {
+    return static_cast<unsigned>(static_cast<unsigned char>(q[0])) << 8 |
+           static_cast<unsigned char>(q[1]);
+  };
+  const char* q = p;
+  for (;;) {
+    // Runs of kana and kanji are long; a pair that is not plain (or a byte
+    // that is no lead byte) ends this loop.
+    while (room >= 2 && t.plain_pair[pair_at(q)]) {
+      q += 2;
+      room -= 2;
+    }
+    switch (t.kind[static_cast<unsigned char>(*q)]) {
+      case WrapScratch::kPlainByte:
+        do {
+          if (room < 1) return q - p;
+          q += 1;
+          room -= 1;
+        } while (t.kind[static_cast<unsigned char>(*q)] == WrapScratch::kPlainByte);
+        break;
+      case WrapScratch::kWordStart: {
+        const char* w = q + 1;
+        while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
+        const std::string_view word(q, static_cast<size_t>(w - q));
+        if (room < TextWidth(word) || t.end.Contains(word)) return q - p;
+        room -= TextWidth(word);
+        q = w;
+        break;
+      }
+      case WrapScratch::kPlainPair:  // no room, or a pair that is not plain
+      case WrapScratch::kStop:
+        return q - p;
+    }
+  }
+}
+
 }  // namespace
 
 std::string ExpandBlank(int64_t col, std::string_view token, int32_t tabs) {
@@ -120,8 +164,7 @@ void WrapLine(Engine& e, PostRunState& s) {
   if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
   if (t.end.text() != ini.re) {
     t.end.Assign(ini.re);
-    t.not_plain = t.end.pairs();
-    t.not_plain[0x8140] = true;
+    t.UpdatePlain();
   }
   const char* buf = e.lineBuf.c_str();
   const int64_t rp = ini.rp;
@@ -164,22 +207,12 @@ void WrapLine(Engine& e, PostRunState& s) {
         line.Append(held);
         held = {};
         line.AppendExpanded(tok, ini.tabs);
-        // Most of a Japanese paragraph is double-byte characters that are
-        // appended as they are: take the stretch of them that fits in one
-        // step. Each goes exactly the way of the loop above; a double-byte
-        // character is two columns wide.
-        const char* from = buf + pos - 1;
-        const char* p = from;
-        int64_t room = rp - line.Width();
-        while (room >= 2 && IsLeadByte(p[0]) && p[1] != '\0' &&
-               !t.not_plain[static_cast<unsigned char>(p[0]) << 8 |
-                            static_cast<unsigned char>(p[1])]) {
-          p += 2;
-          room -= 2;
-        }
-        if (p != from) {
-          line.Append(std::string_view(from, static_cast<size_t>(p - from)));
-          pos += static_cast<size_t>(p - from);
+        // Most tokens are appended as they are: take the stretch of them
+        // that fits in one step. Each goes exactly the way of this loop.
+        const size_t taken = PlainStretch(t, buf + pos - 1, rp - line.Width());
+        if (taken > 0) {
+          line.Append(std::string_view(buf + pos - 1, taken));
+          pos += taken;
         }
       }
       tok = ReadToken(buf, pos);
