@@ -63,13 +63,13 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
   // the formatter; a file named with --ini must be there.
   std::error_code ec;
   if (!options.ini.empty() && !std::filesystem::exists(ini_path, ec)) {
-    host_.ErrorNative(options.ini + ": 設定ファイルがありません");
+    host_.ErrorNative(options.ini + host_.Own(": 設定ファイルがありません"));
     return false;
   }
   ProfileFile profile;
   const ProfileStatus loaded = profile.Load(ini_path);
   if (!loaded.ok()) {
-    host_.ErrorNative("設定ファイルが読めません: " + loaded.Message());
+    host_.ErrorNative(host_.Own("設定ファイルが読めません: ") + loaded.Message());
     return false;
   }
   for (const std::string& set : options.sets) {
@@ -77,12 +77,12 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     const std::string key = set.substr(0, eq);
     const auto section = SectionOfKey(key);
     if (eq == std::string::npos || !section) {
-      host_.ErrorNative("--set " + set + ": 設定のキー名がわかりません");
+      host_.ErrorNative("--set " + set + host_.Own(": 設定のキー名がわかりません"));
       return false;
     }
     const auto value = SjisFrom(host_.charset(), set.substr(eq + 1));
     if (!value) {
-      host_.ErrorNative("--set " + set + ": 値を Shift_JIS に変換できません");
+      host_.ErrorNative("--set " + set + host_.Own(": 値を Shift_JIS に変換できません"));
       return false;
     }
     profile.Write(*section, key, *value);
@@ -114,7 +114,7 @@ int Cli::RunFile(const std::string& path) {
   const auto engine_dir = EngineFileName(dir);
   const auto engine_name = EngineFileName(name);
   if (!engine_dir || !engine_name) {
-    host_.ErrorNative(path + ": ファイル名を Shift_JIS で表せません");
+    host_.ErrorNative(path + host_.Own(": ファイル名を Shift_JIS で表せません"));
     return kExitFailed;
   }
   // The extension, from the last "." of the whole name, is compared upper
@@ -156,41 +156,41 @@ int Cli::Run(const Options& options, const char* argv0) {
 
 int RunCli(int argc, char** argv) {
   CLI::App app{
-      "Formats Japanese plain-text mail drafts (Shift_JIS) as the Quillox formatter does.\n"
-      "A file with the post input extension (.MPP) is laid out into the post output file\n"
-      "(.TXT) and an error file (.ERR) when something is wrong; a file with the pri input\n"
-      "extension (.TXT) becomes a post input (.OUT) for a reply. Settings come from\n"
-      "QUILLOX.INI beside the program.",
+      "Quillox の整形をターミナルから行います (Shift_JIS のメール文書)。\n"
+      "post 入力拡張子 (.MPP) のファイルは整形して post 出力ファイル (.TXT) に、\n"
+      "問題があればエラーファイル (.ERR) にも書きます。pri 入力拡張子 (.TXT) の\n"
+      "ファイルは返信用の post 入力 (.OUT) になります。設定はプログラムと同じ\n"
+      "ディレクトリの QUILLOX.INI から読みます。",
       kProgram};
   Options options;
-  app.add_option("--ini", options.ini, "Read the settings from FILE instead of QUILLOX.INI")
+  app.add_option("--ini", options.ini, "QUILLOX.INI の代わりに FILE から設定を読む")
       ->type_name("FILE");
   app.add_option("--set", options.sets,
-                 "Override one INI key by its name, e.g. --set Return1=60 (repeatable)")
+                 "INI のキーを名前で一つ上書きする (例 --set Return1=60、繰り返し可)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);  // one KEY=VALUE per --set; files follow
   auto* pri = app.add_option("--pri", options.pri,
-                             "Filter: pri run from standard input to standard output")
+                             "フィルタ: 標準入力を pri 整形して標準出力へ")
                   ->type_name("-")
                   ->check(CLI::IsMember({"-"}));
   auto* post = app.add_option("--post", options.post,
-                              "Filter: post run from standard input to standard output")
+                              "フィルタ: 標準入力を post 整形して標準出力へ")
                    ->type_name("-")
                    ->check(CLI::IsMember({"-"}));
-  auto* files = app.add_option("FILE", options.files, "Files to format (one job each)");
+  auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);
   app.set_version_flag("--version", std::string(kProgram) + " " + kVersion);
   app.footer(
-      "Exit status: 0 nothing reported, 1 messages reported, 2 settings refused, wrong\n"
-      "extension, a file that could not be opened or an input/output error.");
+      "終了ステータス: 0 報告なし、1 報告あり、2 設定の誤り・拡張子違い・\n"
+      "ファイルが開けない・入出力エラー。");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? kExitClean : kExitFailed;
   }
   if (options.files.empty() && options.pri.empty() && options.post.empty()) {
-    std::fprintf(stderr, "%s: no file given (try --help)\n", kProgram);
+    std::fprintf(stderr, "%s: ファイルが指定されていません (--help を参照)\n", kProgram);
     return kExitFailed;
   }
   Cli cli;

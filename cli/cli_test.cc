@@ -212,7 +212,7 @@ TEST_F(CliTest, CommandLineMistakes) {
   const Case cases[] = {
       {"--ini missing.ini x.mpp", 2, "missing.ini"},
       {"--ini test.ini --set Nonsense=1 x.mpp", 2, "Nonsense"},
-      {"--ini test.ini", 2, "no file"},
+      {"--ini test.ini", 2, "ファイルが指定されていません"},
       {"--bogus", 2, "bogus"},
       {"--post x", 2, "--post"},
   };

@@ -30,6 +30,10 @@ class TerminalHost : public Host {
   // program's name like every other diagnostic of a command-line tool.
   void Error(std::string_view sjis_text);
   void ErrorNative(std::string_view native_text);
+  // The program's own texts are written in UTF-8; this gives one in the
+  // terminal's encoding, to be joined with native texts (paths, system
+  // error descriptions).
+  std::string Own(std::string_view utf8_text) const;
 
   // Whether the current job showed the report, that is reported anything.
   bool reported() const { return reported_; }
