@@ -186,18 +186,7 @@ TEST(ReferenceReaderTest, CutsLinesAsDescribed) {
   }
 }
 
-iniT ExampleSettings() {
-  iniT ini;
-  ini.refs = ">";
-  ini.rp = 20;
-  ini.rpa = 3;
-  ini.rpm = 6;
-  ini.rs = Sjis("、。」");
-  ini.re = Sjis("「");
-  ini.tabs = 4;
-  ini.inds = 4;
-  return ini;
-}
+iniT ExampleSettings() { return testing::WorkedExampleSettings(); }
 
 TEST(ReferenceWrapperTest, FollowsTheWorkedExamples) {
   const std::string too_long = texts::kLineTooLong;

@@ -52,20 +52,7 @@ Wrapped Wrap(const iniT& ini, std::string_view line, PostRunState state = {}) {
   return w;
 }
 
-// The settings of the worked examples: rp 20, rpa 3, rpm 6, rs 、。」,
-// re 「, tabs 4, inds 4, refs >.
-iniT Example() {
-  iniT ini;
-  ini.refs = ">";
-  ini.rp = 20;
-  ini.rpa = 3;
-  ini.rpm = 6;
-  ini.rs = Sjis("、。」");
-  ini.re = Sjis("「");
-  ini.tabs = 4;
-  ini.inds = 4;
-  return ini;
-}
+iniT Example() { return testing::WorkedExampleSettings(); }
 
 // Changes to the example settings, named in the tables with designated
 // initializers: Ini({.rp = 10, .rpm = 1}).

@@ -37,6 +37,16 @@ iniT DefaultSettings() {
   return ini;
 }
 
+iniT WorkedExampleSettings() {
+  iniT ini = DefaultSettings();
+  ini.rp = 20;
+  ini.rpa = 3;
+  ini.rpm = 6;
+  ini.rs = Sjis("\u3001\u3002\u300d");  // 、。」
+  ini.re = Sjis("\u300c");              // 「
+  return ini;
+}
+
 std::vector<std::string> SplitCrLf(std::string_view content) {
   std::vector<std::string> lines;
   size_t start = 0;

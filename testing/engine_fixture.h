@@ -18,6 +18,10 @@ namespace quillox::testing {
 // refs ">", no prohibited characters.
 iniT DefaultSettings();
 
+// The settings of the wrapper's worked examples: rp 20, rpa 3, rpm 6,
+// rs 、。」, re 「, tabs 4, inds 4, refs >.
+iniT WorkedExampleSettings();
+
 // Splits a file's content at CR LF. Aborts the test when a line end is not
 // CR LF. A file that ends with CR LF gives no extra empty line.
 std::vector<std::string> SplitCrLf(std::string_view content);
