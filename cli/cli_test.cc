@@ -117,6 +117,19 @@ TEST_F(CliTest, RefusedSettingsRunNothing) {
   EXPECT_FALSE(Exists("c.TXT"));
 }
 
+TEST_F(CliTest, IncludeNamesAreShiftJisAndWindowsStyle) {
+  // On disk the directory has its UTF-8 name; the draft names it in
+  // Shift_JIS with a backslash, as a draft written on Windows does. ソ ends
+  // in the byte 0x5C, which must stay part of the name.
+  fs::create_directories(dir_ / "下書き" / "ソ");
+  WriteFile(dir_ / "下書き" / "ソ" / "part.mpp", Sjis("部品の行\r\n"));
+  WriteFile(dir_ / "下書き" / "raw.txt", "\tas is\r\n");
+  WriteFile(dir_ / "i.mpp", Sjis("@incl(下書き\\ソ\\part.mpp)\r\n@incn(下書き/raw.txt)\r\n"));
+  const Result r = RunWithIni("i.mpp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("i.TXT"), Sjis("部品の行\r\n") + "\tas is\r\n");
+}
+
 TEST_F(CliTest, WrongExtensionRunsNothing) {
   WriteFile(dir_ / "d.doc", "text\r\n");
   const Result r = RunWithIni("d.doc");
