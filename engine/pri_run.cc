@@ -14,6 +14,10 @@ size_t CountQuoteMarks(std::string_view line, std::string_view refs) {
   if (refs.empty()) return 0;
   const size_t len = refs.size();
   size_t n = 0;
+  if (len == 1) {  // the usual ">": no call per copy
+    while (n < line.size() && line[n] == refs[0]) ++n;
+    return n;
+  }
   while ((n + 1) * len <= line.size() &&
          std::memcmp(line.data() + n * len, refs.data(), len) == 0) {
     ++n;

@@ -9,6 +9,7 @@
 #ifndef QUILLOX_ENGINE_READER_H_
 #define QUILLOX_ENGINE_READER_H_
 
+#include <array>
 #include <cstddef>
 #include <string_view>
 
@@ -27,13 +28,23 @@ inline void ReadPhysicalLine(Engine& e, PostRunState& state) {
 inline bool IsEndMarker(std::string_view token) { return token.size() == 1 && token[0] == '\0'; }
 
 namespace internal {
-inline bool IsWordByte(unsigned char b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == ',' ||
-         b == '.';
-}
-inline bool IsWordStart(unsigned char b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
-}
+// Byte classes of words, as tables: the reader and the wrapper test them
+// for every byte of ASCII text.
+constexpr unsigned char kWordStart = 1;  // an ASCII letter or digit
+constexpr unsigned char kWordByte = 2;   // a letter, a digit, a comma or a full stop
+constexpr std::array<unsigned char, 256> kWordClass = [] {
+  std::array<unsigned char, 256> classes{};
+  for (int b = 0; b < 256; ++b) {
+    if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+      classes[b] = kWordStart | kWordByte;
+    } else if (b == ',' || b == '.') {
+      classes[b] = kWordByte;
+    }
+  }
+  return classes;
+}();
+inline bool IsWordByte(unsigned char b) { return kWordClass[b] & kWordByte; }
+inline bool IsWordStart(unsigned char b) { return kWordClass[b] & kWordStart; }
 }  // namespace internal
 
 // Returns the token that starts at the 1-based `pos` of the zero-terminated

@@ -74,7 +74,7 @@ std::unique_ptr<OutputFile> OutputToStream(std::FILE* stream);
 // Accepts and forgets everything.
 std::unique_ptr<OutputFile> NullOutput();
 
-constexpr size_t kDefaultTextBufferSize = 256 * 1024;
+constexpr size_t kDefaultTextBufferSize = 1024 * 1024;
 
 class TextReader {
  public:
