@@ -1,10 +1,5 @@
 #include "engine/text_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -16,17 +11,6 @@ namespace quillox {
 namespace {
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
-
-// Takes an advisory lock of `kind` (LOCK_SH to read, LOCK_EX to write) on
-// `fd`. A file that is locked against it, by this process under any name or
-// by another one, is busy: `fd` is closed and EBUSY reported. A file system
-// without locks does not stop the open.
-bool LockOrBusy(int fd, int kind, int* errnum) {
-  if (::flock(fd, kind | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
-  ::close(fd);
-  *errnum = EBUSY;
-  return false;
-}
 
 class StdInputFile : public InputFile {
  public:
@@ -108,51 +92,22 @@ std::unique_ptr<InputFile> StdFileSystem::OpenForRead(std::string_view name, int
     return nullptr;
   }
   errno = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
     *errnum = ErrnoOr(ENOENT);
     return nullptr;
   }
-  // A file open for writing is not opened for reading, as Windows refuses
-  // it too: an @incn of the run's own output would read what it writes,
-  // forever. The shared lock stays while the file is read.
-  if (!LockOrBusy(fd, LOCK_SH, errnum)) return nullptr;
-  std::FILE* f = ::fdopen(fd, "rb");
-  if (f == nullptr) {
-    *errnum = ErrnoOr(EIO);
-    ::close(fd);
-    return nullptr;
-  }
-  // The readers buffer for themselves.
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  return std::make_unique<StdInputFile>(f, true);
+  return AdoptInputStream(f);
 }
 
 std::unique_ptr<OutputFile> StdFileSystem::OpenForWrite(std::string_view name, int* errnum) {
   errno = 0;
-  // Not truncated before the lock is had: a file that is being read (the
-  // input itself, under another name) or written stays as it is.
-  const int fd = ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *errnum = ErrnoOr(EIO);
-    return nullptr;
-  }
-  if (!LockOrBusy(fd, LOCK_EX, errnum)) return nullptr;
-  struct stat st;
-  errno = 0;
-  if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
-    *errnum = ErrnoOr(EIO);
-    ::close(fd);
-    return nullptr;
-  }
-  std::FILE* f = ::fdopen(fd, "wb");
+  std::FILE* f = std::fopen(std::string(name).c_str(), "wb");
   if (f == nullptr) {
     *errnum = ErrnoOr(EIO);
-    ::close(fd);
     return nullptr;
   }
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  return std::make_unique<StdOutputFile>(f, true);
+  return AdoptOutputStream(f);
 }
 
 void StdFileSystem::DeleteIfEmpty(std::string_view name) {
@@ -164,6 +119,17 @@ void StdFileSystem::DeleteIfEmpty(std::string_view name) {
       !ec) {
     std::filesystem::remove(path, ec);
   }
+}
+
+std::unique_ptr<InputFile> AdoptInputStream(std::FILE* stream) {
+  // The readers buffer for themselves.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return std::make_unique<StdInputFile>(stream, true);
+}
+
+std::unique_ptr<OutputFile> AdoptOutputStream(std::FILE* stream) {
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return std::make_unique<StdOutputFile>(stream, true);
 }
 
 std::unique_ptr<InputFile> InputFromStream(std::FILE* stream) {

@@ -55,11 +55,10 @@ class FileSystem {
   virtual void DeleteIfEmpty(std::string_view name) = 0;
 };
 
-// Names used as they are, through the C library. The engine's default; the
-// programs use one that converts names to the file system's encoding.
-// A file open for writing cannot be opened again, nor one open for reading
-// be opened for writing (EBUSY), whatever name reaches it: a run never
-// reads its own output and never empties its own input.
+// Names used as they are, through the C library alone; a directory is
+// refused for reading. The programs use the platform's file system, which
+// also converts names to the file system's encoding and keeps a run from
+// reading its own output.
 class StdFileSystem : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
@@ -67,6 +66,9 @@ class StdFileSystem : public FileSystem {
   void DeleteIfEmpty(std::string_view name) override;
 };
 
+// Takes over a C stream opened for the file (Close closes it).
+std::unique_ptr<InputFile> AdoptInputStream(std::FILE* stream);
+std::unique_ptr<OutputFile> AdoptOutputStream(std::FILE* stream);
 // Wraps an already open C stream (standard input or output); Close does not
 // close the stream.
 std::unique_ptr<InputFile> InputFromStream(std::FILE* stream);

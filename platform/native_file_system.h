@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/text_file.h"
+#include "platform/posix_file_system.h"
 
 namespace quillox {
 
@@ -26,7 +27,7 @@ class NativeFileSystem : public FileSystem {
   void DeleteIfEmpty(std::string_view name) override;
 
  private:
-  StdFileSystem files_;
+  PosixFileSystem files_;
 };
 
 }  // namespace quillox

@@ -229,7 +229,10 @@ std::optional<std::string> ProfileFile::Read(std::string_view section, std::stri
 
 void ProfileFile::InsertLine(size_t index, std::string text) {
   if (index == lines_.size() && !lines_.empty() && lines_.back().end.empty()) {
-    lines_.back().end = newline_;
+    // A last line that ends in a bare CR keeps it as a byte of its own: an
+    // LF right after it would turn it into a CR LF line end.
+    const std::string& text = lines_.back().text;
+    lines_.back().end = !text.empty() && text.back() == '\r' ? "\r\n" : newline_;
   }
   lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index),
                 Line{std::move(text), newline_});

@@ -139,6 +139,8 @@ TEST(ProfileFileWriteTest, ChangesOnlyWhatIsWritten) {
       // A last line without a line end gets one when a line follows it.
       {"[S]\r\nA=1", "S", "B", "2", "[S]\r\nA=1\r\nB=2\r\n"},
       {"[S]\r\nA=1", "S", "A", "2", "[S]\r\nA=2"},
+      // ... and a bare CR at its end stays a byte of its value.
+      {"[S]\nA=v\r", "T", "B", "1", "[S]\nA=v\r\r\n[T]\nB=1\n"},
       // New lines take the file's line ends.
       {"[S]\nA=1\n", "S", "B", "2", "[S]\nA=1\nB=2\n"},
       {"[S]\nA=1\n", "T", "B", "2", "[S]\nA=1\n[T]\nB=2\n"},
