@@ -149,8 +149,8 @@ def post_seeds():
 
 def pri_seeds():
     mail = crlf("Dear all,\n> Hello\n> > nested\n>\n> more\n\nback\n@nop\n")
-    write("fuzz_pri_run", "spec_table", bytes([0, 0, 0, REFS[">"]]) + mail)
-    write("fuzz_pri_run", "spec_table_refs_blank", bytes([0, 0, 0, REFS["> "]]) + mail)
+    write("fuzz_pri_run", "depth_table", bytes([0, 0, 0, REFS[">"]]) + mail)
+    write("fuzz_pri_run", "depth_table_refs_blank", bytes([0, 0, 0, REFS["> "]]) + mail)
     write("fuzz_pri_run", "received", bytes([1, 0, 0, REFS[">"]]) +
           (EXAMPLES / "received.txt").read_bytes())
     write("fuzz_pri_run", "japanese_refs", bytes([2, 0, 0, REFS["＞"]]) +
