@@ -1,21 +1,9 @@
-// Regression tests for faults found by fuzzing and soaking the engine.
-//
-// A read error in the middle of a line must end the run without acting on
-// the part of the line that was read. And a run on real files must never
-// read a file that it is writing, nor write one that it is reading, under
-// whatever name: an @incn of its own output copied what it wrote forever,
-// and an output file that is the input under another name emptied the input.
-// Nor may it wait forever to open a FIFO that nobody opens at the other end.
+// Regression tests for faults found by fuzzing the engine: a read error in
+// the middle of a line must end the run without acting on the part of the
+// line that was read. (The real-file faults are tested with the platform's
+// file system.)
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
