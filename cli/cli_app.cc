@@ -1,7 +1,6 @@
 #include "cli/cli_app.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -56,9 +55,9 @@ class Cli {
 
 bool Cli::LoadSettings(const Options& options, const char* argv0) {
   // The formatter's own settings, shared: QUILLOX.INI beside this program.
-  const std::filesystem::path ini_path =
-      options.ini.empty() ? ExecutablePath(argv0).parent_path() / "QUILLOX.INI"
-                          : std::filesystem::path(options.ini);
+  const std::filesystem::path ini_path = options.ini.empty()
+                                             ? ExecutablePath(argv0).parent_path() / "QUILLOX.INI"
+                                             : std::filesystem::path(options.ini);
   // A missing QUILLOX.INI beside the program means the defaults, as for
   // the formatter; a file named with --ini must be there.
   std::error_code ec;
@@ -137,8 +136,8 @@ int Cli::RunFilter(bool post) {
   SetJobName(engine_, "-");
   if (!ValidateSettings(settings_.fields, engine_)) return kExitFailed;
   if (post) {
-    return Finish(PostRunOnFiles(engine_, InputFromStream(stdin), OutputToStream(stdout),
-                                 NullOutput()));
+    return Finish(
+        PostRunOnFiles(engine_, InputFromStream(stdin), OutputToStream(stdout), NullOutput()));
   }
   return Finish(PriRunOnFiles(engine_, InputFromStream(stdin), OutputToStream(stdout)));
 }
@@ -169,14 +168,13 @@ int RunCli(int argc, char** argv) {
                  "INI のキーを名前で一つ上書きする (例 --set Return1=60、繰り返し可)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false);  // one KEY=VALUE per --set; files follow
-  auto* pri = app.add_option("--pri", options.pri,
-                             "フィルタ: 標準入力を pri 整形して標準出力へ")
+  auto* pri = app.add_option("--pri", options.pri, "フィルタ: 標準入力を pri 整形して標準出力へ")
                   ->type_name("-")
                   ->check(CLI::IsMember({"-"}));
-  auto* post = app.add_option("--post", options.post,
-                              "フィルタ: 標準入力を post 整形して標準出力へ")
-                   ->type_name("-")
-                   ->check(CLI::IsMember({"-"}));
+  auto* post =
+      app.add_option("--post", options.post, "フィルタ: 標準入力を post 整形して標準出力へ")
+          ->type_name("-")
+          ->check(CLI::IsMember({"-"}));
   auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);

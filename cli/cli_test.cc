@@ -51,10 +51,9 @@ class CliTest : public ::testing::Test {
   // already quoted where needed) and standard input from `stdin_file`.
   Result Run(const std::string& args, const std::string& stdin_file = "/dev/null",
              const std::string& program = QUILLOX_CLI_PATH) {
-    const std::string command = "cd '" + dir_.string() + "' && LC_ALL=C.UTF-8 '" + program +
-                                "' " + args + " <" + stdin_file + " >'" +
-                                (dir_ / ".stdout").string() + "' 2>'" +
-                                (dir_ / ".stderr").string() + "'";
+    const std::string command = "cd '" + dir_.string() + "' && LC_ALL=C.UTF-8 '" + program + "' " +
+                                args + " <" + stdin_file + " >'" + (dir_ / ".stdout").string() +
+                                "' 2>'" + (dir_ / ".stderr").string() + "'";
     Result r;
     const int rc = std::system(command.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -101,8 +100,9 @@ TEST_F(CliTest, PriRunMarksTheQuotationDepth) {
 
 TEST_F(CliTest, SettingsOverridesAreConvertedToShiftJis) {
   WriteFile(dir_ / "b.mpp", Sjis("あいうえお。かきくけこ") + "\r\n");
-  const Result r = RunWithIni("--set Return1=10 --set ReturnRimA=5 --set ReturnRimM=10 "
-                              "--set LineHeaderBoundary=。 b.mpp");
+  const Result r = RunWithIni(
+      "--set Return1=10 --set ReturnRimA=5 --set ReturnRimM=10 "
+      "--set LineHeaderBoundary=。 b.mpp");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Read("b.TXT"), Sjis("あいうえお。\r\nかきくけこ\r\n"));
 }

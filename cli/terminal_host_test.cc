@@ -24,9 +24,11 @@ TEST_F(TerminalHostTest, ConvertsEveryKindOfTextToTheTerminalsEncoding) {
   std::FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   TerminalHost host(f, "EUC-JP", "quillox-cli");
-  host.AppendReport("A.MPP     1 : \x82\xa0");                   // あ in Shift_JIS
-  host.Warn("\x82\xa2" "x.mpp");                                // い, then a name
-  host.ErrorNative("/tmp/x" + host.Own(": \xe3\x81\x86"));       // う in UTF-8
+  host.AppendReport("A.MPP     1 : \x82\xa0");  // あ in Shift_JIS
+  host.Warn(
+      "\x82\xa2"
+      "x.mpp");                                             // い, then a name
+  host.ErrorNative("/tmp/x" + host.Own(": \xe3\x81\x86"));  // う in UTF-8
   EXPECT_EQ(Written(f),
             "A.MPP     1 : \xa4\xa2\n"
             "quillox-cli: \xa4\xa4x.mpp\n"

@@ -198,9 +198,9 @@ TEST_F(PostFaultTest, OpenFailureOfEachFile) {
   struct Case {
     std::string file;
     Status::Code code;
-    const char* warning;    // the warning box's text before the name, or none
-    const char* message;    // the message line reported instead, or none
-    bool output_exists;     // an empty output file created before the failure
+    const char* warning;  // the warning box's text before the name, or none
+    const char* message;  // the message line reported instead, or none
+    bool output_exists;   // an empty output file created before the failure
   };
   const Case cases[] = {
       {kMain, Status::Code::kOpenFailed, texts::kCannotOpenForRead, nullptr, false},
@@ -307,8 +307,7 @@ TEST_F(PriFaultTest, WriteErrorAtEveryByte) {
   const size_t size = Content(clean_.fs(), kReply).size();
   for (const size_t buffer : kTinyBuffers) {
     for (size_t at = 0; at < size; ++at) {
-      SCOPED_TRACE("full after " + std::to_string(at) + " bytes, buffer " +
-                   std::to_string(buffer));
+      SCOPED_TRACE("full after " + std::to_string(at) + " bytes, buffer " + std::to_string(buffer));
       MemoryFileSystem::Faults faults;
       faults.write_at[kReply] = at;
       const PriOutcome run = RunPri(faults, buffer);

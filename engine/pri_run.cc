@@ -55,7 +55,8 @@ Status ProcessAndClose(Engine& e) {
     const int32_t d = Depth(n);
     if (d != prev) {
       char marker[16] = "@~";
-      const auto end = std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
+      const auto end =
+          std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
       e.outFile.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
       prev = d;
     }

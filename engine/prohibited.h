@@ -25,16 +25,15 @@ class ProhibitedList {
       return pairs_[static_cast<unsigned char>(token[0]) << 8 |
                     static_cast<unsigned char>(token[1])];
     }
-    return token.size() > 2 && first_[static_cast<unsigned char>(token[0])] &&
-           ContainsLong(token);
+    return token.size() > 2 && first_[static_cast<unsigned char>(token[0])] && ContainsLong(token);
   }
 
  private:
   bool ContainsLong(std::string_view token) const;
 
   std::string list_;
-  std::bitset<256> first_;      // bytes that stand at a character start
-  std::bitset<65536> pairs_;    // byte pairs that begin at a character start
+  std::bitset<256> first_;    // bytes that stand at a character start
+  std::bitset<65536> pairs_;  // byte pairs that begin at a character start
 };
 
 }  // namespace quillox

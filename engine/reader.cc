@@ -11,4 +11,3 @@ void ReadLineInto(Engine& e, TextReader& file, int32_t& in_line) {
 }
 
 }  // namespace quillox
-

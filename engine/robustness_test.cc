@@ -39,9 +39,8 @@ TEST(ReadErrorInsideLine, TheReadPartOfTheLineIsNotUsed) {
       {"post: a separator cut in its title", false, "aaaa\r\n@sep(=,Title,c,20)\r\n",
        "aaaa\r\n@sep(=,Ti", "aaaa\r\n"},
       // The first half of a double-byte character must not reach the output.
-      {"post: text cut inside a double-byte character", false,
-       Sjis("前の行\r\n日本語の行\r\n"), Sjis("前の行\r\n日本").append("\x8c"),
-       Sjis("前の行\r\n")},
+      {"post: text cut inside a double-byte character", false, Sjis("前の行\r\n日本語の行\r\n"),
+       Sjis("前の行\r\n日本").append("\x8c"), Sjis("前の行\r\n")},
       // "> quo" would be written as a line "quo" after an "@~2" line.
       {"pri: a quoted line cut", true, "first\r\n> quoted\r\n", "first\r\n> quo",
        "@~1\r\nfirst\r\n"},

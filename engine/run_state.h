@@ -119,7 +119,9 @@ struct Engine {
 // kept, byte-wise, and nothing is reported at the cut.
 void AssignFixed(std::string& field, std::string_view value, size_t capacity);
 
-inline void SetJobDir(Engine& e, std::string_view dir) { AssignFixed(e.jobDir, dir, kJobDirCapacity); }
+inline void SetJobDir(Engine& e, std::string_view dir) {
+  AssignFixed(e.jobDir, dir, kJobDirCapacity);
+}
 inline void SetJobName(Engine& e, std::string_view name) {
   AssignFixed(e.jobName, name, kJobNameCapacity);
 }

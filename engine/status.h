@@ -32,7 +32,8 @@ class Status {
   std::string Description() const;
 
  private:
-  Status(Code code, std::string_view file, int errnum) : code_(code), file_(file), errnum_(errnum) {}
+  Status(Code code, std::string_view file, int errnum)
+      : code_(code), file_(file), errnum_(errnum) {}
 
   Code code_ = Code::kOk;
   std::string file_;

@@ -58,11 +58,11 @@ constexpr char kDir[] = "dir/";
 constexpr char kInput[] = "dir/TEST.MPP";
 constexpr char kOutput[] = "dir/TEST.TXT";
 constexpr char kError[] = "dir/TEST.ERR";
-const char* const kParts[] = {kInput,     "dir/A.MPP", "dir/B.TXT", "dir/SUB/C.MPP",
-                              "dir/LONGINCLUDENAME.MPP", "dir/D"};
-const char* const kFaultFiles[] = {kInput,          kOutput,   kError,
-                                   "dir/A.MPP",     "dir/B.TXT", "dir/SUB/C.MPP",
-                                   "dir/LONGINCLUDENAME.MPP", "dir/D"};
+const char* const kParts[] = {
+    kInput, "dir/A.MPP", "dir/B.TXT", "dir/SUB/C.MPP", "dir/LONGINCLUDENAME.MPP", "dir/D"};
+const char* const kFaultFiles[] = {
+    kInput, kOutput, kError, "dir/A.MPP", "dir/B.TXT", "dir/SUB/C.MPP", "dir/LONGINCLUDENAME.MPP",
+    "dir/D"};
 // Keeps a run with huge settings from filling memory: past this size a
 // written file fails as a full disk does.
 constexpr size_t kWriteCap = 16 << 20;
@@ -230,9 +230,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Status::Code::kIoError: {
       const bool capped = (status.file() == kOutput || status.file() == kError) &&
                           fs.Get(status.file()).size() == kWriteCap;
-      FUZZ_CHECK(capped || (fault != Fault::kNone && fault != Fault::kOpen &&
-                            status.file() == fault_file),
-                 status.file());
+      FUZZ_CHECK(
+          capped || (fault != Fault::kNone && fault != Fault::kOpen && status.file() == fault_file),
+          status.file());
       FUZZ_CHECK(status.errnum() != 0, status.file());
       FUZZ_CHECK(host.warnings.empty(), host.warnings.front());
       // The error file stays after an error, even when empty.
@@ -285,10 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         size_t at = 0;
         while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
         const size_t from = at < 200 ? 0 : at - 200;
-        quillox::fuzz::Fail(std::string(name) + " depends on the buffer size, from byte " +
-                                std::to_string(at),
-                            got.substr(from, 400) + "\n=== with the default buffer ===\n" +
-                                want.substr(from, 400));
+        quillox::fuzz::Fail(
+            std::string(name) + " depends on the buffer size, from byte " + std::to_string(at),
+            got.substr(from, 400) + "\n=== with the default buffer ===\n" + want.substr(from, 400));
       }
       FUZZ_CHECK(fs.Exists(name) == reference.fs.Exists(name), name);
     } else {

@@ -38,8 +38,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return !prefix.empty() && s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
-void CheckReconstruction(std::string_view input, std::string_view output,
-                         const std::string& refs) {
+void CheckReconstruction(std::string_view input, std::string_view output, const std::string& refs) {
   const std::vector<std::string> in = quillox::fuzz::ReaderLines(input);
   const std::vector<std::string> out = quillox::fuzz::CheckCrLfLines(output);
   size_t o = 0;
@@ -86,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t fault_pos = static_cast<size_t>(pos_high) << 8 | pos_low;
   const std::string fault_file = fault_kind == 4   ? kInput
                                  : fault_kind == 5 ? kOutput
-                                 : (pos_high & 1) ? kOutput
-                                                  : kInput;
+                                 : (pos_high & 1)  ? kOutput
+                                                   : kInput;
 
   quillox::iniT ini;
   ini.refs = quillox::fuzz::ChooseText(refs_sel, quillox::fuzz::ReferenceTexts(), in);
@@ -130,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(fs.Exists(kOutput) == false, status.file());
       break;
     case quillox::Status::Code::kIoError:
-      FUZZ_CHECK(fault_kind >= 4 && fault_kind <= 6 && status.file() == fault_file,
-                 status.file());
+      FUZZ_CHECK(fault_kind >= 4 && fault_kind <= 6 && status.file() == fault_file, status.file());
       FUZZ_CHECK(host.warnings.empty(), host.warnings.front());
       if (fault_kind != 5) quillox::fuzz::CheckCrLfLines(fs.Get(kOutput));
       // What was written is the start of what the run without the fault

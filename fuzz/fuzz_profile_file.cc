@@ -65,13 +65,20 @@ bool Writable(std::string_view name, char forbidden) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<std::string> kSections = {
-      "File", "Position", "Count", "Strings", "Other", "file", " Other ", "New",
+      "File",
+      "Position",
+      "Count",
+      "Strings",
+      "Other",
+      "file",
+      " Other ",
+      "New",
       "\x90\xdd\x92\xe8",  // 設定
       "\x83\x5C",          // ソ: trail byte "\"
   };
   static const std::vector<std::string> kKeys = {
-      "Return1", "return1", " Refer ", "TabExpandSpace", "NewKey", "\x83\x5C\x83\x74\x83\x67", "a",
-      "PriFileInExt",
+      "Return1", "return1",      " Refer ", "TabExpandSpace", "NewKey", "\x83\x5C\x83\x74\x83\x67",
+      "a",       "PriFileInExt",
   };
 
   quillox::fuzz::ByteReader in(data, size);
@@ -102,8 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t open = line.find('[');
     if (open != std::string::npos && sections.size() < 24) {
       const size_t close = line.find(']', open);
-      sections.push_back(line.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                          : close - open - 1));
+      sections.push_back(
+          line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
     }
     const size_t eq = line.find('=');
     if (eq != std::string::npos && keys.size() < 24) keys.push_back(line.substr(0, eq));
@@ -111,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Edits whose choice byte has its high bit set use the file's own names.
   for (size_t i = 0; i < edits.size(); ++i) {
     if ((choices[2 * i] & 0x80) && sections.size() > kSections.size()) {
-      edits[i].section = sections[kSections.size() + choices[2 * i] % (sections.size() - kSections.size())];
+      edits[i].section =
+          sections[kSections.size() + choices[2 * i] % (sections.size() - kSections.size())];
     }
     if ((choices[2 * i + 1] & 0x80) && keys.size() > kKeys.size()) {
       edits[i].key = keys[kKeys.size() + choices[2 * i + 1] % (keys.size() - kKeys.size())];

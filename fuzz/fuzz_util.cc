@@ -28,10 +28,9 @@ std::string_view ByteReader::Bytes(size_t n) {
 
 int32_t ChooseNumber(uint8_t selector) {
   static constexpr int32_t kExtremes[] = {
-      0,         1,          -1,         2,       INT32_MAX,     INT32_MIN, INT32_MAX - 1,
-      INT32_MIN + 1, 65535,  65536,      65537,   1 << 20,       -65536,    1 << 30,
-      -(1 << 30), 1000000,   -1000000,   71,      4999,          5000,      -71,
-      100000,    2147483600, -2147483600, 32767,  -32768,
+      0,     1,     -1,      2,      INT32_MAX,  INT32_MIN,   INT32_MAX - 1, INT32_MIN + 1, 65535,
+      65536, 65537, 1 << 20, -65536, 1 << 30,    -(1 << 30),  1000000,       -1000000,      71,
+      4999,  5000,  -71,     100000, 2147483600, -2147483600, 32767,         -32768,
   };
   if (selector < 0x80) return static_cast<int32_t>(selector) - 32;
   return kExtremes[(selector - 0x80) % (sizeof kExtremes / sizeof kExtremes[0])];
@@ -46,9 +45,29 @@ std::string ChooseText(uint8_t selector, const std::vector<std::string>& table, 
 // （ 81 69, ＞ 81 84, full-width space 81 40, ソ 83 5C (trail byte "\").
 const std::vector<std::string>& ReferenceTexts() {
   static const std::vector<std::string> kTexts = {
-      ">", "> ", ">>", "|", "| ", "\x81\x84", "\x81\x84 ", "", " ", "\t", "\x81\x40", "\x81",
-      "\"", "'", "@", "@~", "a", "\\", "\x83\x5C", ">\x81", std::string(1, '\0'),
-      "> > > > > > > > > > ", std::string(300, '>'),
+      ">",
+      "> ",
+      ">>",
+      "|",
+      "| ",
+      "\x81\x84",
+      "\x81\x84 ",
+      "",
+      " ",
+      "\t",
+      "\x81\x40",
+      "\x81",
+      "\"",
+      "'",
+      "@",
+      "@~",
+      "a",
+      "\\",
+      "\x83\x5C",
+      ">\x81",
+      std::string(1, '\0'),
+      "> > > > > > > > > > ",
+      std::string(300, '>'),
   };
   return kTexts;
 }
@@ -168,15 +187,12 @@ struct KnownMessage {
 };
 
 constexpr KnownMessage kMessages[] = {
-    {texts::kQuoteAndNumber, true}, {texts::kLineTooLong, true},
-    {texts::kLineTooShort, true},   {texts::kNopAtEnd, false},
-    {texts::kSepArg1, false},       {texts::kSepArg3, false},
-    {texts::kSepArg4, false},       {texts::kSepTooManyArgs, false},
-    {texts::kSetvRp1, false},       {texts::kSetvRp2, false},
-    {texts::kSetvTabs, false},      {texts::kSetvInds, false},
-    {texts::kSetvArgCount, false},  {texts::kSetvBadKey, false},
-    {texts::kIncnMissing, false},   {texts::kInclMissing, false},
-    {texts::kInclNested, false},
+    {texts::kQuoteAndNumber, true}, {texts::kLineTooLong, true},     {texts::kLineTooShort, true},
+    {texts::kNopAtEnd, false},      {texts::kSepArg1, false},        {texts::kSepArg3, false},
+    {texts::kSepArg4, false},       {texts::kSepTooManyArgs, false}, {texts::kSetvRp1, false},
+    {texts::kSetvRp2, false},       {texts::kSetvTabs, false},       {texts::kSetvInds, false},
+    {texts::kSetvArgCount, false},  {texts::kSetvBadKey, false},     {texts::kIncnMissing, false},
+    {texts::kInclMissing, false},   {texts::kInclNested, false},
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

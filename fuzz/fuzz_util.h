@@ -17,10 +17,10 @@ namespace quillox::fuzz {
 
 // Aborts with `what` and, when given, a readable dump of `text`.
 [[noreturn]] void Fail(std::string_view what, std::string_view text = {});
-#define FUZZ_CHECK(cond, text)                                                 \
-  do {                                                                         \
-    if (!(cond)) ::quillox::fuzz::Fail(__FILE__ ":" + std::to_string(__LINE__) \
-                                           + ": " #cond, (text));              \
+#define FUZZ_CHECK(cond, text)                                                             \
+  do {                                                                                     \
+    if (!(cond))                                                                           \
+      ::quillox::fuzz::Fail(__FILE__ ":" + std::to_string(__LINE__) + ": " #cond, (text)); \
   } while (0)
 
 // Takes bytes from the front of the fuzz input; past the end every byte

@@ -93,14 +93,44 @@ class Generator {
                           "@", "(", ")", "\"", "'", ","}) {
       words_.emplace_back(w);
     }
-    for (const char* d :
-         {"@nop", "@n", "@nc", "@i+", "@i-", "@sep", "@~", "@~2", "@~9", "@~-1", "@~99999",
-          "@sep(=,Title,c,30)", "@sep(*,\"a, b\",t,20)", "@sep(ab,t,x,y,z)", "@sep(-,x,c,-5)",
-          "@sep(-,x,b,2147483647)", "@setv(rp,40)", "@setv(rp,org)", "@setv(rp,-3)",
-          "@setv(inds,100000)", "@setv(tabs,0)", "@setv(tabs,-8)", "@setv(refs,\"> \")",
-          "@setv(refs,)", "@setv(rs,org)", "@setv(width,1)", "@setv(rp)", "@incl(A.MPP)",
-          "@incn(B.TXT)", "@incl(SUB)", "@incn(SUB)", "@incl(MISSING.MPP)", "@incl(SUB\\C.MPP)",
-          "@incn(J0.TXT)", "@incn(J1.ERR)", "@incl(J2.MPP)", "@incl(", "@incn()"}) {
+    for (const char* d : {"@nop",
+                          "@n",
+                          "@nc",
+                          "@i+",
+                          "@i-",
+                          "@sep",
+                          "@~",
+                          "@~2",
+                          "@~9",
+                          "@~-1",
+                          "@~99999",
+                          "@sep(=,Title,c,30)",
+                          "@sep(*,\"a, b\",t,20)",
+                          "@sep(ab,t,x,y,z)",
+                          "@sep(-,x,c,-5)",
+                          "@sep(-,x,b,2147483647)",
+                          "@setv(rp,40)",
+                          "@setv(rp,org)",
+                          "@setv(rp,-3)",
+                          "@setv(inds,100000)",
+                          "@setv(tabs,0)",
+                          "@setv(tabs,-8)",
+                          "@setv(refs,\"> \")",
+                          "@setv(refs,)",
+                          "@setv(rs,org)",
+                          "@setv(width,1)",
+                          "@setv(rp)",
+                          "@incl(A.MPP)",
+                          "@incn(B.TXT)",
+                          "@incl(SUB)",
+                          "@incn(SUB)",
+                          "@incl(MISSING.MPP)",
+                          "@incl(SUB\\C.MPP)",
+                          "@incn(J0.TXT)",
+                          "@incn(J1.ERR)",
+                          "@incl(J2.MPP)",
+                          "@incl(",
+                          "@incn()"}) {
       directives_.emplace_back(d);
     }
   }
@@ -109,8 +139,7 @@ class Generator {
   bool Chance(int percent) { return Pick(100) < percent; }
 
   int32_t Number() {
-    static constexpr int32_t kExtremes[] = {0,        1,         -1,        INT32_MAX,
-                                            INT32_MIN, 65536,    1 << 20,   -65536};
+    static constexpr int32_t kExtremes[] = {0, 1, -1, INT32_MAX, INT32_MIN, 65536, 1 << 20, -65536};
     if (Chance(15)) return kExtremes[Pick(8)];
     return Pick(120) - 10;
   }
@@ -123,8 +152,10 @@ class Generator {
   enum class Kind { kNormal, kLongLines, kExtreme, kRawBytes };
   Kind NextKind() {
     const int k = Pick(10);
-    return k < 6 ? Kind::kNormal : k < 7 ? Kind::kLongLines : k < 9 ? Kind::kExtreme
-                                                                      : Kind::kRawBytes;
+    return k < 6   ? Kind::kNormal
+           : k < 7 ? Kind::kLongLines
+           : k < 9 ? Kind::kExtreme
+                   : Kind::kRawBytes;
   }
 
   std::string Line(Kind kind) {
@@ -136,10 +167,12 @@ class Generator {
     }
     if (kind != Kind::kLongLines && Chance(30)) {
       const std::string d = Text(directives_);
-      const bool huge = d == "@setv(inds,100000)" || d == "@~99999" || d == "@sep(-,x,b,2147483647)";
+      const bool huge =
+          d == "@setv(inds,100000)" || d == "@~99999" || d == "@sep(-,x,b,2147483647)";
       return huge && kind != Kind::kExtreme ? "@i+" : d;
     }
-    const int n = kind == Kind::kLongLines ? 1000 + Pick(2000) : Pick(kind == Kind::kExtreme ? 8 : 25);
+    const int n =
+        kind == Kind::kLongLines ? 1000 + Pick(2000) : Pick(kind == Kind::kExtreme ? 8 : 25);
     for (int i = 0; i < n; ++i) {
       if (!line.empty() && Chance(40)) line += Chance(10) ? '\t' : ' ';
       line += Text(words_);
@@ -298,8 +331,8 @@ int main(int argc, char** argv) {
         Check(host.warnings == 0, "warning after success", job, totals);
         Check(fs::exists(output, ec), "no output file after success", job, totals);
         if (post) {
-          Check(fs::exists(error, ec) == (host.lines > 0),
-                "error file does not match the report", job, totals);
+          Check(fs::exists(error, ec) == (host.lines > 0), "error file does not match the report",
+                job, totals);
         }
         break;
       case Status::Code::kOpenFailed:
@@ -311,7 +344,8 @@ int main(int argc, char** argv) {
         ++totals.io_error;
         Check(input_fails || output_full, "unexpected I/O error", job, totals);
         Check(status.errnum() != 0, "I/O error without errno", job, totals);
-        if (post) Check(fs::exists(error, ec), "error file removed after an I/O error", job, totals);
+        if (post)
+          Check(fs::exists(error, ec), "error file removed after an I/O error", job, totals);
         break;
     }
 

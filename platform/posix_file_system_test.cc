@@ -85,10 +85,8 @@ TEST_F(RealFilesTest, IncludingTheRunsOwnFilesFindsNoFile) {
   // @incn(B.TXT) first, so that the output has been handed to the file
   // before its own name is included.
   const Case cases[] = {
-      {"@incn(TEST.TXT)", texts::kIncnMissing},
-      {"@incn(./TEST.TXT)", texts::kIncnMissing},
-      {"@incl(TEST.TXT)", texts::kInclMissing},
-      {"@incn(TEST.ERR)", texts::kIncnMissing},
+      {"@incn(TEST.TXT)", texts::kIncnMissing}, {"@incn(./TEST.TXT)", texts::kIncnMissing},
+      {"@incl(TEST.TXT)", texts::kInclMissing}, {"@incn(TEST.ERR)", texts::kIncnMissing},
       {"@incl(TEST.ERR)", texts::kInclMissing},
   };
   for (const Case& c : cases) {

@@ -18,11 +18,11 @@ TEST(SjisCodecTest, MapsLikeCodePage932BothWays) {
       {"ASCII", "abc", "abc"},
       {"0x5C is the backslash, not the yen sign", "\x5c", "\\"},
       {"0x7E is the tilde, not the overline", "\x7e", "~"},
-      {"hiragana", "\x82\xa0", "\xe3\x81\x82"},                  // あ
+      {"hiragana", "\x82\xa0", "\xe3\x81\x82"},                           // あ
       {"wave dash is the full-width tilde", "\x81\x60", "\xef\xbd\x9e"},  // ～
-      {"NEC special: circled one", "\x87\x40", "\xe2\x91\xa0"},  // ①
-      {"half-width katakana", "\xb1", "\xef\xbd\xb1"},           // ｱ
-      {"trail byte 0x5C", "\x83\x5c", "\xe3\x82\xbd"},           // ソ
+      {"NEC special: circled one", "\x87\x40", "\xe2\x91\xa0"},           // ①
+      {"half-width katakana", "\xb1", "\xef\xbd\xb1"},                    // ｱ
+      {"trail byte 0x5C", "\x83\x5c", "\xe3\x82\xbd"},                    // ソ
       {"full-width space", "\x81\x40", "\xe3\x80\x80"},
       {"CR LF", "\r\n", "\r\n"},
   };
@@ -41,7 +41,10 @@ TEST(SjisCodecTest, RefusesWhatCannotBeConverted) {
 }
 
 TEST(SjisCodecTest, DisplayReplacesOnlyTheBadBytes) {
-  EXPECT_EQ(SjisToDisplay("UTF-8", "a\x82\x20" "b"), "a? b");
+  EXPECT_EQ(SjisToDisplay("UTF-8",
+                          "a\x82\x20"
+                          "b"),
+            "a? b");
   EXPECT_EQ(SjisToDisplay("UTF-8", "\x82\xa0"), "\xe3\x81\x82");
   EXPECT_EQ(SjisToDisplay("EUC-JP", "\x82\xa0"), "\xa4\xa2");
 }
