@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "cli/terminal_host.h"
-#include "engine/post_run.h"
-#include "engine/pri_run.h"
-#include "engine/run_state.h"
-#include "engine/stru2/dbcs.h"
+#include "engine/job.h"
 #include "formatter/settings/profile_file.h"
 #include "formatter/settings/quillox_ini.h"
 #include "formatter/settings/settings_texts.h"
@@ -37,7 +34,7 @@ struct Options {
 
 class Cli {
  public:
-  Cli() : host_(stderr, TerminalCharset(), kProgram), engine_(host_, files_) {}
+  Cli() : host_(stderr, TerminalCharset(), kProgram) {}
 
   int Run(const Options& options, const char* argv0);
 
@@ -49,7 +46,6 @@ class Cli {
 
   TerminalHost host_;
   NativeFileSystem files_;
-  Engine engine_;
   FormatterSettings settings_;
 };
 
@@ -87,7 +83,6 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     profile.Write(*section, key, *value);
   }
   settings_ = ReadQuilloxIni(profile);
-  engine_.TagJump = settings_.TagJump;
   return true;
 }
 
@@ -116,30 +111,26 @@ int Cli::RunFile(const std::string& path) {
     host_.ErrorNative(path + host_.Own(": ファイル名を Shift_JIS で表せません"));
     return kExitFailed;
   }
-  // The extension, from the last "." of the whole name, is compared upper
-  // cased; the path itself keeps its case, since file names are
-  // case-sensitive here.
-  const size_t dot = engine_name->rfind('.');
-  const std::string ext = dot == std::string::npos ? "" : AsciiUpper(engine_name->substr(dot));
-  SetJobDir(engine_, *engine_dir);
-  SetJobName(engine_, *engine_name);
-
-  if (!ValidateSettings(settings_.fields, engine_)) return kExitFailed;
-  if (ext == AsciiUpper(settings_.fields.Epriin)) return Finish(PriRun(engine_));
-  if (ext == AsciiUpper(settings_.fields.Epostin)) return Finish(PostRun(engine_));
-  host_.Error(texts::kNotAJobExtension);
-  return kExitFailed;
+  const auto job = CheckSettingsForJob(settings_.fields, settings_.TagJump, host_);
+  if (!job) return kExitFailed;
+  // The extension is compared upper-cased; the path itself keeps its case,
+  // since file names are case-sensitive here.
+  const auto kind = JobKindOf(job->extensions, *engine_name);
+  if (!kind) {
+    host_.Error(texts::kNotAJobExtension);
+    return kExitFailed;
+  }
+  return Finish(RunJob(*kind, *job, *engine_dir, *engine_name, host_, files_));
 }
 
 int Cli::RunFilter(bool post) {
-  SetJobDir(engine_, "");
-  SetJobName(engine_, "-");
-  if (!ValidateSettings(settings_.fields, engine_)) return kExitFailed;
+  const auto job = CheckSettingsForJob(settings_.fields, settings_.TagJump, host_);
+  if (!job) return kExitFailed;
   if (post) {
-    return Finish(
-        PostRunOnFiles(engine_, InputFromStream(stdin), OutputToStream(stdout), NullOutput()));
+    return Finish(RunPostFilter(*job, "-", InputFromStream(stdin), OutputToStream(stdout),
+                                NullOutput(), host_, files_));
   }
-  return Finish(PriRunOnFiles(engine_, InputFromStream(stdin), OutputToStream(stdout)));
+  return Finish(RunPriFilter(*job, InputFromStream(stdin), OutputToStream(stdout), host_));
 }
 
 int Cli::Run(const Options& options, const char* argv0) {

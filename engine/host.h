@@ -5,6 +5,7 @@
 #ifndef QUILLOX_ENGINE_HOST_H_
 #define QUILLOX_ENGINE_HOST_H_
 
+#include <cstdint>
 #include <string_view>
 
 namespace quillox {
@@ -32,6 +33,10 @@ class Host {
   // during a long run. Called after every output line of a post run and
   // every input line of a pri run, so an implementation keeps it cheap.
   virtual void PumpMessages() = 0;
+
+  // The number of bytes of the job's input read so far, reported as the
+  // run reads it (once per buffer fill, so seldom), for a progress display.
+  virtual void ShowProgress(uint64_t input_bytes_read) { (void)input_bytes_read; }
 };
 
 // A host that shows nothing and remembers nothing.

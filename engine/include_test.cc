@@ -240,14 +240,23 @@ struct NameCase {
   std::string in_msgs;  // the file name its messages carry
 };
 
-// A name of 13 bytes or more opens the right file; messages name its first
-// 12 bytes, as written (a backslash included, a double-byte character cut).
-TEST_F(IncludeTest, LongNamesAreCutInMessagesOnly) {
+// A long name opens the right file and its messages name it whole, as
+// written (a backslash included); a name beyond 255 bytes is named by its
+// first whole characters.
+TEST_F(IncludeTest, LongNamesAreNamedWholeInMessages) {
+  const std::string long_name = std::string(240, 'L') + ".MPP";
+  std::string japanese;
+  for (int i = 0; i < 100; ++i) japanese += Sjis("表");
   const NameCase cases[] = {
-      {"LONGCHAPTER01.MPP", "LONGCHAPTER01.MPP", "LONGCHAPTER0"},
-      {"ABCDEFGH.MPP", "ABCDEFGH.MPP", "ABCDEFGH.MPP"},  // 12 bytes: whole
-      {"SUBDIR\\CHAPTER.MPP", "SUBDIR/CHAPTER.MPP", "SUBDIR\\CHAPT"},
-      {"ABCDEFGHIJK" + Sjis("表") + ".MPP", "ABCDEFGHIJK" + Sjis("表") + ".MPP", "ABCDEFGHIJK\x95"},
+      {"LONGCHAPTER01.MPP", "LONGCHAPTER01.MPP", "LONGCHAPTER01.MPP"},
+      {"SUBDIR\\CHAPTER.MPP", "SUBDIR/CHAPTER.MPP", "SUBDIR\\CHAPTER.MPP"},
+      {long_name, long_name, long_name},
+      {Sjis("田中さんへの返信") + ".MPP", Sjis("田中さんへの返信") + ".MPP",
+       Sjis("田中さんへの返信") + ".MPP"},
+      // 200 bytes of 表, "/", then 60 more: the cut at 255 keeps 表 whole.
+      {japanese + "\\" + std::string(53, 'x') + Sjis("表") + ".MPP",
+       japanese + "/" + std::string(53, 'x') + Sjis("表") + ".MPP",
+       japanese + "\\" + std::string(54 - 1, 'x')},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE("name: " + c.name);

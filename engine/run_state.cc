@@ -4,8 +4,19 @@
 
 namespace quillox {
 
+std::string_view CutToCapacity(std::string_view value, size_t capacity) {
+  if (value.size() <= capacity) return value;
+  size_t keep = 0;
+  while (keep < capacity) {
+    const size_t next = keep + (IsLeadByte(value[keep]) ? 2 : 1);
+    if (next > capacity) break;
+    keep = next;
+  }
+  return value.substr(0, keep);
+}
+
 void AssignFixed(std::string& field, std::string_view value, size_t capacity) {
-  field.assign(value.substr(0, capacity));
+  field.assign(CutToCapacity(value, capacity));
 }
 
 void WrapScratch::UpdatePlain() {

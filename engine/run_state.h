@@ -15,30 +15,13 @@
 #include <string_view>
 
 #include "engine/host.h"
+#include "engine/job.h"
 #include "engine/prohibited.h"
 #include "engine/text_file.h"
 
 namespace quillox {
 
-// Run settings, in record order. Texts are Shift_JIS; numbers are taken as
-// given, without a range check (the wrapper copes with every value).
-struct iniT {
-  std::string refs;  // reference string written quoteDepth times
-  int32_t rp = 0;    // wrap column
-  int32_t rpa = 0;   // tolerance above rp
-  int32_t rpm = 0;   // tolerance below rp
-  std::string rs;    // line-head prohibited characters
-  std::string re;    // line-end prohibited characters
-  int32_t tabs = 0;  // tab stop distance
-  int32_t inds = 0;  // blanks per indentation level
-
-  bool operator==(const iniT&) const = default;
-};
-
 constexpr int32_t kMaxLevel = 30;
-constexpr size_t kJobDirCapacity = 67;
-constexpr size_t kJobNameCapacity = 12;
-constexpr size_t kExtensionCapacity = 4;
 
 // State of one post run, owned by PostRun.
 struct PostRunState {
@@ -91,8 +74,9 @@ struct Engine {
   bool TagJump = false;
 
   // Directory (ending with the separator, or empty) and name of the file
-  // being formatted, at most 67 and 12 bytes. Set them through SetJobDir
-  // and SetJobName, which keep the first bytes of a longer value.
+  // being formatted, at most kJobDirCapacity and kJobNameCapacity bytes.
+  // Set them through SetJobDir and SetJobName, which keep the first whole
+  // characters of a longer value.
   std::string jobDir;
   std::string jobName;
 
@@ -115,8 +99,9 @@ struct Engine {
   size_t textBufferSize = kDefaultTextBufferSize;
 };
 
-// Assigns `value` to a text field of `capacity` bytes: its first bytes are
-// kept, byte-wise, and nothing is reported at the cut.
+// Assigns `value` to a text field of `capacity` bytes: the longest run of
+// whole characters from its start that fits is kept (a double-byte
+// character is never cut in two), and nothing is reported at the cut.
 void AssignFixed(std::string& field, std::string_view value, size_t capacity);
 
 inline void SetJobDir(Engine& e, std::string_view dir) {

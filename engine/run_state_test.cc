@@ -10,35 +10,54 @@
 namespace quillox {
 namespace {
 
-TEST(AssignFixedTest, KeepsTheFirstBytes) {
-  std::string field = "old";
-  AssignFixed(field, ".HTML", kExtensionCapacity);
-  EXPECT_EQ(field, ".HTM");
-  AssignFixed(field, ".TXT", kExtensionCapacity);
-  EXPECT_EQ(field, ".TXT");
-  AssignFixed(field, "", kExtensionCapacity);
-  EXPECT_EQ(field, "");
-  // Cut byte-wise, even inside a double-byte character.
-  AssignFixed(field, "abc\x83\x5C", kExtensionCapacity);
-  EXPECT_EQ(field, "abc\x83");
+TEST(AssignFixedTest, KeepsTheFirstWholeCharacters) {
+  struct Case {
+    std::string value;
+    size_t capacity;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {".HTML", kExtensionCapacity, ".HTM"},
+      {".TXT", kExtensionCapacity, ".TXT"},
+      {"", kExtensionCapacity, ""},
+      // A double-byte character that would straddle the cut goes whole.
+      {"abc\x83\x5C", kExtensionCapacity, "abc"},
+      {"ab\x83\x5C", kExtensionCapacity, "ab\x83\x5C"},
+      {"\x83\x5C\x83\x5C\x83", kExtensionCapacity, "\x83\x5C\x83\x5C"},
+      {std::string(4100, 'd'), kJobDirCapacity, std::string(4096, 'd')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.substr(0, 20));
+    std::string field = "old";
+    AssignFixed(field, c.value, c.capacity);
+    EXPECT_EQ(field, c.kept);
+  }
 }
 
-TEST(AssignFixedTest, JobIdentity) {
+TEST(AssignFixedTest, JobIdentityHoldsWhatThisPlatformsPathsHold) {
   testing::EngineFixture f;
-  SetJobName(f.engine, "ABCDEFGHIJKL.MPP");
-  EXPECT_EQ(f.engine.jobName, "ABCDEFGHIJKL");
-  const std::string dir = std::string(70, 'd') + "/";
+  const std::string name = std::string(200, 'n') + ".MPP";
+  SetJobName(f.engine, name);
+  EXPECT_EQ(f.engine.jobName, name);
+  const std::string dir = "/" + std::string(4000, 'd') + "/";
   SetJobDir(f.engine, dir);
-  EXPECT_EQ(f.engine.jobDir, std::string(67, 'd'));
+  EXPECT_EQ(f.engine.jobDir, dir);
+  // 127 double-byte characters and one more byte: the half character goes.
+  std::string sjis_name;
+  for (int i = 0; i < 127; ++i) sjis_name += "\x95\x5C";
+  SetJobName(f.engine, sjis_name + "\x95\x5C");
+  EXPECT_EQ(f.engine.jobName, sjis_name);
 }
 
-// The cut name no longer names the file, so the run cannot open it.
+// A name beyond the platform's limit cannot name a file; the cut one is not
+// found and the warning shows it whole-charactered.
 TEST(AssignFixedTest, ACutNameIsNotFound) {
   testing::EngineFixture f;
-  const Status status = f.RunPost("text\r\n", "ABCDEFGHIJKL.MPP");
+  const std::string name = std::string(260, 'A') + ".MPP";
+  const Status status = f.RunPost("text\r\n", name);
   EXPECT_EQ(status.code(), Status::Code::kOpenFailed);
   EXPECT_EQ(f.host.warnings,
-            std::vector<std::string>{std::string(texts::kCannotOpenForRead) + "ABCDEFGHIJKL"});
+            std::vector<std::string>{std::string(texts::kCannotOpenForRead) + std::string(255, 'A')});
   EXPECT_EQ(f.fs.open_files(), 0);
 }
 

@@ -8,16 +8,16 @@
 
 namespace quillox {
 
-void ReportSettingError(Engine& e, std::string_view message) {
-  if (e.firstReport) {
-    e.host.ShowReport();
-    e.host.PlayNotification();
-    e.firstReport = false;
+void ReportSettingError(Host& host, bool* first, std::string_view message) {
+  if (*first) {
+    host.ShowReport();
+    host.PlayNotification();
+    *first = false;
   }
-  e.host.AppendReport(message);
+  host.AppendReport(message);
 }
 
-bool ValidateSettings(MainFormFields& fields, Engine& e) {
+SettingsCheck ValidateSettings(MainFormFields& fields, bool tag_jump) {
   const std::array<std::string*, 5> extensions = {&fields.Epriin, &fields.Epriout, &fields.Epostin,
                                                   &fields.Epostout, &fields.Eerrout};
   for (std::string* ext : extensions) {
@@ -25,8 +25,7 @@ bool ValidateSettings(MainFormFields& fields, Engine& e) {
   }
   for (std::string* ext : extensions) *ext = AsciiUpper(*ext);
 
-  ResetReport(e);
-
+  SettingsCheck check;
   struct Presence {
     const std::string& text;
     const char* message;
@@ -39,7 +38,7 @@ bool ValidateSettings(MainFormFields& fields, Engine& e) {
            {fields.Eerrout, texts::kErrorOutExtEmpty},
            {fields.Erefs, texts::kReferEmpty},
        }}) {
-    if (p.text.empty()) ReportSettingError(e, p.message);
+    if (p.text.empty()) check.messages.emplace_back(p.message);
   }
 
   struct Distinct {
@@ -54,35 +53,46 @@ bool ValidateSettings(MainFormFields& fields, Engine& e) {
            {fields.Epostout, fields.Eerrout, texts::kPostOutSameAsErrorOut},
            {fields.Epriout, fields.Eerrout, texts::kPriOutSameAsErrorOut},
        }}) {
-    if (d.a == d.b) ReportSettingError(e, d.message);
+    if (d.a == d.b) check.messages.emplace_back(d.message);
   }
 
   int32_t tabs = 0, inds = 0, rp = 0, rpa = 0, rpm = 0;
   // && stops at the first text that is no number: one message for all.
   if (!(TextToNum(fields.Etabs, tabs) && TextToNum(fields.Einds, inds) &&
         TextToNum(fields.Erp, rp) && TextToNum(fields.Erpa, rpa) && TextToNum(fields.Erpm, rpm))) {
-    ReportSettingError(e, texts::kBadNumber);
+    check.messages.emplace_back(texts::kBadNumber);
   }
+  if (!check.messages.empty()) return check;
 
-  if (!e.firstReport) {
-    LockReport(e);
-    return false;
-  }
-  e.orgIni.refs = fields.Erefs;
-  e.orgIni.rp = rp;
-  e.orgIni.rpa = rpa;
-  e.orgIni.rpm = rpm;
-  e.orgIni.rs = fields.Ers;
-  e.orgIni.re = fields.Ere;
-  e.orgIni.tabs = tabs;
-  e.orgIni.inds = inds;
-  e.curIni = e.orgIni;
-  AssignFixed(e.PriFileInExt, fields.Epriin, kExtensionCapacity);
-  AssignFixed(e.PriFileOutExt, fields.Epriout, kExtensionCapacity);
-  AssignFixed(e.PostFileInExt, fields.Epostin, kExtensionCapacity);
-  AssignFixed(e.PostFileOutExt, fields.Epostout, kExtensionCapacity);
-  AssignFixed(e.ErrorFileOutExt, fields.Eerrout, kExtensionCapacity);
-  return true;
+  JobSettings job;
+  job.ini.refs = fields.Erefs;
+  job.ini.rp = rp;
+  job.ini.rpa = rpa;
+  job.ini.rpm = rpm;
+  job.ini.rs = fields.Ers;
+  job.ini.re = fields.Ere;
+  job.ini.tabs = tabs;
+  job.ini.inds = inds;
+  Extensions& x = job.extensions;
+  x.PriFileInExt = CutToCapacity(fields.Epriin, kExtensionCapacity);
+  x.PriFileOutExt = CutToCapacity(fields.Epriout, kExtensionCapacity);
+  x.PostFileInExt = CutToCapacity(fields.Epostin, kExtensionCapacity);
+  x.PostFileOutExt = CutToCapacity(fields.Epostout, kExtensionCapacity);
+  x.ErrorFileOutExt = CutToCapacity(fields.Eerrout, kExtensionCapacity);
+  job.TagJump = tag_jump;
+  check.job = std::move(job);
+  return check;
+}
+
+std::optional<JobSettings> CheckSettingsForJob(MainFormFields& fields, bool tag_jump,
+                                               Host& host) {
+  SettingsCheck check = ValidateSettings(fields, tag_jump);
+  host.HideReport();
+  host.ClearReport();
+  bool first = true;
+  for (const std::string& message : check.messages) ReportSettingError(host, &first, message);
+  if (!check.messages.empty()) host.LockReport();
+  return std::move(check.job);
 }
 
 }  // namespace quillox

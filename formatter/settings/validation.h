@@ -1,40 +1,57 @@
-// Checks the main window's settings at the start of every job and hands
-// them to the engine.
+// Checks the main window's settings at the start of every job and turns
+// them into the settings of the job.
 #ifndef QUILLOX_FORMATTER_SETTINGS_VALIDATION_H_
 #define QUILLOX_FORMATTER_SETTINGS_VALIDATION_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "engine/run_state.h"
+#include "engine/host.h"
+#include "engine/job.h"
 #include "formatter/settings/quillox_ini.h"
 
 namespace quillox {
 
-// Validates `fields` for a job and, when they pass, fills the engine.
+// The outcome of ValidateSettings: the job's settings when the fields
+// passed, otherwise the messages to report, in their order.
+struct SettingsCheck {
+  std::optional<JobSettings> job;
+  std::vector<std::string> messages;  // Shift_JIS; empty when `job` is set
+};
+
+// Validates `fields` for a job.
 //
 // Always, first: each of the five extension fields (Epriin, Epriout,
 // Epostin, Epostout, Eerrout) that is not empty gets a leading "." if it
 // has none and is upper-cased (a-z only, trail bytes untouched); the window
-// keeps these texts whatever the outcome. Then ResetReport.
+// keeps these texts whatever the outcome.
 //
-// The checks, each failure one report line through ReportSettingError, all
-// reported in this order: an empty extension or reference string (Epriin,
-// Epriout, Epostin, Epostout, Eerrout, Erefs); equal texts of Epriin and
-// Epriout, Epostin and Epostout, Epriin and Epostin, Epostout and Eerrout,
-// Epriout and Eerrout (no other pair); then Etabs, Einds, Erp, Erpa, Erpm
-// converted with TextToNum (leading blanks allowed, trailing ones not), one
-// message at the first that fails. No range is checked.
+// The checks, each failure one message, all kept in this order: an empty
+// extension or reference string (Epriin, Epriout, Epostin, Epostout,
+// Eerrout, Erefs); equal texts of Epriin and Epriout, Epostin and Epostout,
+// Epriin and Epostin, Epostout and Eerrout, Epriout and Eerrout (no other
+// pair); then Etabs, Einds, Erp, Erpa, Erpm converted with TextToNum
+// (leading blanks allowed, trailing ones not), one message at the first
+// that fails. No range is checked.
 //
-// True: orgIni is filled from the fields, curIni is a copy of it, and the
-// five extensions of the engine get the first 4 bytes of their fields.
-// False: the report holds the messages and is locked; orgIni, curIni and
-// the extensions keep the values of the last successful job.
-bool ValidateSettings(MainFormFields& fields, Engine& e);
+// When every check passes, the job's settings hold the fields' values, the
+// extensions cut to their first 4 bytes, and `tag_jump`.
+SettingsCheck ValidateSettings(MainFormFields& fields, bool tag_jump);
 
-// One line of the settings report: the first line of a job shows the report
-// and starts the notification sound and clears firstReport; the line is the
-// message alone (no file name, no number) and goes to no file.
-void ReportSettingError(Engine& e, std::string_view message);
+// One line of the settings report: the first line of a job (`*first` set)
+// shows the report and starts the notification sound, and clears `*first`;
+// the line is the message alone (no file name, no number) and goes to no
+// file.
+void ReportSettingError(Host& host, bool* first, std::string_view message);
+
+// What a job's start does with the settings: validates them, then starts the
+// job's report (hidden and emptied) and reports each message through
+// ReportSettingError, locking the report when there was any. Returns the
+// job's settings, or nullopt when the job must not run.
+std::optional<JobSettings> CheckSettingsForJob(MainFormFields& fields, bool tag_jump,
+                                               Host& host);
 
 }  // namespace quillox
 

@@ -26,9 +26,7 @@ std::vector<std::string> SjisLines(const std::vector<std::string>& utf8) {
 }
 
 struct Job {
-  testing::MemoryFileSystem fs;
   testing::RecordingHost host;
-  Engine engine{host, fs};
 };
 
 const char kPriInEmpty[] = "pri 入力拡張子に何も設定されていません。";
@@ -122,7 +120,12 @@ TEST(ValidateSettingsTest, ReportsEveryBrokenRuleInCheckOrder) {
     Job job;
     MainFormFields fields = Defaults();
     c.change(fields);
-    const bool ok = ValidateSettings(fields, job.engine);
+    MainFormFields copy = fields;
+    const SettingsCheck check = ValidateSettings(copy, false);
+    EXPECT_EQ(check.messages, SjisLines(c.messages));
+    EXPECT_EQ(check.job.has_value(), c.messages.empty());
+    // Reported through the host in the same order, the report locked.
+    const bool ok = CheckSettingsForJob(fields, false, job.host).has_value();
     EXPECT_EQ(job.host.report, SjisLines(c.messages));
     EXPECT_EQ(ok, c.messages.empty());
     EXPECT_EQ(job.host.locked, !c.messages.empty());
@@ -150,7 +153,7 @@ TEST(ValidateSettingsTest, TidiesTheExtensionFieldsWhateverTheOutcome) {
     fields.Epriin = fields.Epriout = fields.Epostin = fields.Epostout = fields.Eerrout = c.before;
     fields.Erefs = "re";
     fields.Ers = "abc";
-    EXPECT_FALSE(ValidateSettings(fields, job.engine));  // the five are equal
+    EXPECT_FALSE(ValidateSettings(fields, false).job);  // the five are equal
     for (const std::string* ext :
          {&fields.Epriin, &fields.Epriout, &fields.Epostin, &fields.Epostout, &fields.Eerrout}) {
       EXPECT_EQ(*ext, c.after);
@@ -160,9 +163,8 @@ TEST(ValidateSettingsTest, TidiesTheExtensionFieldsWhateverTheOutcome) {
   }
 }
 
-TEST(ValidateSettingsTest, AcceptedSettingsFillTheEngine) {
+TEST(ValidateSettingsTest, AcceptedSettingsMakeTheJobSettings) {
   Job job;
-  job.engine.curIni.rp = 30;  // as a @setv of the previous job left it
   MainFormFields fields = Defaults();
   fields.Erefs = ">>";
   fields.Erp = "60";
@@ -175,89 +177,57 @@ TEST(ValidateSettingsTest, AcceptedSettingsFillTheEngine) {
   fields.Epriin = "txt";
   fields.Epostout = ".html";
   fields.Eerrout = ".ERROR";
-  ASSERT_TRUE(ValidateSettings(fields, job.engine));
+  fields.Epriout = "." + Sjis("出");  // 3 bytes: kept whole
+  fields.Epostin = ".MP" + Sjis("Ｐ");  // a 4-byte cut would split Ｐ
+  const auto settings = CheckSettingsForJob(fields, true, job.host);
+  ASSERT_TRUE(settings);
 
   const iniT expected{">>", 60, 5, -3, Sjis("、。"), Sjis("（"), 8, 2};
-  EXPECT_EQ(job.engine.orgIni, expected);
-  EXPECT_EQ(job.engine.curIni, expected);
-  EXPECT_EQ(job.engine.PriFileInExt, ".TXT");
-  EXPECT_EQ(job.engine.PriFileOutExt, ".OUT");
-  EXPECT_EQ(job.engine.PostFileInExt, ".MPP");
-  EXPECT_EQ(job.engine.PostFileOutExt, ".HTM");
-  EXPECT_EQ(job.engine.ErrorFileOutExt, ".ERR");
+  EXPECT_EQ(settings->ini, expected);
+  EXPECT_EQ(settings->extensions.PriFileInExt, ".TXT");
+  EXPECT_EQ(settings->extensions.PriFileOutExt, "." + Sjis("出"));
+  EXPECT_EQ(settings->extensions.PostFileInExt, ".MP");
+  EXPECT_EQ(settings->extensions.PostFileOutExt, ".HTM");
+  EXPECT_EQ(settings->extensions.ErrorFileOutExt, ".ERR");
+  EXPECT_TRUE(settings->TagJump);
   // The window keeps the whole texts.
   EXPECT_EQ(fields.Epostout, ".HTML");
   EXPECT_EQ(fields.Eerrout, ".ERROR");
   // The report was reset and stays hidden for the run's own messages.
-  EXPECT_TRUE(job.engine.firstReport);
   EXPECT_EQ(job.host.events, (std::vector<std::string>{"hide", "clear"}));
-  EXPECT_TRUE(job.fs.Names().empty());
 }
 
-TEST(ValidateSettingsTest, RefusedSettingsLeaveTheEngineAsTheLastJobLeftIt) {
+TEST(ValidateSettingsTest, RefusedSettingsAreReportedOnceWithOneSoundThenLocked) {
   Job job;
-  MainFormFields good = Defaults();
-  good.Erp = "60";
-  ASSERT_TRUE(ValidateSettings(good, job.engine));
-  job.engine.curIni.rp = 30;  // a @setv during the run
-  const iniT org = job.engine.orgIni;
-  const iniT cur = job.engine.curIni;
-  const std::vector<std::string> extensions = {job.engine.PriFileInExt, job.engine.PriFileOutExt,
-                                               job.engine.PostFileInExt, job.engine.PostFileOutExt,
-                                               job.engine.ErrorFileOutExt};
-  job.host.events.clear();
-
   MainFormFields bad = Defaults();
   bad.Erp = "72";
   bad.Erefs = "";
   bad.Etabs = "abc";
   bad.Eerrout = ".X";
-  EXPECT_FALSE(ValidateSettings(bad, job.engine));
-
-  EXPECT_EQ(job.engine.orgIni, org);
-  EXPECT_EQ(job.engine.curIni, cur);
-  EXPECT_EQ((std::vector<std::string>{job.engine.PriFileInExt, job.engine.PriFileOutExt,
-                                      job.engine.PostFileInExt, job.engine.PostFileOutExt,
-                                      job.engine.ErrorFileOutExt}),
-            extensions);
-  // Shown once with one sound, both lines in check order, then locked.
+  EXPECT_FALSE(CheckSettingsForJob(bad, false, job.host));
   EXPECT_EQ(job.host.events, (std::vector<std::string>{"hide", "clear", "show", "sound", "append",
                                                        "append", "lock"}));
   EXPECT_EQ(job.host.report, SjisLines({kRefsEmpty, kNumbers}));
-  EXPECT_FALSE(job.engine.firstReport);
-  EXPECT_TRUE(job.fs.Names().empty());
 
-  // The next job starts with an empty report again.
-  EXPECT_TRUE(ValidateSettings(good, job.engine));
+  // The next job starts with an empty, hidden report again.
+  MainFormFields good = Defaults();
+  EXPECT_TRUE(CheckSettingsForJob(good, false, job.host));
   EXPECT_TRUE(job.host.report.empty());
   EXPECT_FALSE(job.host.visible);
 }
 
-TEST(ValidateSettingsTest, RefusalBeforeAnySuccessKeepsTheStartValues) {
-  Job job;
-  MainFormFields bad = Defaults();
-  bad.Erpm = "";
-  EXPECT_FALSE(ValidateSettings(bad, job.engine));
-  EXPECT_EQ(job.engine.orgIni, iniT{});
-  EXPECT_EQ(job.engine.curIni, iniT{});
-  EXPECT_EQ(job.engine.PriFileInExt + job.engine.PriFileOutExt + job.engine.PostFileInExt +
-                job.engine.PostFileOutExt + job.engine.ErrorFileOutExt,
-            "");
-}
-
 TEST(ReportSettingErrorTest, TheFirstLineShowsTheReportAndPlaysTheSoundOnce) {
   Job job;
-  job.engine.firstReport = true;
-  ReportSettingError(job.engine, "one");
-  ReportSettingError(job.engine, "two");
+  bool first = true;
+  ReportSettingError(job.host, &first, "one");
+  ReportSettingError(job.host, &first, "two");
   EXPECT_EQ(job.host.events, (std::vector<std::string>{"show", "sound", "append", "append"}));
   EXPECT_EQ(job.host.report, (std::vector<std::string>{"one", "two"}));
-  EXPECT_FALSE(job.engine.firstReport);
-  EXPECT_TRUE(job.fs.Names().empty());
+  EXPECT_FALSE(first);
 
   Job later;
-  later.engine.firstReport = false;
-  ReportSettingError(later.engine, "three");
+  bool later_first = false;
+  ReportSettingError(later.host, &later_first, "three");
   EXPECT_EQ(later.host.events, std::vector<std::string>{"append"});
 }
 

@@ -1,0 +1,110 @@
+#include "engine/job.h"
+
+#include "engine/post_run.h"
+#include "engine/pri_run.h"
+#include "engine/run_state.h"
+#include "engine/stru2/dbcs.h"
+
+namespace quillox {
+
+namespace {
+
+// Passes reads through and tells the host how far the input has come.
+class ProgressInput : public InputFile {
+ public:
+  ProgressInput(std::unique_ptr<InputFile> file, Host& host)
+      : file_(std::move(file)), host_(host) {}
+  long Read(char* buf, size_t n, int* errnum) override {
+    const long got = file_->Read(buf, n, errnum);
+    if (got > 0) {
+      read_ += static_cast<uint64_t>(got);
+      host_.ShowProgress(read_);
+    }
+    return got;
+  }
+  int Close() override { return file_->Close(); }
+
+ private:
+  std::unique_ptr<InputFile> file_;
+  Host& host_;
+  uint64_t read_ = 0;
+};
+
+// Opens the job's input through the host's progress display; every other
+// name goes to the file system as it is.
+class JobFileSystem : public FileSystem {
+ public:
+  JobFileSystem(FileSystem& fs, Host& host, std::string input)
+      : fs_(fs), host_(host), input_(std::move(input)) {}
+  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override {
+    auto file = fs_.OpenForRead(name, errnum);
+    if (file == nullptr || name != input_ || counted_) return file;
+    counted_ = true;  // an include of the input itself is not progress
+    return std::make_unique<ProgressInput>(std::move(file), host_);
+  }
+  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override {
+    return fs_.OpenForWrite(name, errnum);
+  }
+  void DeleteIfEmpty(std::string_view name) override { fs_.DeleteIfEmpty(name); }
+
+ private:
+  FileSystem& fs_;
+  Host& host_;
+  std::string input_;
+  bool counted_ = false;
+};
+
+void Configure(Engine& e, const JobSettings& settings) {
+  e.orgIni = settings.ini;
+  e.curIni = settings.ini;
+  const Extensions& x = settings.extensions;
+  AssignFixed(e.PriFileInExt, x.PriFileInExt, kExtensionCapacity);
+  AssignFixed(e.PriFileOutExt, x.PriFileOutExt, kExtensionCapacity);
+  AssignFixed(e.PostFileInExt, x.PostFileInExt, kExtensionCapacity);
+  AssignFixed(e.PostFileOutExt, x.PostFileOutExt, kExtensionCapacity);
+  AssignFixed(e.ErrorFileOutExt, x.ErrorFileOutExt, kExtensionCapacity);
+  e.TagJump = settings.TagJump;
+}
+
+}  // namespace
+
+std::optional<JobKind> JobKindOf(const Extensions& extensions, std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string ext = AsciiUpper(name.substr(dot));
+  if (ext == AsciiUpper(extensions.PriFileInExt)) return JobKind::kPri;
+  if (ext == AsciiUpper(extensions.PostFileInExt)) return JobKind::kPost;
+  return std::nullopt;
+}
+
+Status RunJob(JobKind kind, const JobSettings& settings, std::string_view dir,
+              std::string_view name, Host& host, FileSystem& fs) {
+  std::string input(CutToCapacity(dir, kJobDirCapacity));
+  input += CutToCapacity(name, kJobNameCapacity);
+  JobFileSystem job_fs(fs, host, input);
+  Engine e(host, job_fs);
+  Configure(e, settings);
+  SetJobDir(e, dir);
+  SetJobName(e, name);
+  return kind == JobKind::kPri ? PriRun(e) : PostRun(e);
+}
+
+Status RunPostFilter(const JobSettings& settings, std::string_view name,
+                     std::unique_ptr<InputFile> input, std::unique_ptr<OutputFile> output,
+                     std::unique_ptr<OutputFile> error, Host& host, FileSystem& fs) {
+  Engine e(host, fs);
+  Configure(e, settings);
+  SetJobName(e, name);
+  return PostRunOnFiles(e, std::move(input), std::move(output), std::move(error));
+}
+
+Status RunPriFilter(const JobSettings& settings, std::unique_ptr<InputFile> input,
+                    std::unique_ptr<OutputFile> output, Host& host) {
+  StdFileSystem fs;
+  Engine e(host, fs);
+  Configure(e, settings);
+  SetJobName(e, "-");
+  return PriRunOnFiles(e, std::move(input), std::move(output));
+}
+
+}  // namespace quillox

@@ -1,0 +1,105 @@
+// The engine as its hosts see it: the settings of one job and the calls
+// that run a job on a named file or on files already open.
+//
+// A host (a window program, a terminal tool, a test) fills a JobSettings
+// (formatter/settings turns the main window's texts into one), then calls
+// RunJob with its Host and FileSystem. Everything else in engine/ is the
+// engine's own business.
+//
+// All texts are Shift_JIS byte strings; widths and columns count bytes.
+#ifndef QUILLOX_ENGINE_JOB_H_
+#define QUILLOX_ENGINE_JOB_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/host.h"
+#include "engine/status.h"
+#include "engine/text_file.h"
+
+namespace quillox {
+
+// Run settings, in record order. Numbers are taken as given, without a
+// range check (the wrapper copes with every value).
+struct iniT {
+  std::string refs;  // reference string written quoteDepth times
+  int32_t rp = 0;    // wrap column
+  int32_t rpa = 0;   // tolerance above rp
+  int32_t rpm = 0;   // tolerance below rp
+  std::string rs;    // line-head prohibited characters
+  std::string re;    // line-end prohibited characters
+  int32_t tabs = 0;  // tab stop distance
+  int32_t inds = 0;  // blanks per indentation level
+
+  bool operator==(const iniT&) const = default;
+};
+
+// Capacities of the job identity and of the extension fields, in bytes. A
+// longer value keeps its first bytes, cut at a whole character.
+constexpr size_t kJobDirCapacity = 4096;   // PATH_MAX
+constexpr size_t kJobNameCapacity = 255;   // NAME_MAX
+constexpr size_t kExtensionCapacity = 4;
+
+// The longest start of `value` made of whole characters that fits in
+// `capacity` bytes (a double-byte character is never cut in two).
+std::string_view CutToCapacity(std::string_view value, size_t capacity);
+
+// The five file extensions of the runs, each with its leading "." and at
+// most kExtensionCapacity bytes. The defaults are the programs' defaults.
+struct Extensions {
+  std::string PriFileInExt = ".TXT";
+  std::string PriFileOutExt = ".OUT";
+  std::string PostFileInExt = ".MPP";
+  std::string PostFileOutExt = ".TXT";
+  std::string ErrorFileOutExt = ".ERR";
+
+  bool operator==(const Extensions&) const = default;
+};
+
+// Everything a job needs besides its file.
+struct JobSettings {
+  iniT ini;  // the values at job start; @setv changes a copy during a run
+  Extensions extensions;
+  bool TagJump = false;  // message lines in the "name(line)" form
+
+  bool operator==(const JobSettings&) const = default;
+};
+
+enum class JobKind { kPri, kPost };
+
+// The run that `name` asks for by its extension (from its last ".",
+// compared upper-cased with the input extensions), or nullopt.
+std::optional<JobKind> JobKindOf(const Extensions& extensions, std::string_view name);
+
+// Runs one job on `dir` + `name` (`dir` empty or ending with the directory
+// separator; both are cut to their capacities).
+//
+// A post job reads the file in the directive language and writes BaseName
+// + PostFileOutExt and, for its messages, BaseName + ErrorFileOutExt; an
+// error file that stayed empty is removed. A pri job writes BaseName +
+// PriFileOutExt and reports nothing. The report goes through `host`: it is
+// hidden and emptied at the start, shown with the notification sound at the
+// first message, and locked at the end of a post job.
+//
+// Returns ok, OpenFailed (the host has been warned which file), or the input
+// or output error that ended the run. Every file is closed either way.
+Status RunJob(JobKind kind, const JobSettings& settings, std::string_view dir,
+              std::string_view name, Host& host, FileSystem& fs);
+
+// The same runs on files that are already open (a filter on standard input
+// and output). `name` is the input's name in message lines; `error` may be
+// NullOutput(); included files are opened through `fs`, relative to the
+// working directory. The files are closed at the end.
+Status RunPostFilter(const JobSettings& settings, std::string_view name,
+                     std::unique_ptr<InputFile> input, std::unique_ptr<OutputFile> output,
+                     std::unique_ptr<OutputFile> error, Host& host, FileSystem& fs);
+Status RunPriFilter(const JobSettings& settings, std::unique_ptr<InputFile> input,
+                    std::unique_ptr<OutputFile> output, Host& host);
+
+}  // namespace quillox
+
+#endif  // QUILLOX_ENGINE_JOB_H_
