@@ -9,7 +9,7 @@
 
 #include "cli/terminal_host.h"
 #include "engine/job.h"
-#include "formatter/settings/profile_file.h"
+#include "platform/profile_file.h"
 #include "formatter/settings/quillox_ini.h"
 #include "formatter/settings/settings_texts.h"
 #include "formatter/settings/validation.h"

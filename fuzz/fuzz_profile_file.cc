@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/stru2/dbcs.h"
-#include "formatter/settings/profile_file.h"
+#include "platform/profile_file.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {

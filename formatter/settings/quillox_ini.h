@@ -31,7 +31,7 @@
 #include <string_view>
 #include <utility>
 
-#include "formatter/settings/profile_file.h"
+#include "platform/profile_file.h"
 
 namespace quillox {
 

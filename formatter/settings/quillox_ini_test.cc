@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formatter/settings/settings_test_util.h"
+#include "testing/disk_files.h"
 #include "testing/sjis.h"
 
 namespace quillox {

@@ -1,4 +1,4 @@
-#include "formatter/settings/profile_file.h"
+#include "platform/profile_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

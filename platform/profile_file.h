@@ -20,8 +20,8 @@
 // Line ends: CR LF and LF are read; each line keeps its own line end on
 // save, and lines added by Write get the style of the file's first line end
 // (CR LF for a file without one, and for a new file).
-#ifndef QUILLOX_FORMATTER_SETTINGS_PROFILE_FILE_H_
-#define QUILLOX_FORMATTER_SETTINGS_PROFILE_FILE_H_
+#ifndef QUILLOX_PLATFORM_PROFILE_FILE_H_
+#define QUILLOX_PLATFORM_PROFILE_FILE_H_
 
 #include <filesystem>
 #include <optional>
@@ -110,4 +110,4 @@ class ProfileFile {
 
 }  // namespace quillox
 
-#endif  // QUILLOX_FORMATTER_SETTINGS_PROFILE_FILE_H_
+#endif  // QUILLOX_PLATFORM_PROFILE_FILE_H_

@@ -1,4 +1,4 @@
-#include "formatter/settings/profile_file.h"
+#include "platform/profile_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formatter/settings/settings_test_util.h"
+#include "testing/disk_files.h"
 #include "testing/sjis.h"
 
 namespace quillox {

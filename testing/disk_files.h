@@ -1,7 +1,7 @@
 // What the settings tests share: a real temporary directory, and a scope
 // in which permission bits apply even when the tests run as root.
-#ifndef QUILLOX_FORMATTER_SETTINGS_SETTINGS_TEST_UTIL_H_
-#define QUILLOX_FORMATTER_SETTINGS_SETTINGS_TEST_UTIL_H_
+#ifndef QUILLOX_TESTING_DISK_FILES_H_
+#define QUILLOX_TESTING_DISK_FILES_H_
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,4 +99,4 @@ class AsOrdinaryUser {
 
 }  // namespace quillox::testing
 
-#endif  // QUILLOX_FORMATTER_SETTINGS_SETTINGS_TEST_UTIL_H_
+#endif  // QUILLOX_TESTING_DISK_FILES_H_
