@@ -16,13 +16,13 @@
 #include "platform/executable_path.h"
 #include "platform/native_file_system.h"
 #include "platform/sjis_codec.h"
+#include "quillox_version.h"
 
 namespace quillox {
 
 namespace {
 
 constexpr char kProgram[] = "quillox-cli";
-constexpr char kVersion[] = "2.06";
 
 struct Options {
   std::string ini;
@@ -169,7 +169,7 @@ int RunCli(int argc, char** argv) {
   auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);
-  app.set_version_flag("--version", std::string(kProgram) + " " + kVersion);
+  app.set_version_flag("--version", std::string(kProgram) + " " + QUILLOX_VERSION);
   app.footer(
       "終了ステータス: 0 報告なし、1 報告あり、2 設定の誤り・拡張子違い・\n"
       "ファイルが開けない・入出力エラー。");

@@ -8,4 +8,4 @@ add_executable(directive_tests
   setv_test.cc
 )
 target_link_libraries(directive_tests PRIVATE quillox_engine quillox_test_support GTest::gtest_main)
-gtest_discover_tests(directive_tests)
+quillox_add_test(directive_tests)

@@ -12,4 +12,4 @@ add_executable(engine_tests
   pri_run_test.cc
 )
 target_link_libraries(engine_tests PRIVATE quillox_engine quillox_test_support GTest::gtest_main)
-gtest_discover_tests(engine_tests)
+quillox_add_test(engine_tests)

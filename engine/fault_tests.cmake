@@ -5,4 +5,4 @@ add_executable(fault_tests
   robustness_test.cc
 )
 target_link_libraries(fault_tests PRIVATE quillox_engine quillox_test_support GTest::gtest_main)
-gtest_discover_tests(fault_tests)
+quillox_add_test(fault_tests)

@@ -6,4 +6,4 @@ add_executable(reference_tests
   ${PROJECT_SOURCE_DIR}/testing/reference_wrapper.h
 )
 target_link_libraries(reference_tests PRIVATE quillox_engine quillox_test_support GTest::gtest_main)
-gtest_discover_tests(reference_tests NO_PRETTY_VALUES)
+quillox_add_test(reference_tests NO_PRETTY_VALUES)
