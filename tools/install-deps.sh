@@ -8,6 +8,15 @@ packages=(
   libgtest-dev                      # tests
   libcli11-dev                      # quillox-cli's argument parsing
   locales                           # C.UTF-8 for the end-to-end tests
+  qt6-base-dev qt6-multimedia-dev   # the windows of quillox and crvl
+  qt6-qpa-plugins libgl-dev         # offscreen and X11 platforms; Qt's GL headers
+  libsndfile1-dev                   # decoding the notification sound
+  pulseaudio pulseaudio-utils       # a private null sink for the sound test
+  xvfb xauth x11-apps imagemagick   # screenshots under a virtual display
+  fonts-noto-cjk                    # a Japanese font for the windows
+  xdg-utils                         # opening pages and help in the browser
+  chromium                          # the mail assist's page, loaded headless
+  vim-nox                           # the editor recipe of the README, tested
 )
 if [ "${QUILLOX_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
