@@ -49,9 +49,11 @@ class CliTest : public ::testing::Test {
 
   // Runs the program in the temporary directory with `args` (shell words,
   // already quoted where needed) and standard input from `stdin_file`.
+  // `shell_prefix` runs before the program in the same shell (a ulimit).
   Result Run(const std::string& args, const std::string& stdin_file = "/dev/null",
-             const std::string& program = QUILLOX_CLI_PATH) {
-    const std::string command = "cd '" + dir_.string() + "' && LC_ALL=C.UTF-8 '" + program + "' " +
+             const std::string& program = QUILLOX_CLI_PATH, const std::string& shell_prefix = "") {
+    const std::string command = "cd '" + dir_.string() + "' && " + shell_prefix +
+                                "LC_ALL=C.UTF-8 '" + program + "' " +
                                 args + " <" + stdin_file + " >'" + (dir_ / ".stdout").string() +
                                 "' 2>'" + (dir_ / ".stderr").string() + "'";
     Result r;
@@ -158,28 +160,39 @@ TEST_F(CliTest, ReadErrorEndsTheRunAndLeavesTheErrorFile) {
   EXPECT_TRUE(Exists("mem.ERR")) << "the error file tells that the run did not succeed";
 }
 
-TEST_F(CliTest, OutputDirectoryThatDoesNotExist) {
+TEST_F(CliTest, OutputNamesThatAreLinksAreReplacedNotWrittenThrough) {
   WriteFile(dir_ / "e.mpp", "text\r\n");
   fs::create_symlink(dir_ / "no" / "such" / "e.TXT", dir_ / "e.TXT");
-  const Result r = RunWithIni("e.mpp");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: ファイルが書き込みで開けませんでした。e.TXT\n");
-  EXPECT_FALSE(Exists("e.ERR"));
-}
-
-TEST_F(CliTest, FullDiskEndsTheRunWithItsMessage) {
   WriteFile(dir_ / "f.mpp", "text\r\n");
   fs::create_symlink("/dev/full", dir_ / "f.TXT");
-  Result r = RunWithIni("f.mpp");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: f.TXT: No space left on device\n");
-  EXPECT_TRUE(Exists("f.ERR")) << "the error file tells that the run did not succeed";
+  const Result r = RunWithIni("e.mpp f.mpp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char* name : {"e.TXT", "f.TXT"}) {
+    EXPECT_FALSE(fs::is_symlink(dir_ / name)) << name;
+    EXPECT_EQ(ReadFile(dir_ / name), "text\r\n") << name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
 
-  WriteFile(dir_ / "g.txt", "> quoted\r\n");
-  fs::create_symlink("/dev/full", dir_ / "g.OUT");
-  r = RunWithIni("g.txt");
+TEST_F(CliTest, AFullDiskEndsTheRunWithItsMessageAndKeepsTheEarlierOutput) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+  WriteFile(dir_ / "f.mpp", text);
+  WriteFile(dir_ / "f.TXT", "earlier\r\n");
+  WriteFile(dir_ / "g.txt", "> " + text);
+  // A limit of 1 KiB on every file the program writes, as a full disk.
+  const std::string limit = "ulimit -f 1; ";
+  Result r = Run("--ini test.ini f.mpp", "/dev/null", QUILLOX_CLI_PATH, limit);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: g.OUT: No space left on device\n");
+  EXPECT_EQ(r.err, "quillox-cli: f.mpp: f.TXT: File too large\n");
+  EXPECT_TRUE(Exists("f.ERR")) << "the error file tells that the run did not succeed";
+  EXPECT_EQ(ReadFile(dir_ / "f.TXT"), "earlier\r\n");
+
+  r = Run("--ini test.ini g.txt", "/dev/null", QUILLOX_CLI_PATH, limit);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillox-cli: g.txt: g.OUT: File too large\n");
+  EXPECT_FALSE(Exists("g.OUT"));
 }
 
 TEST_F(CliTest, FilterReadsStandardInputAndWritesStandardOutput) {

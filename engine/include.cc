@@ -47,7 +47,7 @@ std::string IncludePath(std::string_view job_dir, std::string_view name) {
 
 void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token)))) {
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token))).ok()) {
     ReportMessage(e, texts::kIncnMissing, e.jobName, state.inLine, -1);
     return;
   }
@@ -70,7 +70,7 @@ void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
 void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
   const std::string name = IncludeName(token);
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name))) {
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name)).ok()) {
     ReportMessage(e, texts::kInclMissing, e.jobName, state.inLine, -1);
     return;
   }

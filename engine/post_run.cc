@@ -25,9 +25,10 @@ void StartState(Engine& e, PostRunState& state) {
   e.runError = Status();
 }
 
-// Steps 6 to 9 of a post run, shared by both entries: every line, the open
-// @nop check, the lock of the report, and the closing of the three files.
-Status ProcessAndClose(Engine& e) {
+// The body of a post run, shared by both entries: every line, the check for
+// an @nop left open, the lock of the report, and the closing of the three
+// files. `error_name` names the error file, or is empty for a filter.
+Status ProcessAndClose(Engine& e, std::string_view error_name) {
   PostRunState state;
   StartState(e, state);
   while (!RunFailed(e) && !e.inFile.AtEnd()) {
@@ -42,10 +43,34 @@ Status ProcessAndClose(Engine& e) {
   }
   LockReport(e);
   const Status in = e.inFile.Close();
-  const Status out = e.outFile.Close();
-  const Status err = e.errFile.Close();
+  if (e.runError.ok()) e.runError = in;
+  // Everything buffered goes to the files first, so that a full disk is
+  // known before either file takes its name.
+  e.outFile.Flush();
+  e.errFile.Flush();
+  RunFailed(e);
+  if (e.runError.ok() && e.errFile.bytes_written() == 0) {
+    // A good run without messages leaves no error file, not even an
+    // earlier one; should the output fail to take its name, an empty
+    // error file tells of it.
+    e.runError = e.outFile.Close();
+    if (e.runError.ok()) {
+      e.errFile.Discard();
+      if (!error_name.empty()) e.fs.Remove(error_name);
+    } else {
+      e.errFile.Close(/*keep_after_error=*/true);
+    }
+    return e.runError;
+  }
+  // The error file first, so that a failed run always leaves one, then the
+  // output, which takes its name only after a run that read and wrote all:
+  // a failed run leaves the earlier output as it was.
+  const Status err = e.errFile.Close(/*keep_after_error=*/true);
+  if (e.runError.ok()) e.runError = err;
   if (e.runError.ok()) {
-    e.runError = !in.ok() ? in : !out.ok() ? out : err;
+    e.runError = e.outFile.Close();
+  } else {
+    e.outFile.Discard();
   }
   return e.runError;
 }
@@ -58,21 +83,17 @@ Status PostRun(Engine& e) {
   const std::string input = e.jobDir + e.jobName;
   const std::string output = base + e.PostFileOutExt;
   const std::string error = base + e.ErrorFileOutExt;
-  if (!OpenForRead(e, e.inFile, input)) return Status::OpenFailed(input);
-  if (!OpenForWrite(e, e.outFile, output)) {
+  if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
+  if (Status s = OpenForWrite(e, e.outFile, output); !s.ok()) {
     e.inFile.Close();
-    return Status::OpenFailed(output);
+    return s;
   }
-  if (!OpenForWrite(e, e.errFile, error)) {
+  if (Status s = OpenForWrite(e, e.errFile, error); !s.ok()) {
     e.inFile.Close();
-    e.outFile.Close();
-    return Status::OpenFailed(error);
+    e.outFile.Discard();
+    return s;
   }
-  const Status status = ProcessAndClose(e);
-  // After an error the error file stays, even empty: its presence tells
-  // whoever waits for the run that it did not succeed.
-  if (status.ok()) DeleteIfEmpty(e, error);
-  return status;
+  return ProcessAndClose(e, error);
 }
 
 Status PostRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
@@ -81,7 +102,7 @@ Status PostRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
   e.inFile.Attach(std::move(input), e.jobName, e.textBufferSize);
   e.outFile.Attach(std::move(output), "-", e.textBufferSize);
   e.errFile.Attach(std::move(error), "-", e.textBufferSize);
-  return ProcessAndClose(e);
+  return ProcessAndClose(e, "");
 }
 
 void CopyNopLine(Engine& e, PostRunState& state) {

@@ -65,8 +65,13 @@ Status ProcessAndClose(Engine& e) {
     PumpMessages(e);
   }
   const Status in = e.inFile.Close();
-  const Status out = e.outFile.Close();
-  if (e.runError.ok()) e.runError = !in.ok() ? in : out;
+  if (e.runError.ok()) e.runError = in;
+  // A failed run leaves the earlier output as it was.
+  if (e.runError.ok()) {
+    e.runError = e.outFile.Close();
+  } else {
+    e.outFile.Discard();
+  }
   return e.runError;
 }
 
@@ -75,10 +80,10 @@ Status ProcessAndClose(Engine& e) {
 Status PriRun(Engine& e) {
   const std::string input = e.jobDir + e.jobName;
   const std::string output = e.jobDir + BaseName(e.jobName) + e.PriFileOutExt;
-  if (!OpenForRead(e, e.inFile, input)) return Status::OpenFailed(input);
-  if (!OpenForWrite(e, e.outFile, output)) {
+  if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
+  if (Status s = OpenForWrite(e, e.outFile, output); !s.ok()) {
     e.inFile.Close();
-    return Status::OpenFailed(output);
+    return s;
   }
   return ProcessAndClose(e);
 }

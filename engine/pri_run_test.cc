@@ -91,9 +91,8 @@ TEST_F(PriRunTest, LineEndsOfTheInput) {
 TEST_F(PriRunTest, OnOpenFilesAndLongLines) {
   const std::string quoted = ">>" + std::string(20000, 'q');
   fs.Put("in", quoted + "\n");
-  int errnum = 0;
   const Status status =
-      PriRunOnFiles(engine, fs.OpenForRead("in", &errnum), fs.OpenForWrite("out", &errnum));
+      PriRunOnFiles(engine, testing::OpenInput(fs, "in"), testing::OpenOutput(fs, "out"));
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(fs.Get("out"), "@~3\r\n" + std::string(20000, 'q') + "\r\n");
   EXPECT_EQ(fs.open_files(), 0);
@@ -103,7 +102,8 @@ TEST_F(PriRunTest, FileNames) {
   SetJobDir(engine, "in/");
   const Status status = RunPri("x\r\n", "A.B.TXT");
   ASSERT_TRUE(status.ok());
-  EXPECT_EQ(Lines("in/A.OUT"), (TextLines{"@~1", "x"}));
+  EXPECT_EQ(Lines("in/A.B.OUT"), (TextLines{"@~1", "x"}));
+  EXPECT_FALSE(fs.Exists("in/A.OUT")) << "reply.v2.txt must not overwrite reply.txt's output";
 }
 
 TEST_F(PriRunTest, InputCannotBeOpened) {
@@ -153,7 +153,8 @@ TEST_F(PriRunTest, WriteFaultAtEveryByte) {
     EXPECT_EQ(status.code(), Status::Code::kIoError);
     EXPECT_EQ(status.file(), "TEST.OUT");
     EXPECT_EQ(status.errnum(), ENOSPC);
-    EXPECT_EQ(fs.Get("TEST.OUT"), full.substr(0, at));
+    EXPECT_EQ(fs.Written("TEST.OUT"), full.substr(0, at));
+    EXPECT_EQ(fs.Get("TEST.OUT"), full) << "the earlier output stays";
     EXPECT_EQ(fs.open_files(), 0);
   }
 }
