@@ -110,6 +110,27 @@ void CopyNopLine(Engine& e, PostRunState& state) {
   ++state.outLine;
 }
 
+DirectiveKind KindOfDirective(std::string_view l) {
+  if (l == "@nop") return DirectiveKind::kNop;
+  if (l == "@nc" || l == "@i+" || l == "@i-" || l == "@n" || l == "@sep" || StartsWith(l, "@~")) {
+    return DirectiveKind::kSimple;
+  }
+  if (StartsWith(l, "@sep(")) return DirectiveKind::kSepCall;
+  if (StartsWith(l, "@incn(")) return DirectiveKind::kIncn;
+  if (StartsWith(l, "@incl(")) return DirectiveKind::kIncl;
+  if (StartsWith(l, "@setv(")) return DirectiveKind::kSetv;
+  return DirectiveKind::kNone;
+}
+
+bool IsDirectiveLine(std::string_view line, std::string& scratch) {
+  if (line.empty() || line[0] != '@') return false;
+  scratch.assign(line);
+  scratch.push_back('\0');
+  size_t pos = 1;
+  const std::string_view t = ReadToken(scratch.c_str(), pos);
+  return AtEndMarker(scratch.c_str(), pos) && KindOfDirective(AsciiLower(t)) != DirectiveKind::kNone;
+}
+
 namespace internal {
 
 bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
@@ -138,12 +159,17 @@ bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
 
 }  // namespace internal
 
-void DispatchLine(Engine& e, PostRunState& s) {
+void DispatchLine(Engine& e, PostRunState& s, bool inside_include) {
   size_t pos = 1;
   const std::string_view t = ReadToken(e, pos);
-  // Only a line whose first token may be a directive needs the lowered copy.
   const bool directive = t[0] == '@';
   const bool alone = AtEndMarker(e.lineBuf.c_str(), pos);
+  // In an included file the @nop stretch holds back directive lines only;
+  // its text lines are formatted all the same.
+  if (inside_include && (!directive || !alone)) {
+    WrapLine(e, s);
+    return;
+  }
   if (!directive) {
     if (s.nopMode) {
       CopyNopLine(e, s);
@@ -152,25 +178,38 @@ void DispatchLine(Engine& e, PostRunState& s) {
     }
     return;
   }
+  // Only a line whose first token may be a directive needs the lowered copy.
   const std::string l = AsciiLower(t);
   if (s.nopMode && l != "@nop") {
     CopyNopLine(e, s);
-  } else if (!alone) {
-    WrapLine(e, s);
-  } else if (l == "@nop") {
-    s.nopMode = !s.nopMode;
-  } else if (internal::ApplySimpleDirective(e, s, l)) {
-    // done
-  } else if (StartsWith(l, "@sep(")) {
-    HandleSepCall(e, t, s);
-  } else if (StartsWith(l, "@incn(")) {
-    HandleIncn(e, t, s);
-  } else if (StartsWith(l, "@incl(")) {
-    HandleIncl(e, t, s);
-  } else if (StartsWith(l, "@setv(")) {
-    HandleSetv(e, t, s);
-  } else {
-    WrapLine(e, s);
+    return;
+  }
+  switch (alone ? KindOfDirective(l) : DirectiveKind::kNone) {
+    case DirectiveKind::kNop:
+      s.nopMode = !s.nopMode;
+      break;
+    case DirectiveKind::kSimple:
+      internal::ApplySimpleDirective(e, s, l);
+      break;
+    case DirectiveKind::kSepCall:
+      HandleSepCall(e, t, s);
+      break;
+    case DirectiveKind::kIncn:
+      HandleIncn(e, t, s);
+      break;
+    case DirectiveKind::kIncl:
+      if (inside_include) {
+        ReportMessage(e, texts::kInclNested, e.jobName, s.inLine, -1);
+      } else {
+        HandleIncl(e, t, s);
+      }
+      break;
+    case DirectiveKind::kSetv:
+      HandleSetv(e, t, s);
+      break;
+    case DirectiveKind::kNone:
+      WrapLine(e, s);
+      break;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/messages.h"
+#include "engine/post_run.h"
 
 namespace quillox {
 
@@ -42,6 +43,7 @@ Status ProcessAndClose(Engine& e) {
   e.runError = Status();
   const std::string_view refs = e.curIni.refs;
   std::string scratch;
+  std::string token_scratch;
   int64_t prev = -1;
   while (!RunFailed(e) && !e.inFile.AtEnd()) {
     // The line is looked at where the reader holds it; only a line longer
@@ -61,6 +63,10 @@ Status ProcessAndClose(Engine& e) {
       prev = d;
     }
     if (line.empty()) prev = -1;
+    // A received line that the post run would obey stays text: one blank
+    // in front, so that a mail can never make the reply copy a file, set a
+    // value or switch the layout.
+    if (IsDirectiveLine(line, token_scratch)) e.outFile.Write(" ");
     e.outFile.WriteLine(line);
     PumpMessages(e);
   }
