@@ -90,7 +90,7 @@ TEST_F(CliTest, ReportedMessagesGoToTheErrorFileAndStandardError) {
   EXPECT_EQ(r.status, 1);
   const std::string line = Sjis("LONG.MPP     1 : 行長が許容範囲を超えました output = 1");
   EXPECT_EQ(Read("LONG.ERR"), line + "\r\n");
-  EXPECT_EQ(r.err, "LONG.MPP     1 : 行長が許容範囲を超えました output = 1\n");
+  EXPECT_EQ(r.err, "quillox-cli: LONG.MPP: LONG.MPP     1 : 行長が許容範囲を超えました output = 1\n");
 }
 
 TEST_F(CliTest, PriRunMarksTheQuotationDepth) {
@@ -114,9 +114,18 @@ TEST_F(CliTest, RefusedSettingsRunNothing) {
   const Result r = RunWithIni("--set Refer= --set TabExpandSpace=x c.mpp");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "参照文字列に何も設定されていません。\n"
-            "数値指定の項目がおかしいです。（タブ、インデント、改行位置）\n");
+            "quillox-cli: 参照文字列に何も設定されていません。 (Refer)\n"
+            "quillox-cli: 数値指定の項目がおかしいです。（タブ、インデント、改行位置） "
+            "(TabExpandSpace, IndentSpace, Return1, ReturnRimA, ReturnRimM)\n");
   EXPECT_FALSE(Exists("c.TXT"));
+
+  // Said once, whatever the number of files.
+  WriteFile(dir_ / "d.mpp", "text\r\n");
+  EXPECT_EQ(RunWithIni("--set Refer= c.mpp d.mpp").err,
+            "quillox-cli: 参照文字列に何も設定されていません。 (Refer)\n");
+  const Result no_equals = RunWithIni("--set Return1 c.mpp");
+  EXPECT_EQ(no_equals.status, 2);
+  EXPECT_EQ(no_equals.err, "quillox-cli: --set Return1: \"=\" がありません (--set KEY=VALUE)\n");
 }
 
 TEST_F(CliTest, IncludeNamesAreShiftJisAndWindowsStyle) {
@@ -136,16 +145,23 @@ TEST_F(CliTest, WrongExtensionRunsNothing) {
   WriteFile(dir_ / "d.doc", "text\r\n");
   const Result r = RunWithIni("d.doc");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: ファイルの拡張子が pri/post 入力拡張子と違います。\n");
+  EXPECT_EQ(r.err, "quillox-cli: d.doc: ファイルの拡張子が pri/post 入力拡張子と違います。\n");
 }
 
 TEST_F(CliTest, InputThatCannotBeOpened) {
   fs::create_directory(dir_ / "dir.mpp");
-  for (const std::string name : {"missing.mpp", "dir.mpp"}) {
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"missing.mpp", "No such file or directory"},
+                        Case{"dir.mpp", "Is a directory"}}) {
+    const std::string& name = c.name;
     SCOPED_TRACE(name);
     const Result r = RunWithIni(name);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "quillox-cli: ファイルが読み込みで開けませんでした。" + name + "\n");
+    EXPECT_EQ(r.err, "quillox-cli: " + name + ": ファイルが読み込みで開けませんでした。" + name +
+                         " (" + c.reason + ")\n");
   }
   EXPECT_FALSE(Exists("missing.TXT"));
   EXPECT_FALSE(Exists("dir.TXT"));
@@ -199,14 +215,25 @@ TEST_F(CliTest, FilterReadsStandardInputAndWritesStandardOutput) {
   WriteFile(dir_ / "in", std::string(90, 'y') + "\n@~2\nquoted\n");
   Result r = RunWithIni("--post -", (dir_ / "in").string());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(90, 'y') + "\r\n>>quoted\r\n");
-  EXPECT_EQ(r.err, "-     1 : 行長が許容範囲を超えました output = 1\n");
+  EXPECT_EQ(r.out, std::string(90, 'y') + "\n>>quoted\n") << "LF in, LF out";
+  EXPECT_EQ(r.err, "quillox-cli: -     1 : 行長が許容範囲を超えました output = 1\n");
   EXPECT_FALSE(Exists("-.ERR"));
   EXPECT_FALSE(Exists("-.TXT"));
 
   r = RunWithIni("--pri -", (dir_ / "in").string());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "@~1\r\n" + std::string(90, 'y') + "\r\n@~2\r\nquoted\r\n");
+  // A received directive line stays text; CR LF in, CR LF out.
+  WriteFile(dir_ / "mail", "y\r\n@~2\r\n");
+  r = RunWithIni("--pri -", (dir_ / "mail").string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "@~1\r\ny\r\n @~2\r\n");
+  r = RunWithIni("--pri -", (dir_ / "in").string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "@~1\n" + std::string(90, 'y') + "\n @~2\nquoted\n");
+
+  // Message lines of a filter name the buffer's file when told.
+  r = RunWithIni("--post - --name draft.mpp", (dir_ / "in").string());
+  EXPECT_EQ(r.err, "quillox-cli: draft.mpp     1 : 行長が許容範囲を超えました output = 1\n");
 }
 
 TEST_F(CliTest, SeveralFilesGiveTheHighestStatus) {

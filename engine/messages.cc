@@ -1,5 +1,6 @@
 #include "engine/messages.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include "engine/message_texts.h"
@@ -71,6 +72,13 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
   }
   file.Attach(std::move(f), name, e.textBufferSize);
   return Status();
+}
+
+Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
+                        std::string_view input) {
+  if (name != input) return OpenForWrite(e, file, name);
+  e.host.Warn(std::string(texts::kCannotOpenForWrite) + std::string(name));
+  return Status::OpenFailed(name, EBUSY);
 }
 
 bool TextToNum(std::string_view text, int32_t& n) {

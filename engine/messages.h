@@ -35,6 +35,12 @@ void LockReport(Engine& e);
 Status OpenForRead(Engine& e, TextReader& file, std::string_view name);
 Status OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name);
 Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name);
+// OpenForWrite for an output of the run on `input`. An output name that is
+// the input's own (extensions cut to 4 bytes can make them equal) is
+// refused like a file that cannot be opened, with EBUSY: a run never
+// replaces its own input.
+Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
+                        std::string_view input);
 
 // Signed 32-bit decimal: leading blanks, an optional sign, digits to the
 // end. False (and `n` untouched) for anything else, overflow included.

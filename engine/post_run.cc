@@ -84,11 +84,11 @@ Status PostRun(Engine& e) {
   const std::string output = base + e.PostFileOutExt;
   const std::string error = base + e.ErrorFileOutExt;
   if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
-  if (Status s = OpenForWrite(e, e.outFile, output); !s.ok()) {
+  if (Status s = OpenOutputBeside(e, e.outFile, output, input); !s.ok()) {
     e.inFile.Close();
     return s;
   }
-  if (Status s = OpenForWrite(e, e.errFile, error); !s.ok()) {
+  if (Status s = OpenOutputBeside(e, e.errFile, error, input); !s.ok()) {
     e.inFile.Close();
     e.outFile.Discard();
     return s;

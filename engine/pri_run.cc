@@ -87,7 +87,7 @@ Status PriRun(Engine& e) {
   const std::string input = e.jobDir + e.jobName;
   const std::string output = e.jobDir + BaseName(e.jobName) + e.PriFileOutExt;
   if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
-  if (Status s = OpenForWrite(e, e.outFile, output); !s.ok()) {
+  if (Status s = OpenOutputBeside(e, e.outFile, output, input); !s.ok()) {
     e.inFile.Close();
     return s;
   }
