@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <gtest/gtest.h>
-
 namespace quillox::testing {
 
 class MemoryInput : public InputFile {
@@ -120,20 +118,6 @@ const std::string& MemoryFileSystem::Written(std::string_view name) const {
   static const std::string kNone;
   auto it = written_.find(std::string(name));
   return it == written_.end() ? kNone : it->second;
-}
-
-std::unique_ptr<InputFile> OpenInput(FileSystem& fs, std::string_view name) {
-  std::unique_ptr<InputFile> file;
-  const Status status = fs.OpenForRead(name, &file);
-  EXPECT_TRUE(status.ok()) << std::string(name) << ": " << status.Description();
-  return file;
-}
-
-std::unique_ptr<OutputFile> OpenOutput(FileSystem& fs, std::string_view name) {
-  std::unique_ptr<OutputFile> file;
-  const Status status = fs.OpenForWrite(name, &file);
-  EXPECT_TRUE(status.ok()) << std::string(name) << ": " << status.Description();
-  return file;
 }
 
 }  // namespace quillox::testing
