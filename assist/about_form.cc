@@ -1,0 +1,40 @@
+#include "assist/about_form.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "assist/ui_font.h"
+#include "quillox_version.h"
+
+namespace crvl {
+
+TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("FAbout"));
+  setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+  setFont(AssistFont());
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(297, 109);
+  setModal(true);
+
+  Image1 = new QLabel(this);
+  Image1->setGeometry(16, 16, 32, 32);
+  Image1->setPixmap(QIcon(QStringLiteral(":/crvl/crvl.png")).pixmap(32, 32));
+
+  Label1 = new QLabel(
+      QStringLiteral("Corvelle  メール作成補助  Version %1").arg(QStringLiteral(QUILLOX_VERSION)),
+      this);
+  Label1->setGeometry(64, 16, 220, 18);
+  Label2 = new QLabel(QStringLiteral("the Quillox project  corvelle@example.org"), this);
+  Label2->setGeometry(64, 38, 220, 18);
+
+  BOK = new QPushButton(QStringLiteral("OK"), this);
+  BOK->setGeometry(111, 72, 75, 25);
+  BOK->setDefault(true);
+  connect(BOK, &QPushButton::clicked, this, &TFAbout::BOKClick);
+}
+
+void TFAbout::BOKClick() { accept(); }
+
+}  // namespace crvl

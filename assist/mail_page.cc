@@ -1,0 +1,114 @@
+#include "assist/mail_page.h"
+
+namespace crvl {
+
+namespace {
+
+bool IsUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+// The author credit of the page's footer.
+constexpr char kCreditLine[] =
+    "by <A HREF=\"mailto:corvelle@example.org?subject=Corvelle\">the Quillox project</A>";
+
+}  // namespace
+
+std::string HtmlEscape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string PercentEncode(std::string_view utf8, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(utf8.size());
+  for (char ch : utf8) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (IsUnreserved(c) || keep.find(ch) != std::string_view::npos) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  return out;
+}
+
+std::string MailtoUrl(std::string_view address, std::string_view title) {
+  return "mailto:" + PercentEncode(address, "@") + "?subject=" + PercentEncode(title);
+}
+
+std::vector<std::string> BuildPageLines(const PageContent& content) {
+  std::vector<std::string> lines = {
+      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">",
+      "<html>",
+      "<head>",
+      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">",
+  };
+  if (!content.StyleSheet.empty()) {
+    lines.push_back("<link rel=\"stylesheet\" type=\"text/css\" href=\"" +
+                    HtmlEscape(content.StyleSheet) + "\">");
+  }
+  const std::string address = HtmlEscape(content.Address);
+  const std::string title = HtmlEscape(content.Title);
+  lines.insert(lines.end(),
+               {
+                   "<title>Halvery</title>",
+                   "</head>",
+                   "<body>",
+                   "<p class=\"mailto\">",
+                   "mail to <A HREF=\"" + HtmlEscape(MailtoUrl(content.Address, content.Title)) +
+                       "\">" + address + "</A>",
+                   "</p>",
+                   "<p class=\"title\">",
+                   "Title : " + title,
+                   "</p>",
+                   "<pre class=\"mailtext\">",
+               });
+  for (const std::string& line : content.Body) lines.push_back(HtmlEscape(line));
+  lines.insert(lines.end(), {
+                                "</pre>",
+                                "<hr>",
+                                "<address>",
+                                "Corvelle",
+                                "<br>",
+                                kCreditLine,
+                                "</address>",
+                                "</body>",
+                                "</html>",
+                            });
+  return lines;
+}
+
+std::string PageBytes(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace crvl
