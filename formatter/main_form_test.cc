@@ -1,6 +1,7 @@
 #include "formatter/main_form.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -575,22 +577,48 @@ TEST_F(MainFormTest, ReportClosedDuringTheRunCountsAsNoMessages) {
   EXPECT_EQ(quits, 1);
 }
 
+// Within its scope a file of this process cannot grow beyond `bytes`: a
+// write past it fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_;
+  bool ok_ = false;
+};
+
 TEST_F(MainFormTest, WriteErrorInARunShowsAnErrorBoxAndTheProgramGoesOn) {
   WriteIni(kCleanIni);
   Start();
-  const fs::path draft = WriteDraft("full.mpp", "こんにちは。\r\n");
-  std::error_code ec;
-  fs::create_symlink("/dev/full", dir.path() / "full.TXT", ec);
-  if (ec) GTEST_SKIP() << "no /dev/full link: " << ec.message();
-  Drop(form.get(), {draft});
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "こんにちは。\r\n";
+  const fs::path draft = WriteDraft("full.mpp", lines);
+  {
+    FileSizeLimit limit(4096);
+    if (!limit.ok()) GTEST_SKIP() << "cannot limit the file size";
+    Drop(form.get(), {draft});
+  }
   const auto errors = BoxTexts(Kind::kError);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].contains("full.TXT")) << errors[0].toStdString();
-  EXPECT_TRUE(errors[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))))
-      << errors[0].toStdString();
+  EXPECT_TRUE(errors[0].contains("full.")) << errors[0];
+  EXPECT_TRUE(errors[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << errors[0];
   EXPECT_FALSE(form->SplashF()->isVisible());
   EXPECT_EQ(quits, 0);  // no end-of-job rule after an error
   EXPECT_TRUE(form->acceptDrops());
+  EXPECT_TRUE(form->Button("FileButton")->isEnabled());
 
   const fs::path next = WriteDraft("next.mpp", "次です。\r\n");
   Drop(form.get(), {next});
