@@ -632,7 +632,7 @@ TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
   std::string draft;
   const std::string paragraph =
       "お問い合わせありがとうございます。ご質問の件について、以下のとおりお答えします。\r\n";
-  while (draft.size() < 12'000'000) draft += paragraph;
+  while (draft.size() < 30'000'000) draft += paragraph;
   const fs::path big = WriteDraft("big.mpp", draft);
   const fs::path other = WriteDraft("other.mpp", "別の下書き\r\n");
   bool saw_panel = false;
