@@ -86,6 +86,11 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
       host_.ErrorNative("--set " + set + host_.Own(": 設定のキー名がわかりません"));
       return false;
     }
+    const IniKey* known = FindIniKey(key);
+    if (known != nullptr && known->kind != IniKey::kText && !IsIniNumber(set.substr(eq + 1))) {
+      host_.ErrorNative("--set " + set + host_.Own(": 値が整数ではありません"));
+      return false;
+    }
     const auto value = SjisFrom(host_.charset(), set.substr(eq + 1));
     if (!value) {
       host_.ErrorNative("--set " + set + host_.Own(": 値を Shift_JIS に変換できません"));

@@ -126,6 +126,10 @@ TEST_F(CliTest, RefusedSettingsRunNothing) {
   const Result no_equals = RunWithIni("--set Return1 c.mpp");
   EXPECT_EQ(no_equals.status, 2);
   EXPECT_EQ(no_equals.err, "quillox-cli: --set Return1: \"=\" がありません (--set KEY=VALUE)\n");
+  // A key read as a number takes only a number (the table says which).
+  const Result not_a_number = RunWithIni("--set tagjump=yes c.mpp");
+  EXPECT_EQ(not_a_number.status, 2);
+  EXPECT_EQ(not_a_number.err, "quillox-cli: --set tagjump=yes: 値が整数ではありません\n");
 }
 
 TEST_F(CliTest, IncludeNamesAreShiftJisAndWindowsStyle) {
