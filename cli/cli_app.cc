@@ -118,11 +118,15 @@ int Cli::Finish(const Status& status) {
       return kExitFailed;
     }
     case Status::Code::kIoError:
+    {
       // The job's own file is named at the start of the line already.
-      host_.ErrorNative(status.file() == input_
-                            ? status.Description()
-                            : SjisToDisplay(host_.charset(), status.file()) + ": " +
-                                  status.Description());
+      std::string where =
+          status.file() == input_ ? "" : SjisToDisplay(host_.charset(), status.file()) + ": ";
+      if (status.line() > 0) where += std::to_string(status.line()) + host_.Own(" 行目: ");
+      std::string text = where + status.Description();
+      if (status.errnum() == ENOMEM) text += host_.Own(" (行が長すぎてメモリーが足りません)");
+      host_.ErrorNative(text);
+    }
       return kExitFailed;
   }
   return kExitFailed;

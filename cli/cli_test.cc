@@ -287,6 +287,29 @@ TEST_F(CliTest, CommandLineMistakes) {
   EXPECT_NE(help.out.find("--set"), std::string::npos);
 }
 
+// A line larger than the memory the program may use ends its job with a
+// clear message; the next file still runs.
+TEST_F(CliTest, AGiganticLineEndsItsJobWithAMessageNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  // 1 GiB of zero bytes and no line end: one line (a sparse file).
+  {
+    std::ofstream(dir_ / "huge.mpp").close();
+    fs::resize_file(dir_ / "huge.mpp", 1ull << 30);
+  }
+  WriteFile(dir_ / "small.mpp", "text\r\n");
+  const Result r =
+      Run("--ini test.ini huge.mpp small.mpp", "/dev/null", QUILLOX_CLI_PATH, "ulimit -v 400000; ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillox-cli: huge.mpp: 1 行目: Cannot allocate memory "
+            "(行が長すぎてメモリーが足りません)\n");
+  EXPECT_TRUE(Exists("huge.ERR"));
+  EXPECT_FALSE(Exists("huge.TXT"));
+  EXPECT_EQ(ReadFile(dir_ / "small.TXT"), "text\r\n");
+}
+
 // The README's recipe for Vim, driven through the real editor: the buffer is
 // formatted in place with its LF line ends, the messages stay out of it and
 // load into the quickfix list at their lines.
