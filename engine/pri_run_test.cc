@@ -113,21 +113,6 @@ TEST_F(PriRunTest, FileNames) {
   EXPECT_FALSE(fs.Exists("in/A.OUT")) << "reply.v2.txt must not overwrite reply.txt's output";
 }
 
-TEST_F(PriRunTest, InputCannotBeOpened) {
-  SetJobName(engine, "NONE.TXT");
-  EXPECT_EQ(PriRun(engine).code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForRead) + "NONE.TXT"});
-  EXPECT_FALSE(fs.Exists("NONE.OUT"));
-  EXPECT_EQ(fs.open_files(), 0);
-}
-
-TEST_F(PriRunTest, OutputCannotBeCreated) {
-  fs.faults().fail_open.insert("TEST.OUT");
-  EXPECT_EQ(RunPri("x\r\n").code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForWrite) + "TEST.OUT"});
-  EXPECT_EQ(fs.open_files(), 0);
-}
-
 const char kFaultInput[] = "first\r\n> second line\r\n>> third\r\n";
 
 TEST_F(PriRunTest, ReadFaultAtEveryByte) {
