@@ -33,11 +33,6 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
 
 }  // namespace
 
-int32_t StripQuoteMarks(std::string& line, std::string_view refs) {
-  const size_t n = CountQuoteMarks(line, refs);
-  line.erase(0, n * refs.size());
-  return Depth(n);
-}
 
 namespace {
 

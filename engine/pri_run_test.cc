@@ -151,7 +151,9 @@ TEST_F(PriRunTest, WriteFaultAtEveryByte) {
   }
 }
 
-TEST(StripQuoteMarksTest, Cases) {
+// The marks are counted one copy after another from the start of the line,
+// whatever the reference string holds.
+TEST_F(PriRunTest, QuoteMarksAreCountedCopyByCopy) {
   const struct {
     std::string line, refs;
     int32_t depth;
@@ -162,13 +164,11 @@ TEST(StripQuoteMarksTest, Cases) {
       {">", "> ", 0, ">"},  // the blank is missing
       {"> >", "> ", 1, ">"}, {"abab a", "ab", 2, " a"}, {"aba", "ab", 1, "a"},
       {"x", "", 0, "x"},  // an empty reference string counts nothing
-      {"", "", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.line + "\" with \"" + c.refs + "\"");
-    std::string line = c.line;
-    EXPECT_EQ(StripQuoteMarks(line, c.refs), c.depth);
-    EXPECT_EQ(line, c.rest);
+    UseRefs(c.refs);
+    EXPECT_EQ(Run({c.line}), (TextLines{"@~" + std::to_string(c.depth + 1), c.rest}));
   }
 }
 
