@@ -90,7 +90,19 @@ class ReplacingFile : public OutputFile {
     if (status.ok() && std::rename(temp_.c_str(), name_.c_str()) != 0) {
       status = Status::IoError(name_, ErrnoOr(EIO));
     }
-    if (!status.ok()) ::unlink(temp_.c_str());
+    if (status.ok()) {
+      // The rename itself made durable; a directory that cannot be synced
+      // still holds the complete new file.
+      const size_t slash = name_.rfind('/');
+      const std::string dir = slash == std::string::npos ? "." : name_.substr(0, slash + 1);
+      const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dir_fd >= 0) {
+        ::fsync(dir_fd);
+        ::close(dir_fd);
+      }
+    } else {
+      ::unlink(temp_.c_str());
+    }
     replacing_->erase(key_);
     return status;
   }

@@ -1,9 +1,5 @@
 #include "platform/profile_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -11,6 +7,7 @@
 
 #include "engine/error_text.h"
 #include "engine/stru2/dbcs.h"
+#include "platform/posix_file_system.h"
 
 namespace quillox {
 
@@ -40,43 +37,6 @@ std::optional<std::string_view> KeyName(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
   return line.substr(0, eq);
-}
-
-ProfileStatus ErrnoError(std::string what, const fs::path& path) {
-  const int errnum = errno != 0 ? errno : EIO;
-  return ProfileStatus::Error(std::move(what) + " " + path.string(), errnum);
-}
-
-// Writes all of `bytes` to `fd`, resuming after a partial write or a signal.
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Creates a new file beside `target` for the atomic save. The name starts
-// with "." so that a directory listing does not show it while it exists;
-// mkostemp makes it unique, so saves that overlap (two programs, two
-// threads) never share one. Its mode is what a new file gets.
-int CreateTempFile(const fs::path& target, fs::path& temp) {
-  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  temp = name;
-  // umask can only be read by setting it: once, before any save overlaps.
-  static const mode_t new_file_mode = [] {
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  ::fchmod(fd, new_file_mode);
-  return fd;
 }
 
 }  // namespace
@@ -126,31 +86,54 @@ std::string ProfileFile::ToBytes() const {
   return out;
 }
 
-ProfileStatus ProfileFile::Load(const fs::path& path) {
+ProfileStatus ProfileFile::Load(FileSystem& files, std::string_view name) {
   *this = ProfileFile();
-  errno = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return ProfileStatus();
-    return ErrnoError("cannot open", path);
+  std::unique_ptr<InputFile> file;
+  const Status opened = files.OpenForRead(name, &file);
+  if (!opened.ok()) {
+    if (opened.errnum() == ENOENT) return ProfileStatus();
+    return ProfileStatus::Error("cannot open " + std::string(name), opened.errnum());
   }
   std::string bytes;
   char buf[8192];
   for (;;) {
-    errno = 0;
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ProfileStatus status = ErrnoError("cannot read", path);
-      ::close(fd);
-      return status;
+    size_t got = 0;
+    const Status read = file->Read(buf, sizeof buf, &got);
+    if (!read.ok()) {
+      file->Close();
+      return ProfileStatus::Error("cannot read " + std::string(name), read.errnum());
     }
-    bytes.append(buf, static_cast<size_t>(n));
+    if (got == 0) break;
+    bytes.append(buf, got);
   }
-  ::close(fd);
+  if (const Status closed = file->Close(); !closed.ok()) {
+    return ProfileStatus::Error("cannot read " + std::string(name), closed.errnum());
+  }
   *this = FromBytes(bytes);
   return ProfileStatus();
+}
+
+ProfileStatus ProfileFile::Save(FileSystem& files, std::string_view name) const {
+  std::unique_ptr<OutputFile> file;
+  const Status opened = files.OpenForWrite(name, &file);
+  if (!opened.ok()) {
+    return ProfileStatus::Error("cannot create a new file for " + std::string(name),
+                                opened.errnum());
+  }
+  const std::string bytes = ToBytes();
+  if (const Status written = file->Write(bytes.data(), bytes.size()); !written.ok()) {
+    file->Discard();
+    return ProfileStatus::Error("cannot write " + std::string(name), written.errnum());
+  }
+  if (const Status closed = file->Close(); !closed.ok()) {
+    return ProfileStatus::Error("cannot write " + std::string(name), closed.errnum());
+  }
+  return ProfileStatus();
+}
+
+ProfileStatus ProfileFile::Load(const fs::path& path) {
+  PosixFileSystem files;
+  return Load(files, path.string());
 }
 
 ProfileStatus ProfileFile::Save(const fs::path& path) const {
@@ -160,51 +143,8 @@ ProfileStatus ProfileFile::Save(const fs::path& path) const {
     const fs::path resolved = fs::weakly_canonical(path, ec);
     if (!ec) target = resolved;
   }
-  if (target.parent_path().empty()) target = fs::path(".") / target;
-
-  fs::path temp;
-  errno = 0;
-  const int fd = CreateTempFile(target, temp);
-  if (fd < 0) return ErrnoError("cannot create a new file in", target.parent_path());
-
-  // Everything that fails from here on removes the new file, so the old one
-  // (or none) is what stays.
-  auto fail = [&](std::string what, const fs::path& file) {
-    ProfileStatus status = ErrnoError(std::move(what), file);
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return status;
-  };
-
-  struct stat old_file;
-  if (::stat(target.c_str(), &old_file) == 0 && S_ISREG(old_file.st_mode)) {
-    errno = 0;
-    if (::fchmod(fd, old_file.st_mode & 07777) != 0) return fail("cannot set the mode of", temp);
-  }
-  errno = 0;
-  if (!WriteAll(fd, ToBytes())) return fail("cannot write", temp);
-  errno = 0;
-  if (::fsync(fd) != 0) return fail("cannot write", temp);
-  errno = 0;
-  if (::close(fd) != 0) {
-    ProfileStatus status = ErrnoError("cannot write", temp);
-    ::unlink(temp.c_str());
-    return status;
-  }
-  errno = 0;
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    ProfileStatus status = ErrnoError("cannot replace", target);
-    ::unlink(temp.c_str());
-    return status;
-  }
-  // Make the rename itself durable; a directory that cannot be synced
-  // still holds the complete new file.
-  const int dir_fd = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd >= 0) {
-    ::fsync(dir_fd);
-    ::close(dir_fd);
-  }
-  return ProfileStatus();
+  PosixFileSystem files;
+  return Save(files, target.string());
 }
 
 size_t ProfileFile::FindSection(std::string_view section) const {

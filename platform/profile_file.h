@@ -24,10 +24,13 @@
 #define QUILLOX_PLATFORM_PROFILE_FILE_H_
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/file_system.h"
 
 namespace quillox {
 
@@ -61,17 +64,22 @@ class ProfileFile {
   // The bytes that Save writes.
   std::string ToBytes() const;
 
-  // Replaces this profile with the file at `path`. A file that does not
-  // exist (ENOENT) gives the empty profile and ok. Any other failure (no
-  // permission, a directory, a read error) returns the error and leaves the
-  // empty profile.
-  ProfileStatus Load(const std::filesystem::path& path);
+  // Replaces this profile with the file `name` of `fs`. A file that does
+  // not exist (ENOENT) gives the empty profile and ok. Any other failure
+  // (no permission, a directory, a read error) returns the error and leaves
+  // the empty profile.
+  ProfileStatus Load(FileSystem& fs, std::string_view name);
+  // Writes the profile to the file `name` of `fs` as a whole: what stood
+  // under the name stays until the new content is complete, and stays as
+  // it was when writing fails.
+  ProfileStatus Save(FileSystem& fs, std::string_view name) const;
 
-  // Writes the profile to `path` atomically: into a new file in the same
-  // directory, flushed to disk, then renamed over `path`. On failure `path`
-  // is untouched (the old file, or none) and the new file is removed. An
-  // existing file keeps its permission bits; a symbolic link at `path` is
-  // followed, and the file it names is replaced.
+  // The same on the disk, through the platform's file system: the new file
+  // is written beside `path`, flushed to disk and renamed over it; an
+  // existing file keeps its permission bits. A symbolic link at `path` is
+  // followed, and the file it names is replaced (an INI file kept elsewhere
+  // and linked beside the program stays where it is).
+  ProfileStatus Load(const std::filesystem::path& path);
   ProfileStatus Save(const std::filesystem::path& path) const;
 
   // The value of `key` in `section`; the empty text for a key line with

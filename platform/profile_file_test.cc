@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "testing/disk_files.h"
+#include "testing/memory_file_system.h"
 #include "testing/sjis.h"
 
 namespace quillox {
@@ -171,6 +173,60 @@ TEST(ProfileFileWriteTest, WrittenValuesReadBackUnchanged) {
     SCOPED_TRACE(values[i]);
     EXPECT_EQ(reread.Read("S", "K" + std::to_string(i)), values[i]);
   }
+}
+
+// Every fault of loading and saving, in memory: a failed save leaves the old
+// file as it was, a failed load leaves the empty profile.
+TEST(ProfileFileFaultTest, FaultsOfTheFileSystemAreReportedAndLoseNothing) {
+  const std::string old_content = "[S]\r\nA=1\r\n";
+  ProfileFile changed = ProfileFile::FromBytes(old_content);
+  changed.Write("S", "A", "2");
+  struct Case {
+    std::string what;
+    std::function<void(testing::MemoryFileSystem::Faults&)> fault;
+    int errnum;
+  };
+  const Case saves[] = {
+      {"the new file cannot be created",
+       [](auto& f) { f.fail_open.insert("Q.INI"); }, EACCES},
+      {"the disk is full", [](auto& f) { f.write_at["Q.INI"] = 3; }, ENOSPC},
+      {"the new file fails to close", [](auto& f) { f.fail_close.insert("Q.INI"); }, EIO},
+  };
+  for (const Case& c : saves) {
+    SCOPED_TRACE("save: " + c.what);
+    testing::MemoryFileSystem memory;
+    memory.Put("Q.INI", old_content);
+    c.fault(memory.faults());
+    const ProfileStatus status = changed.Save(memory, "Q.INI");
+    EXPECT_EQ(status.errnum(), c.errnum) << status.Message();
+    EXPECT_NE(status.Message().find("Q.INI"), std::string::npos) << status.Message();
+    EXPECT_EQ(memory.Get("Q.INI"), old_content);
+    EXPECT_EQ(memory.open_files(), 0);
+  }
+  const Case loads[] = {
+      {"the file cannot be opened", [](auto& f) { f.fail_open.insert("Q.INI"); }, EACCES},
+      {"a read fails", [](auto& f) { f.read_at["Q.INI"] = 4; }, EIO},
+      {"the file fails to close", [](auto& f) { f.fail_close.insert("Q.INI"); }, EIO},
+  };
+  for (const Case& c : loads) {
+    SCOPED_TRACE("load: " + c.what);
+    testing::MemoryFileSystem memory;
+    memory.Put("Q.INI", old_content);
+    c.fault(memory.faults());
+    ProfileFile profile = ProfileFile::FromBytes("[T]\r\nB=1\r\n");
+    const ProfileStatus status = profile.Load(memory, "Q.INI");
+    EXPECT_EQ(status.errnum(), c.errnum) << status.Message();
+    EXPECT_EQ(profile.ToBytes(), "") << "nothing half-read is kept";
+    EXPECT_EQ(memory.open_files(), 0);
+  }
+  // And without a fault, the new content takes the name whole.
+  testing::MemoryFileSystem memory;
+  memory.Put("Q.INI", old_content);
+  ASSERT_TRUE(changed.Save(memory, "Q.INI").ok());
+  EXPECT_EQ(memory.Get("Q.INI"), "[S]\r\nA=2\r\n");
+  ProfileFile loaded;
+  ASSERT_TRUE(loaded.Load(memory, "Q.INI").ok());
+  EXPECT_EQ(loaded.Read("S", "A"), "2");
 }
 
 class ProfileFileDiskTest : public ::testing::Test {
