@@ -443,16 +443,21 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
 
 bool TMainForm::EndOfJobRuleSaysEnd() const { return cexit_->isChecked() && !eform_->isVisible(); }
 
+TMainForm::JobHold::JobHold(TMainForm& form) : form_(form) {
+  form_.job_running_ = true;
+  form_.buttons_["FileButton"]->setEnabled(false);
+  form_.SetDropsAccepted(false);
+}
+
+TMainForm::JobHold::~JobHold() {
+  form_.job_running_ = false;
+  form_.buttons_["FileButton"]->setEnabled(true);
+  form_.SetDropsAccepted(true);
+}
+
 void TMainForm::FileButtonClick() {
   if (job_running_) return;
-  job_running_ = true;
-  buttons_["FileButton"]->setEnabled(false);
-  SetDropsAccepted(false);
-  const auto restore = qScopeGuard([this] {
-    job_running_ = false;
-    buttons_["FileButton"]->setEnabled(true);
-    SetDropsAccepted(true);
-  });
+  const JobHold hold(*this);
 
   const auto job = ValidateSettings();
   if (!job) return;
@@ -517,14 +522,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::HandleDrop(const QStringList& paths) {
   if (job_running_) return;
-  job_running_ = true;
-  buttons_["FileButton"]->setEnabled(false);
-  SetDropsAccepted(false);
-  const auto restore = qScopeGuard([this] {
-    job_running_ = false;
-    buttons_["FileButton"]->setEnabled(true);
-    SetDropsAccepted(true);
-  });
+  const JobHold hold(*this);
   if (paths.size() > 1) {
     boxes_.Show(this, MessageBoxes::Kind::kInformation, FromSjis(texts::kOneFileOnly));
     return;

@@ -116,6 +116,18 @@ class TMainForm : public QWidget {
   bool EndOfJobRuleSaysEnd() const;
   void RunCommandLineFile(const std::string& native_path);
   void HandleDrop(const QStringList& paths);
+  // While it lives, a job runs from the dialog or a drop: the File button
+  // and drops are off, so that no second job starts from any entry.
+  class JobHold {
+   public:
+    explicit JobHold(TMainForm& form);
+    ~JobHold();
+    JobHold(const JobHold&) = delete;
+    JobHold& operator=(const JobHold&) = delete;
+
+   private:
+    TMainForm& form_;
+  };
   void SetDropsAccepted(bool accepted);
 
   MessageBoxes& boxes_;

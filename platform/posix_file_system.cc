@@ -48,12 +48,14 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-// The new content of a name, in a hidden file beside it.
+// The new content of a name, in a hidden file beside it: written through
+// the C library's stream file, then synced and renamed into place.
 class ReplacingFile : public OutputFile {
  public:
   ReplacingFile(std::FILE* f, std::string temp, std::string name, std::string key,
                 std::shared_ptr<std::set<std::string>> replacing)
-      : f_(f),
+      : fd_(::fileno(f)),
+        file_(AdoptOutputStream(f, name)),
         temp_(std::move(temp)),
         name_(std::move(name)),
         key_(std::move(key)),
@@ -62,44 +64,27 @@ class ReplacingFile : public OutputFile {
   }
   ~ReplacingFile() override { Discard(); }
 
-  Status Write(const char* data, size_t n) override {
-    errno = 0;
-    if (std::fwrite(data, 1, n, f_) != n) return Status::IoError(name_, ErrnoOr(EIO));
-    return Status();
-  }
-
-  Status Flush() override {
-    errno = 0;
-    if (std::fflush(f_) != 0) return Status::IoError(name_, ErrnoOr(EIO));
-    return Status();
-  }
+  Status Write(const char* data, size_t n) override { return file_->Write(data, n); }
+  Status Flush() override { return file_->Flush(); }
 
   Status Close() override {
-    if (f_ == nullptr) return Status();
-    Status status = Flush();
+    if (file_ == nullptr) return Status();
+    Status status = file_->Flush();
     // On disk before the rename, so that a crash leaves the old file or
     // the whole new one, never an empty one.
     errno = 0;
-    if (status.ok() && ::fsync(::fileno(f_)) != 0 && errno != EINVAL && errno != EROFS) {
+    if (status.ok() && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
       status = Status::IoError(name_, ErrnoOr(EIO));
     }
-    errno = 0;
-    if (std::fclose(f_) != 0 && status.ok()) status = Status::IoError(name_, ErrnoOr(EIO));
-    f_ = nullptr;
+    const Status closed = file_->Close();
+    file_.reset();
+    if (status.ok()) status = closed;
     errno = 0;
     if (status.ok() && std::rename(temp_.c_str(), name_.c_str()) != 0) {
       status = Status::IoError(name_, ErrnoOr(EIO));
     }
     if (status.ok()) {
-      // The rename itself made durable; a directory that cannot be synced
-      // still holds the complete new file.
-      const size_t slash = name_.rfind('/');
-      const std::string dir = slash == std::string::npos ? "." : name_.substr(0, slash + 1);
-      const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dir_fd >= 0) {
-        ::fsync(dir_fd);
-        ::close(dir_fd);
-      }
+      SyncDirectoryOf(name_);
     } else {
       ::unlink(temp_.c_str());
     }
@@ -108,15 +93,28 @@ class ReplacingFile : public OutputFile {
   }
 
   void Discard() override {
-    if (f_ == nullptr) return;
-    std::fclose(f_);
-    f_ = nullptr;
+    if (file_ == nullptr) return;
+    file_->Close();
+    file_.reset();
     ::unlink(temp_.c_str());
     replacing_->erase(key_);
   }
 
  private:
-  std::FILE* f_;
+  // The rename itself made durable; a directory that cannot be synced still
+  // holds the complete new file.
+  static void SyncDirectoryOf(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+      ::fsync(dir_fd);
+      ::close(dir_fd);
+    }
+  }
+
+  int fd_;
+  std::unique_ptr<OutputFile> file_;
   std::string temp_;
   std::string name_;
   std::string key_;
@@ -180,7 +178,6 @@ Status PosixFileSystem::OpenForWrite(std::string_view name, std::unique_ptr<Outp
     ::unlink(temp.c_str());
     return Status::IoError(name, reason);
   }
-  std::setvbuf(f, nullptr, _IONBF, 0);  // the writers buffer for themselves
   *file = std::make_unique<ReplacingFile>(f, std::move(temp), path, ReplaceKey(path), replacing_);
   return Status();
 }
