@@ -10,6 +10,7 @@ add_executable(engine_tests
   text_file_test.cc
   post_run_test.cc
   pri_run_test.cc
+  utf8_test.cc
 )
 target_link_libraries(engine_tests PRIVATE quillox_engine quillox_test_support GTest::gtest_main)
 quillox_add_test(engine_tests)

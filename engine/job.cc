@@ -60,6 +60,8 @@ void Configure(Engine& e, const JobSettings& settings) {
   AssignFixed(e.PostFileOutExt, x.PostFileOutExt, kExtensionCapacity);
   AssignFixed(e.ErrorFileOutExt, x.ErrorFileOutExt, kExtensionCapacity);
   e.TagJump = settings.TagJump;
+  e.utf8 = settings.encoding == TextEncoding::kUtf8;
+  e.ambiguousWide = settings.AmbiguousWidth == 2;
 }
 
 }  // namespace

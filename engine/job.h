@@ -6,7 +6,8 @@
 // RunJob with its Host and FileSystem. Everything else in engine/ is the
 // engine's own business.
 //
-// All texts are Shift_JIS byte strings; widths and columns count bytes.
+// All texts are byte strings in the job's encoding: Shift_JIS (widths and
+// columns count bytes) or UTF-8 (widths count display columns).
 #ifndef QUILLOX_ENGINE_JOB_H_
 #define QUILLOX_ENGINE_JOB_H_
 
@@ -40,8 +41,8 @@ struct iniT {
 
 // Capacities of the job identity and of the extension fields, in bytes. A
 // longer value keeps its first bytes, cut at a whole character.
-constexpr size_t kJobDirCapacity = 4096;   // PATH_MAX
-constexpr size_t kJobNameCapacity = 255;   // NAME_MAX
+constexpr size_t kJobDirCapacity = 4096;  // PATH_MAX
+constexpr size_t kJobNameCapacity = 255;  // NAME_MAX
 constexpr size_t kExtensionCapacity = 4;
 
 // The longest start of `value` made of whole characters that fits in
@@ -60,11 +61,19 @@ struct Extensions {
   bool operator==(const Extensions&) const = default;
 };
 
+// The encoding of a job's drafts, included files, outputs, error file and
+// settings texts.
+enum class TextEncoding { kShiftJis, kUtf8 };
+
 // Everything a job needs besides its file.
 struct JobSettings {
   iniT ini;  // the values at job start; @setv changes a copy during a run
   Extensions extensions;
   bool TagJump = false;  // message lines in the "name(line)" form
+  TextEncoding encoding = TextEncoding::kShiftJis;
+  // Columns of an East Asian ambiguous-width character in UTF-8 text: 1,
+  // or 2 for terminals and fonts that draw them wide.
+  int32_t AmbiguousWidth = 1;
 
   bool operator==(const JobSettings&) const = default;
 };

@@ -8,6 +8,46 @@
 
 namespace quillox {
 
+namespace {
+
+// The engine's fixed texts as UTF-8, for jobs in that encoding.
+struct TextPair {
+  const char* sjis;
+  const char* utf8;
+};
+constexpr TextPair kUtf8Texts[] = {
+    {texts::kQuoteAndNumber, "引用記号と番号は併用できません"},
+    {texts::kLineTooLong, "行長が許容範囲を超えました"},
+    {texts::kLineTooShort, "(warning) 改行が許容範囲より短いです"},
+    {texts::kNopAtEnd, "@nop のままファイルが終了しています"},
+    {texts::kCannotOpenForRead, "ファイルが読み込みで開けませんでした。"},
+    {texts::kCannotOpenForWrite, "ファイルが書き込みで開けませんでした。"},
+    {texts::kSepArg1, "@sep の第一引数は半角１文字です"},
+    {texts::kSepArg3, "@sep の第３引数は半角で c,t,b のどれかです"},
+    {texts::kSepArg4, "@sep の第４引数は数値です"},
+    {texts::kSepTooManyArgs, "@sep の引数は最大４個です"},
+    {texts::kSetvRp1, "@setv(rp1,**) の ** は数値指定です"},
+    {texts::kSetvRp2, "@setv(rp2,**) の ** は数値指定です"},
+    {texts::kSetvTabs, "@setv(tabs,**) の ** は数値指定です"},
+    {texts::kSetvInds, "@setv(inds,**) の ** は数値指定です"},
+    {texts::kSetvArgCount, "@setv の引数が２個ではありません"},
+    {texts::kSetvBadKey, "@setv の第１引数がおかしいです"},
+    {texts::kIncnMissing, "@incn の入力ファイルがありません"},
+    {texts::kInclMissing, "@incl の入力ファイルがありません"},
+    {texts::kInclNested, "@incl は多重インクルードはサポートしていません"},
+    {texts::kNotUtf8, "UTF-8 として読めないバイトがあります"},
+};
+
+}  // namespace
+
+std::string_view InJobEncoding(const Engine& e, std::string_view text) {
+  if (!e.utf8) return text;
+  for (const TextPair& t : kUtf8Texts) {
+    if (text == t.sjis) return t.utf8;
+  }
+  return text;
+}
+
 std::string FormatMessageLine(bool tag_jump, std::string_view message, std::string_view name,
                               int32_t in_no, int32_t out_no) {
   std::string line(name);
@@ -36,7 +76,8 @@ void ReportMessage(Engine& e, std::string_view message, std::string_view name, i
     e.host.PlayNotification();
     e.firstReport = false;
   }
-  const std::string line = FormatMessageLine(e.TagJump, message, name, in_no, out_no);
+  const std::string line =
+      FormatMessageLine(e.TagJump, InJobEncoding(e, message), name, in_no, out_no);
   e.errFile.WriteLine(line);
   e.host.AppendReport(line);
 }
@@ -59,7 +100,8 @@ Status OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name) {
 
 Status OpenForRead(Engine& e, TextReader& file, std::string_view name) {
   const Status opened = OpenForReadQuiet(e, file, name);
-  if (!opened.ok()) e.host.Warn(std::string(texts::kCannotOpenForRead) + std::string(name));
+  if (!opened.ok())
+    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForRead)) + std::string(name));
   return opened;
 }
 
@@ -67,7 +109,7 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
   std::unique_ptr<OutputFile> f;
   const Status opened = e.fs.OpenForWrite(name, &f);
   if (!opened.ok()) {
-    e.host.Warn(std::string(texts::kCannotOpenForWrite) + std::string(name));
+    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + std::string(name));
     return Status::OpenFailed(name, opened.errnum());
   }
   file.Attach(std::move(f), name, e.textBufferSize);
@@ -77,7 +119,7 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
 Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
                         std::string_view input) {
   if (name != input) return OpenForWrite(e, file, name);
-  e.host.Warn(std::string(texts::kCannotOpenForWrite) + std::string(name));
+  e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + std::string(name));
   return Status::OpenFailed(name, EBUSY);
 }
 

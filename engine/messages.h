@@ -20,8 +20,13 @@ namespace quillox {
 std::string FormatMessageLine(bool tag_jump, std::string_view message, std::string_view name,
                               int32_t in_no, int32_t out_no);
 
+// One of the engine's fixed texts (message_texts.h) in the job's encoding:
+// as it is for Shift_JIS, its UTF-8 form for UTF-8 jobs.
+std::string_view InJobEncoding(const Engine& e, std::string_view text);
+
 // Writes one message line to errFile and to the report; the first message of
-// a job shows the report and plays the notification sound.
+// a job shows the report and plays the notification sound. `message` is one
+// of the fixed texts, in Shift_JIS.
 void ReportMessage(Engine& e, std::string_view message, std::string_view name, int32_t in_no,
                    int32_t out_no);
 // Starts the report of a job: hidden, empty, firstReport set.
@@ -39,8 +44,7 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name);
 // the input's own (extensions cut to 4 bytes can make them equal) is
 // refused like a file that cannot be opened, with EBUSY: a run never
 // replaces its own input.
-Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
-                        std::string_view input);
+Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name, std::string_view input);
 
 // Signed 32-bit decimal: leading blanks, an optional sign, digits to the
 // end. False (and `n` untouched) for anything else, overflow included.

@@ -7,6 +7,7 @@
 
 #include "engine/messages.h"
 #include "engine/post_run.h"
+#include "engine/reader.h"
 
 namespace quillox {
 
@@ -33,7 +34,6 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
 
 }  // namespace
 
-
 namespace {
 
 Status ProcessAndClose(Engine& e) {
@@ -52,6 +52,12 @@ Status ProcessAndClose(Engine& e) {
       // A read error inside the line leaves only its first part: the run ends
       // without writing it.
       if (RunFailed(e)) break;
+      // A UTF-8 byte order mark stays at the start of the file, out of the
+      // quotation marks' way.
+      if (e.utf8 && in_line == 1 && line.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        e.outFile.Write(kUtf8Bom);
+        line.remove_prefix(kUtf8Bom.size());
+      }
       const size_t n = CountQuoteMarks(line, refs);
       line.remove_prefix(n * refs.size());
       const int32_t d = Depth(n);

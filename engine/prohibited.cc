@@ -1,6 +1,7 @@
 #include "engine/prohibited.h"
 
 #include "engine/stru2/dbcs.h"
+#include "engine/unicode_width.h"
 
 namespace quillox {
 
@@ -17,6 +18,37 @@ void ProhibitedList::Assign(std::string_view list) {
 
 bool ProhibitedList::ContainsLong(std::string_view token) const {
   return CharPos(token, list_) > 0;
+}
+
+void Utf8ProhibitedList::Assign(std::string_view list) {
+  list_.assign(list);
+  boundary_.assign(list.size() + 1, false);
+  single_.reset();
+  const char* begin = list_.data();
+  const char* end = begin + list_.size();
+  for (const char* p = begin; p < end;) {
+    boundary_[static_cast<size_t>(p - begin)] = true;
+    const Utf8Cluster c = NextUtf8Cluster(p, end, false);
+    const unsigned char b = static_cast<unsigned char>(*p);
+    // A valid cluster of one code point of at most three bytes, decoded.
+    if (c.valid && c.length == 1 && b < 0x80) {
+      single_[b] = true;
+    } else if (c.valid && c.length == 2 && b < 0xE0) {
+      single_[(b & 0x1F) << 6 | (static_cast<unsigned char>(p[1]) & 0x3F)] = true;
+    } else if (c.valid && c.length == 3 && b >= 0xE0 && b < 0xF0) {
+      single_[(b & 0x0F) << 12 | (static_cast<unsigned char>(p[1]) & 0x3F) << 6 |
+              (static_cast<unsigned char>(p[2]) & 0x3F)] = true;
+    }
+    p += c.length;
+  }
+  boundary_[list_.size()] = true;
+}
+
+bool Utf8ProhibitedList::ContainsLong(std::string_view token) const {
+  for (size_t at = list_.find(token); at != std::string::npos; at = list_.find(token, at + 1)) {
+    if (boundary_[at] && boundary_[at + token.size()]) return true;
+  }
+  return false;
 }
 
 }  // namespace quillox

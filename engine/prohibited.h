@@ -3,8 +3,10 @@
 #define QUILLOX_ENGINE_PROHIBITED_H_
 
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillox {
 
@@ -34,6 +36,38 @@ class ProhibitedList {
   std::string list_;
   std::bitset<256> first_;    // bytes that stand at a character start
   std::bitset<65536> pairs_;  // byte pairs that begin at a character start
+};
+
+// A list of prohibited characters in UTF-8 text. A token is in the list
+// when the whole token occurs in it starting and ending on grapheme cluster
+// boundaries, so a base letter never matches the same letter with a mark.
+// A token of one code point in the Basic Multilingual Plane is looked up in
+// a table; other tokens are searched.
+class Utf8ProhibitedList {
+ public:
+  void Assign(std::string_view list);
+  const std::string& text() const { return list_; }
+
+  bool Contains(std::string_view token) const {
+    if (token.empty() || list_.empty()) return false;
+    const unsigned char b = static_cast<unsigned char>(token[0]);
+    if (token.size() == 1) return b < 0x80 ? single_[b] : ContainsLong(token);
+    if (token.size() == 2 && b >= 0xC2 && b < 0xE0) {
+      return single_[(b & 0x1F) << 6 | (static_cast<unsigned char>(token[1]) & 0x3F)];
+    }
+    if (token.size() == 3 && b >= 0xE0 && b < 0xF0) {
+      return single_[(b & 0x0F) << 12 | (static_cast<unsigned char>(token[1]) & 0x3F) << 6 |
+                     (static_cast<unsigned char>(token[2]) & 0x3F)];
+    }
+    return ContainsLong(token);
+  }
+
+ private:
+  bool ContainsLong(std::string_view token) const;
+
+  std::string list_;
+  std::vector<bool> boundary_;   // by byte offset, list_.size() + 1 entries
+  std::bitset<0x10000> single_;  // clusters of one code point below U+10000
 };
 
 }  // namespace quillox

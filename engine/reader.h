@@ -15,15 +15,23 @@
 
 #include "engine/run_state.h"
 #include "engine/stru2/dbcs.h"
+#include "engine/unicode_width.h"
 
 namespace quillox {
 
+// The UTF-8 byte order mark.
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // Reads the next line of `file` into e.lineBuf, followed by a zero byte, and
 // adds 1 to `in_line`. REQUIRES: the file is not at its end.
-void ReadLineInto(Engine& e, TextReader& file, int32_t& in_line);
-inline void ReadPhysicalLine(Engine& e, PostRunState& state) {
-  ReadLineInto(e, e.inFile, state.inLine);
-}
+//
+// In UTF-8 text a byte order mark at the start of the file is taken out of
+// the line (the return value tells), and a line holding bytes that are not
+// UTF-8 is reported once; its bytes stay as they are.
+bool ReadLineInto(Engine& e, TextReader& file, int32_t& in_line);
+// The same for the job's input; a byte order mark goes back to the start
+// of the output.
+void ReadPhysicalLine(Engine& e, PostRunState& state);
 
 inline bool IsEndMarker(std::string_view token) { return token.size() == 1 && token[0] == '\0'; }
 
@@ -94,7 +102,24 @@ inline std::string_view ReadToken(const char* buf, size_t& pos) {
   return std::string_view(start, len);
 }
 
+// The same for UTF-8 text: a token is a grapheme cluster (a character
+// with its marks, an emoji sequence), a byte that is not UTF-8, an ASCII
+// word, a directive with its argument list, or one ASCII byte. A word, a
+// directive or a byte that a combining mark follows takes the mark along,
+// so a mark never begins a token. `width` receives the token's columns.
+// `end` points at the zero byte that ends the buffer (a zero byte before it
+// ends the line all the same).
+std::string_view ReadTokenUtf8(const char* buf, const char* end, size_t& pos, bool ambiguous_wide,
+                               int64_t& width);
+
+// The zero byte at the end of lineBuf.
+inline const char* LineEnd(const Engine& e) { return e.lineBuf.data() + e.lineBuf.size() - 1; }
+
 inline std::string_view ReadToken(const Engine& e, size_t& pos) {
+  if (e.utf8) {
+    int64_t width;
+    return ReadTokenUtf8(e.lineBuf.c_str(), LineEnd(e), pos, e.ambiguousWide, width);
+  }
   return ReadToken(e.lineBuf.c_str(), pos);
 }
 

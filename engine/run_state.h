@@ -44,6 +44,9 @@ struct WrapScratch {
 
   ProhibitedList head;  // curIni.rs
   ProhibitedList end;   // curIni.re
+  // The same lists for UTF-8 text.
+  Utf8ProhibitedList head8;
+  Utf8ProhibitedList end8;
   // Tokens that filling a line appends as they are, with no other check
   // than their width: not in `end`, and not a tab or a full-width space
   // (which are expanded). For a byte that begins a token: kPlainPair for a
@@ -72,6 +75,11 @@ struct Engine {
 
   bool firstReport = false;
   bool TagJump = false;
+
+  // The texts of the job are UTF-8 (widths in display columns) rather than
+  // Shift_JIS; ambiguous-width characters are then 2 columns when set.
+  bool utf8 = false;
+  bool ambiguousWide = false;
 
   // Directory (ending with the separator, or empty) and name of the file
   // being formatted, at most kJobDirCapacity and kJobNameCapacity bytes.

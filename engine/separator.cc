@@ -21,7 +21,7 @@ void WriteSeparator(Engine& e, char fill, std::string_view title, char position,
     decorated.append(title);
     if (pos == 'c' || pos == 't') decorated += ' ';
   }
-  const int64_t room = int64_t{width} - TextWidth(decorated) - TextWidth(indent);
+  const int64_t room = int64_t{width} - DisplayWidth(e, decorated) - DisplayWidth(e, indent);
   const std::string_view fill_text(&fill, 1);
   std::string line = indent;
   if (pos == 't') {
@@ -44,7 +44,7 @@ void HandleSepCall(Engine& e, std::string_view token, PostRunState& state) {
   ProcString pc;
   std::string rest;
   InitProcString(pc);
-  ParseCall(token, '"', pc, rest);
+  ParseCall(token, '"', pc, rest, e.utf8);
   const int32_t n = ArgCount(pc);
   const auto report = [&](const char* message) {
     ReportMessage(e, message, e.jobName, state.inLine, -1);

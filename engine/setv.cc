@@ -45,7 +45,7 @@ void HandleSetv(Engine& e, std::string_view token, PostRunState& state) {
   ProcString pc;
   std::string rest;
   InitProcString(pc);
-  ParseCall(token, '"', pc, rest);
+  ParseCall(token, '"', pc, rest, e.utf8);
   if (ArgCount(pc) != 2) {
     FreeProcString(pc);
     report(texts::kSetvArgCount);

@@ -4,6 +4,7 @@
 #include "engine/messages.h"
 #include "engine/reader.h"
 #include "engine/stru2/dbcs.h"
+#include "engine/unicode_width.h"
 
 namespace quillox {
 
@@ -158,7 +159,15 @@ std::string ExpandBlank(int64_t col, std::string_view token, int32_t tabs) {
   return out;
 }
 
+int64_t DisplayWidth(const Engine& e, std::string_view text) {
+  return e.utf8 ? Utf8TextWidth(text, e.ambiguousWide) : TextWidth(text);
+}
+
 void WrapLine(Engine& e, PostRunState& s) {
+  if (e.utf8) {
+    WrapLineUtf8(e, s);
+    return;
+  }
   const iniT& ini = e.curIni;
   WrapScratch& t = e.wrap;
   if (t.head.text() != ini.rs) t.head.Assign(ini.rs);

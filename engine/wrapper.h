@@ -22,6 +22,9 @@ namespace quillox {
 // screen. Every length the wrapper and the separators compare goes through
 // here.
 inline int64_t TextWidth(std::string_view text) { return static_cast<int64_t>(text.size()); }
+// The width of a text in the job's encoding: its byte count for Shift_JIS,
+// its display columns for UTF-8.
+int64_t DisplayWidth(const Engine& e, std::string_view text);
 
 // No repetition makes a text longer than this. Repetition counts come from
 // settings (rp, inds, tabs, quotation depth) that nothing bounds; a
@@ -42,6 +45,8 @@ std::string ExpandBlank(int64_t col, std::string_view token, int32_t tabs);
 
 // Formats the line in lineBuf into outFile.
 void WrapLine(Engine& e, PostRunState& state);
+// The same for a UTF-8 job (WrapLine calls it).
+void WrapLineUtf8(Engine& e, PostRunState& state);
 
 }  // namespace quillox
 

@@ -28,6 +28,28 @@ std::string Sjis(std::string_view utf8) {
   return out;
 }
 
+std::string Utf8(std::string_view sjis, bool* ok) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == reinterpret_cast<iconv_t>(-1)) std::abort();
+  std::string in(sjis);
+  std::string out(in.size() * 3 + 4, '\0');
+  char* src = in.data();
+  size_t src_left = in.size();
+  char* dst = out.data();
+  size_t dst_left = out.size();
+  if (ok != nullptr) *ok = true;
+  if (iconv(cd, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1)) {
+    if (ok != nullptr) {
+      *ok = false;
+    } else {
+      ADD_FAILURE() << "not code page 932 text";
+    }
+  }
+  iconv_close(cd);
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
 iniT DefaultSettings() {
   iniT ini;
   ini.refs.assign(1, '>');

@@ -7,11 +7,12 @@ namespace quillox {
 namespace {
 
 // Reads one unit inside a quoted section at the 0-based `p`: a whole
-// double-byte character (so its second byte is never taken for a quote), a
+// double-byte character of Shift_JIS text (UTF-8 needs no care: no byte of a
+// multi-byte character has an ASCII value) (so its second byte is never taken for a quote), a
 // doubled quote, or one byte.
-std::string_view ReadQuotedUnit(std::string_view text, char quote, size_t& p) {
+std::string_view ReadQuotedUnit(std::string_view text, char quote, bool utf8, size_t& p) {
   const size_t start = p;
-  if (IsLeadByte(text[p])) {
+  if (!utf8 && IsLeadByte(text[p])) {
     p += 2;
     return text.substr(start, p <= text.size() ? 2 : 1);
   }
@@ -26,12 +27,12 @@ std::string_view ReadQuotedUnit(std::string_view text, char quote, size_t& p) {
 // Appends one piece of an argument at `p` to `arg`: a quoted section (kept
 // with its quotes, doubled quotes reduced to one), a double-byte character,
 // or one byte.
-void ReadArgPiece(std::string_view text, char quote, size_t& p, std::string& arg) {
+void ReadArgPiece(std::string_view text, char quote, bool utf8, size_t& p, std::string& arg) {
   if (text[p] == quote) {
     arg += quote;
     ++p;
     while (p < text.size()) {
-      const std::string_view unit = ReadQuotedUnit(text, quote, p);
+      const std::string_view unit = ReadQuotedUnit(text, quote, utf8, p);
       if (unit.size() == 2 && unit[0] == quote && unit[1] == quote) {
         arg += quote;
       } else {
@@ -41,7 +42,7 @@ void ReadArgPiece(std::string_view text, char quote, size_t& p, std::string& arg
     }
     return;
   }
-  if (IsLeadByte(text[p])) {
+  if (!utf8 && IsLeadByte(text[p])) {
     arg.append(text.substr(p, 2));
     p += 2;
     return;
@@ -57,7 +58,7 @@ void InitProcString(ProcString& pc) {
   pc.args.clear();
 }
 
-void ParseCall(std::string_view text, char quote, ProcString& pc, std::string& rest) {
+void ParseCall(std::string_view text, char quote, ProcString& pc, std::string& rest, bool utf8) {
   pc.name.clear();
   pc.args.clear();
   rest.clear();
@@ -71,7 +72,8 @@ void ParseCall(std::string_view text, char quote, ProcString& pc, std::string& r
   while (p < text.size() && text[p] != ')') {
     ++p;
     std::string arg;
-    while (p < text.size() && text[p] != ')' && text[p] != ',') ReadArgPiece(text, quote, p, arg);
+    while (p < text.size() && text[p] != ')' && text[p] != ',')
+      ReadArgPiece(text, quote, utf8, p, arg);
     pc.args.push_back(std::move(arg));
   }
   if (p + 1 < text.size()) rest.assign(text.substr(p + 1));

@@ -25,8 +25,9 @@ void InitProcString(ProcString& pc);
 // Fills `pc` from `text` (earlier content is dropped) and stores in `rest`
 // the bytes after the closing ")". After a call with a "(" in `text` there
 // is at least one argument. A text without "(" gives the whole text as the
-// name and no arguments.
-void ParseCall(std::string_view text, char quote, ProcString& pc, std::string& rest);
+// name and no arguments. `utf8`: the text is UTF-8 rather than Shift_JIS.
+void ParseCall(std::string_view text, char quote, ProcString& pc, std::string& rest,
+               bool utf8 = false);
 
 int32_t ArgCount(const ProcString& pc);
 // REQUIRES: 1 <= i <= ArgCount(pc).

@@ -1,0 +1,179 @@
+#include "engine/unicode_width.h"
+
+#include <unicode/uchar.h>
+#include <utf8proc.h>
+
+#include <array>
+
+namespace quillox {
+
+namespace {
+
+constexpr char32_t kEmojiPresentation = 0xFE0F;
+
+// Properties of the Basic Multilingual Plane, looked up once: the width in
+// bits 0-1 (ambiguous characters narrow) and bits 2-3 (ambiguous wide),
+// and kAlwaysBreaksBefore for a character before which a cluster always
+// ends unless the character before it is a prepended mark.
+constexpr uint8_t kAlwaysBreaksBefore = 0x10;
+constexpr uint8_t kPrepend = 0x20;
+
+int32_t WidthOf(char32_t cp, bool ambiguous_wide) {
+  const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+  if (p->category == UTF8PROC_CATEGORY_CC) return 1;
+  const int32_t w = utf8proc_charwidth(static_cast<utf8proc_int32_t>(cp));
+  if (w == 1 && ambiguous_wide &&
+      u_getIntPropertyValue(static_cast<UChar32>(cp), UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS) {
+    return 2;
+  }
+  return w;
+}
+
+uint8_t BreakFlags(char32_t cp) {
+  const int bc = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp))->boundclass;
+  uint8_t flags = 0;
+  if (bc == UTF8PROC_BOUNDCLASS_OTHER || bc == UTF8PROC_BOUNDCLASS_CONTROL ||
+      bc == UTF8PROC_BOUNDCLASS_CR || bc == UTF8PROC_BOUNDCLASS_LF) {
+    flags |= kAlwaysBreaksBefore;
+  }
+  if (bc == UTF8PROC_BOUNDCLASS_PREPEND) flags |= kPrepend;
+  return flags;
+}
+
+const std::array<uint8_t, 0x10000>& BmpTable() {
+  static const std::array<uint8_t, 0x10000> table = [] {
+    std::array<uint8_t, 0x10000> t{};
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+      t[cp] = static_cast<uint8_t>(WidthOf(cp, false) | WidthOf(cp, true) << 2 | BreakFlags(cp));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Characters of an emoji sequence that the glyph of the sequence takes in:
+// whatever follows a zero-width joiner, and a skin-tone modifier. A flag of
+// two regional indicators is two columns.
+bool IsRegional(char32_t cp) { return cp >= 0x1F1E6 && cp <= 0x1F1FF; }
+bool JoinsWithoutWidth(char32_t prev, char32_t next) {
+  return prev == 0x200D || (next >= 0x1F3FB && next <= 0x1F3FF);
+}
+
+struct CodePoint {
+  char32_t cp;
+  int length;  // 0: not valid UTF-8
+};
+
+CodePoint Decode(const char* p, const char* end) {
+  const unsigned char b = static_cast<unsigned char>(*p);
+  if (b < 0x80) return {b, 1};
+  utf8proc_int32_t cp = 0;
+  const utf8proc_ssize_t n =
+      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(p), end - p, &cp);
+  if (n <= 0) return {0, 0};
+  return {static_cast<char32_t>(cp), static_cast<int>(n)};
+}
+
+uint8_t Flags(const std::array<uint8_t, 0x10000>& bmp, char32_t cp) {
+  return cp < 0x10000 ? bmp[cp] : BreakFlags(cp);
+}
+
+int32_t Width(const std::array<uint8_t, 0x10000>& bmp, char32_t cp, bool ambiguous_wide) {
+  if (cp < 0x10000) return (bmp[cp] >> (ambiguous_wide ? 2 : 0)) & 3;
+  return WidthOf(cp, ambiguous_wide);
+}
+
+}  // namespace
+
+Utf8Cluster NextUtf8Cluster(const char* p, const char* end, bool ambiguous_wide) {
+  const std::array<uint8_t, 0x10000>& bmp = BmpTable();
+  const CodePoint first = Decode(p, end);
+  if (first.length == 0) return {1, 1, false};
+  Utf8Cluster c{static_cast<size_t>(first.length), Width(bmp, first.cp, ambiguous_wide), true};
+  char32_t prev = first.cp;
+  utf8proc_int32_t state = 0;
+  for (const char* q = p + first.length; q < end;) {
+    const CodePoint next = Decode(q, end);
+    if (next.length == 0) break;
+    if ((Flags(bmp, next.cp) & kAlwaysBreaksBefore) && !(Flags(bmp, prev) & kPrepend)) break;
+    if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
+                                         static_cast<utf8proc_int32_t>(next.cp), &state)) {
+      break;
+    }
+    if (next.cp == kEmojiPresentation || (IsRegional(prev) && IsRegional(next.cp))) {
+      // The emoji form of a character, and a flag, are drawn wide.
+      if (c.width < 2) c.width = 2;
+    } else if (!JoinsWithoutWidth(prev, next.cp)) {
+      c.width += Width(bmp, next.cp, ambiguous_wide);
+    }
+    c.length += static_cast<size_t>(next.length);
+    q += next.length;
+    prev = next.cp;
+  }
+  return c;
+}
+
+int64_t Utf8TextWidth(std::string_view text, bool ambiguous_wide) {
+  int64_t width = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80 &&
+        (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80)) {
+      ++width;
+      ++p;
+      continue;
+    }
+    const Utf8Cluster c = NextUtf8Cluster(p, end, ambiguous_wide);
+    width += c.width;
+    p += c.length;
+  }
+  return width;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    const CodePoint c = Decode(p, end);
+    if (c.length == 0) return false;
+    p += c.length;
+  }
+  return true;
+}
+
+int64_t CountUtf8MultiByte(std::string_view text) {
+  int64_t count = 0;
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    const CodePoint c = Decode(p, end);
+    if (c.length == 0) {
+      // A lead byte whose sequence the end of the text cuts is not counted
+      // against the text.
+      const unsigned char b = static_cast<unsigned char>(*p);
+      const int need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+      if (need > 0 && end - p < need) {
+        bool continuation = true;
+        for (const char* q = p + 1; q < end; ++q) {
+          continuation = continuation && (static_cast<unsigned char>(*q) & 0xC0) == 0x80;
+        }
+        if (continuation) break;
+      }
+      return -1;
+    }
+    ++count;
+    p += c.length;
+  }
+  return count;
+}
+
+}  // namespace quillox
