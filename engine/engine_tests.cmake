@@ -11,6 +11,7 @@ add_executable(engine_tests
   post_run_test.cc
   pri_run_test.cc
   utf8_test.cc
+  utf8_property_test.cc
 )
 target_link_libraries(engine_tests PRIVATE quillox_engine quillox_test_support GTest::gtest_main)
 quillox_add_test(engine_tests)

@@ -68,8 +68,18 @@ std::string_view ReadTokenUtf8(const char* buf, const char* end, size_t& pos, bo
     len = 1;
     for (;;) {
       const unsigned char c = static_cast<unsigned char>(start[len]);
-      if (c == ' ' || c == '(' || c == '\0' || c >= 0x80) break;
-      ++len;
+      if (c == ' ' || c == '(' || c == '\0') break;
+      if (c < 0x80) {
+        ++len;
+        continue;
+      }
+      // A double-width character ends the word, as a double-byte one does
+      // in Shift_JIS; a narrow one (half-width katakana) and a byte that is
+      // not UTF-8 belong to it.
+      const Utf8Cluster cluster = NextUtf8Cluster(start + len, end, /*ambiguous_wide=*/true);
+      if (cluster.valid && cluster.width >= 2) break;
+      len += cluster.length;
+      ascii = false;
     }
     if (start[len] == '(') {
       for (;;) {

@@ -104,7 +104,9 @@ inline std::string_view ReadToken(const char* buf, size_t& pos) {
 
 // The same for UTF-8 text: a token is a grapheme cluster (a character
 // with its marks, an emoji sequence), a byte that is not UTF-8, an ASCII
-// word, a directive with its argument list, or one ASCII byte. A word, a
+// word, a directive with its argument list, or one ASCII byte. A directive
+// word ends before a double-width character (two columns when ambiguous
+// characters are wide: what Shift_JIS holds in two bytes). A word, a
 // directive or a byte that a combining mark follows takes the mark along,
 // so a mark never begins a token. `width` receives the token's columns.
 // `end` points at the zero byte that ends the buffer (a zero byte before it
