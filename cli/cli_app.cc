@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,19 +13,28 @@
 #include "cli/line_ends.h"
 #include "cli/terminal_host.h"
 #include "engine/job.h"
-#include "platform/profile_file.h"
+#include "formatter/settings/encoding_check.h"
 #include "formatter/settings/quillox_ini.h"
 #include "formatter/settings/settings_texts.h"
 #include "formatter/settings/validation.h"
 #include "platform/executable_path.h"
 #include "platform/native_file_system.h"
+#include "platform/profile_file.h"
 #include "platform/sjis_codec.h"
 
 namespace quillox {
 
 namespace {
 
-
+// The first `n` bytes of a file (fewer when it is shorter or cannot be
+// read: the checks that use them are advice only).
+std::string FileHead(const std::filesystem::path& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(n, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(n));
+  head.resize(in ? n : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
 
 class Cli {
  public:
@@ -39,8 +49,18 @@ class Cli {
   int RunFilter(bool post, const std::string& name);
   int Finish(const Status& status);
 
+  bool utf8() const { return settings_.fields.Encoding == TextEncoding::kUtf8; }
+  // Names of UTF-8 jobs are the file system's own; Shift_JIS jobs name
+  // files in Shift_JIS, converted on the way.
+  FileSystem& files() { return utf8() ? static_cast<FileSystem&>(raw_files_) : files_; }
+  // In Shift_JIS mode, the note about a settings file that looks like
+  // UTF-8, once per job; empty otherwise.
+  void NoteIniEncoding();
+
   TerminalHost host_;
   NativeFileSystem files_;
+  PosixFileSystem raw_files_;
+  bool ini_looks_utf8_ = false;
   FormatterSettings settings_;
   JobSettings job_;
   std::string input_;  // the engine's name of the file being formatted
@@ -64,6 +84,20 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     host_.ErrorNative(host_.Own("設定ファイルが読めません: ") + loaded.Message());
     return false;
   }
+  // The encoding first (its key and values are ASCII): it decides what the
+  // other texts are. --encoding before --set Encoding= before the file.
+  TextEncoding encoding = EncodingOfIni(profile);
+  for (const std::string& set : options.sets) {
+    const size_t eq = set.find('=');
+    const IniKey* known = FindIniKey(set.substr(0, eq));
+    if (eq != std::string::npos && known != nullptr && known->name == "Encoding") {
+      encoding = ParseEncoding(set.substr(eq + 1)).value_or(TextEncoding::kShiftJis);
+    }
+  }
+  if (!options.encoding.empty()) {
+    encoding = ParseEncoding(options.encoding).value_or(TextEncoding::kShiftJis);
+  }
+  const bool utf8 = encoding == TextEncoding::kUtf8;
   for (const std::string& set : options.sets) {
     const size_t eq = set.find('=');
     const std::string key = set.substr(0, eq);
@@ -81,15 +115,25 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
       host_.ErrorNative("--set " + set + host_.Own(": 値が整数ではありません"));
       return false;
     }
-    const auto value = SjisFrom(host_.charset(), set.substr(eq + 1));
+    const auto value = ConvertText(utf8 ? "UTF-8" : "CP932", host_.charset(), set.substr(eq + 1));
     if (!value) {
-      host_.ErrorNative("--set " + set + host_.Own(": 値を Shift_JIS に変換できません"));
+      host_.ErrorNative(
+          "--set " + set +
+          host_.Own(utf8 ? ": 値を UTF-8 に変換できません" : ": 値を Shift_JIS に変換できません"));
       return false;
     }
     profile.Write(*section, key, *value);
   }
   settings_ = ReadQuilloxIni(profile);
+  settings_.fields.Encoding = encoding;
+  if (options.ambiguous_width != 0) settings_.fields.AmbiguousWidth = options.ambiguous_width;
+  host_.set_job_charset(utf8 ? "UTF-8" : "CP932");
+  ini_looks_utf8_ = !utf8 && IniLooksLikeUtf8(FileHead(ini_path, 3), settings_.fields);
   return true;
+}
+
+void Cli::NoteIniEncoding() {
+  if (ini_looks_utf8_) host_.ErrorNative(host_.Own(kIniLooksUtf8Note));
 }
 
 bool Cli::CheckSettings() {
@@ -117,11 +161,12 @@ int Cli::Finish(const Status& status) {
       host_.FlushWarning(reason);
       return kExitFailed;
     }
-    case Status::Code::kIoError:
-    {
+    case Status::Code::kIoError: {
       // The job's own file is named at the start of the line already.
       std::string where =
-          status.file() == input_ ? "" : SjisToDisplay(host_.charset(), status.file()) + ": ";
+          status.file() == input_
+              ? ""
+              : ConvertForDisplay(host_.charset(), host_.job_charset(), status.file()) + ": ";
       if (status.line() > 0) where += std::to_string(status.line()) + host_.Own(" 行目: ");
       std::string text = where + status.Description();
       if (status.errnum() == ENOMEM) text += host_.Own(" (行が長すぎてメモリーが足りません)");
@@ -136,8 +181,8 @@ int Cli::RunFile(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto engine_dir = EngineFileName(dir);
-  const auto engine_name = EngineFileName(name);
+  const auto engine_dir = utf8() ? std::optional<std::string>(dir) : EngineFileName(dir);
+  const auto engine_name = utf8() ? std::optional<std::string>(name) : EngineFileName(name);
   if (!engine_dir || !engine_name) {
     host_.ErrorNative(path + host_.Own(": ファイル名を Shift_JIS で表せません"));
     return kExitFailed;
@@ -151,11 +196,15 @@ int Cli::RunFile(const std::string& path) {
     return kExitFailed;
   }
   input_ = *engine_dir + *engine_name;
-  return Finish(RunJob(*kind, job_, *engine_dir, *engine_name, host_, files_));
+  NoteIniEncoding();
+  if (!utf8() && DraftLooksLikeUtf8(FileHead(path, kEncodingSniffBytes))) {
+    host_.ErrorNative(host_.Own(kDraftLooksUtf8Note));
+  }
+  return Finish(RunJob(*kind, job_, *engine_dir, *engine_name, host_, files()));
 }
 
 int Cli::RunFilter(bool post, const std::string& name) {
-  const auto engine_name = EngineFileName(name);
+  const auto engine_name = utf8() ? std::optional<std::string>(name) : EngineFileName(name);
   if (!engine_name) {
     host_.ErrorNative(name + host_.Own(": ファイル名を Shift_JIS で表せません"));
     return kExitFailed;
@@ -166,8 +215,9 @@ int Cli::RunFilter(bool post, const std::string& name) {
   auto input = WatchLineEnds(InputFromStream(stdin), line_ends);
   auto output = WithLineEndsOf(OutputToStream(stdout), line_ends);
   if (post) {
+    NoteIniEncoding();
     return Finish(RunPostFilter(job_, *engine_name, std::move(input), std::move(output),
-                                NullOutput(), host_, files_));
+                                NullOutput(), host_, files()));
   }
   return Finish(RunPriFilter(job_, std::move(input), std::move(output), host_));
 }

@@ -12,7 +12,7 @@ namespace quillox {
 
 std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
   CLI::App app{
-      "Quillox の整形をターミナルから行います (Shift_JIS のメール文書)。\n"
+      "Quillox の整形をターミナルから行います (Shift_JIS か UTF-8 のメール文書)。\n"
       "post 入力拡張子 (.MPP) のファイルは整形して post 出力ファイル (.TXT) に、\n"
       "問題があればエラーファイル (.ERR) にも書きます。pri 入力拡張子 (.TXT) の\n"
       "ファイルは返信用の post 入力 (.OUT) になります。設定はプログラムと同じ\n"
@@ -35,6 +35,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
   app.add_option("--name", options.name,
                  "フィルタのメッセージ行に入力の名前として書くファイル名 (既定 -)")
       ->type_name("NAME");
+  app.add_option("--encoding", options.encoding,
+                 "文書・設定の文字コード (INI の Encoding より優先、既定 shift_jis)")
+      ->type_name("shift_jis|utf-8")
+      ->transform(CLI::IsMember({"shift_jis", "utf-8"}, CLI::ignore_case));
+  app.add_option("--ambiguous-width", options.ambiguous_width,
+                 "UTF-8 で幅が曖昧な文字 (①、○ など) の桁数 (INI の AmbiguousWidth より優先)")
+      ->type_name("1|2")
+      ->check(CLI::IsMember({1, 2}));
   auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);

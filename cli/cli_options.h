@@ -16,6 +16,8 @@ struct Options {
   std::string pri;
   std::string post;
   std::string name = "-";
+  std::string encoding;     // "shift_jis" or "utf-8"; empty: the INI's
+  int ambiguous_width = 0;  // 1 or 2; 0: the INI's
   std::vector<std::string> files;
 };
 

@@ -335,3 +335,86 @@ TEST_F(CliTest, VimFormatsABufferInPlaceWithTheReadmesRecipe) {
 
 }  // namespace
 }  // namespace quillox
+
+namespace quillox {
+namespace {
+
+class CliUtf8Test : public CliTest {};
+
+TEST_F(CliUtf8Test, EncodingOptionFormatsUtf8DraftsInADeepJapaneseDirectory) {
+  const fs::path deep = dir_ / "メール" / "下書きの置き場" / "とても長い名前のディレクトリ";
+  fs::create_directories(deep);
+  WriteFile(dir_ / "narrow.ini",
+            "[Position]\r\nReturn1=20\r\nReturnRimA=3\r\nReturnRimM=6\r\n"
+            "[Strings]\r\nLineHeaderBoundary=" +
+                Sjis("、。」") + "\r\n");
+  // The INI holds Shift_JIS; --encoding utf-8 makes the drafts UTF-8, and
+  // the lists then come from --set in the terminal's encoding.
+  WriteFile(deep / "下書き.mpp",
+            "\xEF\xBB\xBF彼は「今日は雨です。」と言った。\r\n@incl(部品.txt)\r\n");
+  WriteFile(deep / "部品.txt", "☕と𠮷\xFFの話\r\n");
+  const std::string rel = "メール/下書きの置き場/とても長い名前のディレクトリ/";
+  const Result r = Run("--ini narrow.ini --encoding UTF-8 --set 'LineHeaderBoundary=、。」' '" +
+                       rel + "下書き.mpp'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(ReadFile(deep / "下書き.TXT"),
+            "\xEF\xBB\xBF彼は「今日は雨です。」\r\nと言った。\r\n☕と𠮷\xFFの話\r\n");
+  EXPECT_EQ(ReadFile(deep / "下書き.ERR"),
+            "部品.txt     1 : UTF-8 として読めないバイトがあります\r\n");
+  EXPECT_NE(r.err.find("部品.txt     1 : UTF-8 として読めないバイトがあります"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("UTF-8 のようです"), std::string::npos) << r.err;
+}
+
+TEST_F(CliUtf8Test, TheIniNamesTheEncodingAndTheAmbiguousWidth) {
+  // "＞" and ten ① fit in 12 columns when ambiguous characters are narrow.
+  std::string circled;
+  for (int i = 0; i < 10; ++i) circled += "①";
+  const std::string rest =
+      "[Position]\r\nReturn1=12\r\nReturnRimA=99\r\nReturnRimM=99\r\n[Strings]\r\nRefer=＞\r\n";
+  WriteFile(dir_ / "u.ini", "[File]\r\nencoding=utf-8\r\n" + rest);
+  WriteFile(dir_ / "a.mpp", "@~1\r\n" + circled + "\r\n");
+  const std::string wide = "＞①①①①①\r\n＞①①①①①\r\n";
+  EXPECT_EQ(Run("--ini u.ini a.mpp").status, 0);
+  EXPECT_EQ(Read("a.TXT"), "＞" + circled + "\r\n");
+  EXPECT_EQ(Run("--ini u.ini --ambiguous-width 2 a.mpp").status, 0);
+  EXPECT_EQ(Read("a.TXT"), wide);
+  WriteFile(dir_ / "w.ini", "[File]\r\nEncoding=UTF-8\r\nAmbiguousWidth=2\r\n" + rest);
+  EXPECT_EQ(Run("--ini w.ini a.mpp").status, 0);
+  EXPECT_EQ(Read("a.TXT"), wide);
+  // --encoding overrides the file: the same bytes read as Shift_JIS.
+  EXPECT_EQ(Run("--ini u.ini --encoding shift_jis a.mpp").status, 0);
+  EXPECT_NE(Read("a.TXT"), "＞" + circled + "\r\n");
+  EXPECT_EQ(Run("--ini u.ini --encoding latin1 a.mpp").status, 2);
+  EXPECT_EQ(Run("--ini u.ini --ambiguous-width 3 a.mpp").status, 2);
+}
+
+TEST_F(CliUtf8Test, ShiftJisModeSaysOnceWhenTheDraftOrTheIniLooksLikeUtf8) {
+  WriteFile(dir_ / "u.mpp", "これは UTF-8 の下書きです。\r\n");
+  Result r = RunWithIni("u.mpp");
+  EXPECT_EQ(r.status, 0);  // formatted all the same, as Shift_JIS
+  EXPECT_NE(r.err.find("入力ファイルは UTF-8 のようです"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists("u.ERR"));  // outside the error file
+  // A Shift_JIS draft, or one with too few multi-byte characters, says nothing.
+  WriteFile(dir_ / "s.mpp", Sjis("これは Shift_JIS の下書きです。\r\n"));
+  WriteFile(dir_ / "t.mpp", "caf\xC3\xA9 au lait\r\n");
+  r = RunWithIni("s.mpp t.mpp");
+  EXPECT_EQ(r.err, "");
+  // A UTF-8 INI: by its byte order mark, or by its prohibited lists.
+  WriteFile(dir_ / "bom.ini", "\xEF\xBB\xBF[Position]\r\nReturnRimA=10\r\nReturnRimM=71\r\n");
+  WriteFile(dir_ / "lists.ini", Read("test.ini") + "[Strings]\r\nLineHeaderBoundary=、。\r\n");
+  WriteFile(dir_ / "sjis.ini",
+            Read("test.ini") + "[Strings]\r\nLineHeaderBoundary=" + Sjis("、。") + "\r\n");
+  for (const char* ini : {"bom.ini", "lists.ini"}) {
+    r = Run(std::string("--ini ") + ini + " s.mpp");
+    EXPECT_NE(r.err.find("UTF-8 で書かれているようです"), std::string::npos) << ini << r.err;
+  }
+  r = Run("--ini sjis.ini s.mpp");
+  EXPECT_EQ(r.err, "");
+  // In UTF-8 mode neither note applies.
+  r = Run("--ini lists.ini --encoding utf-8 u.mpp");
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace quillox

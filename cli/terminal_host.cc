@@ -7,12 +7,12 @@ namespace quillox {
 void TerminalHost::AppendReport(std::string_view line) {
   // The message line keeps its own form after the prefix, so an editor's
   // pattern finds the file and line in it.
-  ErrorNative(SjisToDisplay(charset_, line));
+  ErrorNative(ConvertForDisplay(charset_, job_charset_, line));
 }
 
 void TerminalHost::Warn(std::string_view text) {
   if (!warning_.empty()) FlushWarning("");
-  warning_ = SjisToDisplay(charset_, text);
+  warning_ = ConvertForDisplay(charset_, job_charset_, text);
 }
 
 void TerminalHost::SetJob(std::string_view native_path) {

@@ -49,10 +49,15 @@ class TerminalHost : public Host {
   // Whether the current job showed the report, that is reported anything.
   bool reported() const { return reported_; }
   const std::string& charset() const { return charset_; }
+  // The encoding of the engine's texts (report lines, warnings): "CP932",
+  // the default, or "UTF-8" for UTF-8 jobs.
+  void set_job_charset(std::string charset) { job_charset_ = std::move(charset); }
+  const std::string& job_charset() const { return job_charset_; }
 
  private:
   std::FILE* out_;
   std::string charset_;
+  std::string job_charset_ = "CP932";
   std::string program_;
   std::string prefix_;   // "program: " or "program: file: "
   std::string warning_;  // held back, in the terminal's encoding

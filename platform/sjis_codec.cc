@@ -78,6 +78,18 @@ std::string SjisToDisplay(std::string_view charset, std::string_view sjis) {
   return *conv.Run(sjis, true, "?");
 }
 
+std::optional<std::string> ConvertText(std::string_view to, std::string_view from,
+                                       std::string_view text) {
+  if (to == from) return std::string(text);
+  return Iconv(std::string(to), std::string(from)).Run(text, false, {});
+}
+
+std::string ConvertForDisplay(std::string_view to, std::string_view from, std::string_view text) {
+  Iconv conv{std::string(to), std::string(from)};
+  if (!conv.ok()) return std::string(text);
+  return *conv.Run(text, true, "?");
+}
+
 std::string TerminalCharset() {
   const char* codeset = nl_langinfo(CODESET);
   std::string name = codeset != nullptr ? codeset : "";

@@ -24,6 +24,12 @@ std::optional<std::string> Utf8ToSjis(std::string_view utf8);
 std::optional<std::string> SjisTo(std::string_view charset, std::string_view sjis);
 std::optional<std::string> SjisFrom(std::string_view charset, std::string_view text);
 
+// Between any two encodings iconv knows ("CP932", "UTF-8", a terminal's).
+std::optional<std::string> ConvertText(std::string_view to, std::string_view from,
+                                       std::string_view text);
+// For display only: an unconvertible byte becomes "?".
+std::string ConvertForDisplay(std::string_view to, std::string_view from, std::string_view text);
+
 // For display only: every byte that cannot be converted becomes "?", so a
 // message about a damaged name can still be shown.
 std::string SjisToDisplay(std::string_view charset, std::string_view sjis);

@@ -44,6 +44,8 @@ const std::vector<IniKey>& Keys() {
       {kOther, "RunYpos", "0", IniKey::kInteger},
       {kOther, "EndToExit", "0", IniKey::kBoolean},
       {kOther, "TagJump", "0", IniKey::kBoolean},
+      {kFile, "Encoding", "Shift_JIS", IniKey::kText},
+      {kFile, "AmbiguousWidth", "1", IniKey::kInteger},
   };
   return keys;
 }
@@ -124,7 +126,22 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
   s.RunYpos = ReadInteger(ini, "RunYpos");
   f.CExit = ReadBoolean(ini, "EndToExit");
   s.TagJump = ReadBoolean(ini, "TagJump");
+  f.Encoding = EncodingOfIni(ini);
+  f.AmbiguousWidth = ReadInteger(ini, "AmbiguousWidth") == 2 ? 2 : 1;
   return s;
+}
+
+std::optional<TextEncoding> ParseEncoding(std::string_view name) {
+  const std::string lower = AsciiLower(TrimBlanks(name));
+  if (lower == "shift_jis" || lower == "shift-jis" || lower == "sjis" || lower == "cp932") {
+    return TextEncoding::kShiftJis;
+  }
+  if (lower == "utf-8" || lower == "utf8") return TextEncoding::kUtf8;
+  return std::nullopt;
+}
+
+TextEncoding EncodingOfIni(const ProfileFile& ini) {
+  return ParseEncoding(ReadText(ini, "Encoding")).value_or(TextEncoding::kShiftJis);
 }
 
 void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
@@ -145,6 +162,13 @@ void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
   Write(ini, "Refer", fields.Erefs);
   Write(ini, "LineHeaderBoundary", fields.Ers);
   Write(ini, "LineFooterBoundary", fields.Ere);
+
+  // A file that never named an encoding keeps its lines as they were
+  // while it stays Shift_JIS.
+  const IniKey& encoding = Key("Encoding");
+  if (fields.Encoding == TextEncoding::kUtf8 || ini.Read(encoding.section, encoding.name)) {
+    Write(ini, "Encoding", fields.Encoding == TextEncoding::kUtf8 ? "UTF-8" : "Shift_JIS");
+  }
 
   Write(ini, "EndToExit", fields.CExit ? "1" : "0");
   const auto [x, y] = window_position.value_or(std::pair<int32_t, int32_t>{0, 0});

@@ -9,6 +9,8 @@
 //   Strings   Refer ">", LineHeaderBoundary "", LineFooterBoundary ""
 //   File      CurrentOpenDir ".", wavefile ""
 //   Other     RunNormal 0, RunXpos 0, RunYpos 0, EndToExit 0, TagJump 0
+//   File      Encoding "Shift_JIS" (or "UTF-8", any case), AmbiguousWidth 1
+//             (or 2)
 // Text keys: a missing key gives the default, a key present with an empty
 // value gives the empty text. Integer and boolean keys (Return2 and the
 // section Other): a missing key or a value that is not a number gives the
@@ -20,7 +22,9 @@
 // 32-bit range, the empty text) is not a number: a hand-edited line that
 // went wrong gives the default instead of a guess.
 //
-// All texts are Shift_JIS byte strings.
+// All texts are byte strings in the file's encoding: Shift_JIS, or UTF-8
+// when the file holds Encoding=UTF-8 (the key is ASCII, so it is read
+// before any text).
 #ifndef QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
 #define QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
 
@@ -32,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/job.h"
 #include "platform/profile_file.h"
 
 namespace quillox {
@@ -54,6 +59,10 @@ struct MainFormFields {
   std::string Erefs;     // reference string
   std::string Eerrout;   // error-file extension
   bool CExit = false;    // end the program after a job that reported nothing
+  // The encoding of drafts and of the texts above (a combo box), and the
+  // columns of an ambiguous-width character in UTF-8 (1 or 2; no field).
+  TextEncoding Encoding = TextEncoding::kShiftJis;
+  int32_t AmbiguousWidth = 1;
 
   bool operator==(const MainFormFields&) const = default;
 };
@@ -83,14 +92,21 @@ struct FormatterSettings {
 // numeric check refuses them until the user fills them in.
 FormatterSettings ReadQuilloxIni(const ProfileFile& ini);
 
+// The encoding a name stands for ("Shift_JIS", "UTF-8", matched without
+// regard to case, also "sjis", "cp932", "utf8"); nullopt for another name.
+std::optional<TextEncoding> ParseEncoding(std::string_view name);
+// The encoding the file names (Encoding); Shift_JIS when it names none or
+// an unknown one.
+TextEncoding EncodingOfIni(const ProfileFile& ini);
+
 // Writes the window's settings, as the save button does: the five
 // extensions upper-cased (a-z only; trail bytes of double-byte characters
 // untouched; no "." added), the other texts unchanged, EndToExit "1" or "0",
 // and RunXpos and RunYpos from `window_position` (left, top in screen
 // pixels), or 0 and 0 when it is nullopt (the user declined to keep the
-// place). CurrentOpenDir, wavefile, RunNormal, TagJump and Return2 are never
-// written: their lines stay as they are. In a new file the sections come in
-// the order File, Position, Count, Strings, Other.
+// place), and Encoding when it is UTF-8 or the file already has the key. CurrentOpenDir, wavefile,
+// RunNormal, TagJump and Return2 are never written: their lines stay as they are. In a new file the
+// sections come in the order File, Position, Count, Strings, Other.
 void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
                      std::optional<std::pair<int32_t, int32_t>> window_position);
 

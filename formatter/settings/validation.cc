@@ -91,12 +91,13 @@ SettingsCheck ValidateSettings(MainFormFields& fields, bool tag_jump) {
   x.PostFileOutExt = CutToCapacity(fields.Epostout, kExtensionCapacity);
   x.ErrorFileOutExt = CutToCapacity(fields.Eerrout, kExtensionCapacity);
   job.TagJump = tag_jump;
+  job.encoding = fields.Encoding;
+  job.AmbiguousWidth = fields.AmbiguousWidth;
   check.job = std::move(job);
   return check;
 }
 
-std::optional<JobSettings> CheckSettingsForJob(MainFormFields& fields, bool tag_jump,
-                                               Host& host) {
+std::optional<JobSettings> CheckSettingsForJob(MainFormFields& fields, bool tag_jump, Host& host) {
   SettingsCheck check = ValidateSettings(fields, tag_jump);
   host.HideReport();
   host.ClearReport();
