@@ -352,14 +352,33 @@ write_settings() {
   rm -f -- "$head" "$foot"
 }
 
+# The corpus and the settings converted to UTF-8, for the UTF-8 post run.
+# Ambiguous-width characters count two columns, so the layout is the one of
+# the Shift_JIS run. Made again whenever the Shift_JIS corpus is newer.
+write_utf8_corpus() {
+  local f
+  for f in prose big; do
+    if [[ ! -f $DATA_DIR/$f.utf8.mpp || $DATA_DIR/$f.mpp -nt $DATA_DIR/$f.utf8.mpp ]]; then
+      iconv -f CP932 -t UTF-8 "$DATA_DIR/$f.mpp" >"$DATA_DIR/$f.utf8.mpp.tmp" ||
+        die "iconv could not convert bench/data/$f.mpp to UTF-8"
+      mv -f -- "$DATA_DIR/$f.utf8.mpp.tmp" "$DATA_DIR/$f.utf8.mpp"
+    fi
+    ln -f -- "$DATA_DIR/$f.utf8.mpp" "$OUT_DIR/$f.utf8.mpp" 2>/dev/null ||
+      cp -f -- "$DATA_DIR/$f.utf8.mpp" "$OUT_DIR/$f.utf8.mpp"
+  done
+  iconv -f CP932 -t UTF-8 "$OUT_DIR/bench.ini" |
+    awk 'NR == 1 { print; print "Encoding=UTF-8\r"; print "AmbiguousWidth=2\r"; next } { print }' \
+      >"$OUT_DIR/bench-utf8.ini"
+}
+
 # --- Runs ------------------------------------------------------------------
 
 # quillox-cli writes its outputs next to its input, so it runs inside
 # bench/out/ on a link to the corpus file, named without a directory (the
 # job's directory and name have fixed short capacities).
-run_cli() {  # run_cli NAME: one job; exit 1 (lines reported) is expected
-  local rc=0
-  (cd "$OUT_DIR" && LC_ALL=C.UTF-8 "$CLI" --ini "$OUT_DIR/bench.ini" "$1" 2>"$OUT_DIR/$1.stderr") || rc=$?
+run_cli() {  # run_cli NAME [INI]: one job; exit 1 (lines reported) is expected
+  local rc=0 ini=${2:-bench.ini}
+  (cd "$OUT_DIR" && LC_ALL=C.UTF-8 "$CLI" --ini "$OUT_DIR/$ini" "$1" 2>"$OUT_DIR/$1.stderr") || rc=$?
   if ((rc > 1)); then
     echo "bench/run.sh: quillox-cli $1 failed with exit status $rc:" >&2
     tail -n 5 "$OUT_DIR/$1.stderr" >&2
@@ -368,6 +387,7 @@ run_cli() {  # run_cli NAME: one job; exit 1 (lines reported) is expected
 }
 
 run_post() { run_cli prose.mpp; }
+run_post_utf8() { run_cli prose.utf8.mpp bench-utf8.ini; }
 run_pri() { run_cli mail.txt; }
 run_fold() { LC_ALL=C fold -w "$WRAP" <"$OUT_DIR/prose.mpp" >"$OUT_DIR/fold.out"; }
 run_fmt() { LC_ALL=C fmt -w "$WRAP" <"$OUT_DIR/prose.mpp" >"$OUT_DIR/fmt.out"; }
@@ -386,10 +406,10 @@ best_of() {
   echo "$best"
 }
 
-peak_rss_kib() {  # peak_rss_kib NAME: max RSS of one post job, in KiB
-  local rc=0
+peak_rss_kib() {  # peak_rss_kib NAME [INI]: max RSS of one post job, in KiB
+  local rc=0 ini=${2:-bench.ini}
   (cd "$OUT_DIR" && LC_ALL=C.UTF-8 /usr/bin/time -f %M -o "$OUT_DIR/$1.rss" \
-    "$CLI" --ini "$OUT_DIR/bench.ini" "$1" 2>"$OUT_DIR/$1.stderr") || rc=$?
+    "$CLI" --ini "$OUT_DIR/$ini" "$1" 2>"$OUT_DIR/$1.stderr") || rc=$?
   ((rc <= 1)) || die "quillox-cli $1 failed with exit status $rc (see bench/out/$1.stderr)"
   tail -n 1 "$OUT_DIR/$1.rss"
 }
@@ -405,8 +425,9 @@ measure_speed() {
   cat "$OUT_DIR/prose.mpp" "$OUT_DIR/mail.txt" >/dev/null
 
   note "speed: best of $RUNS wall-clock runs, 1 MB = 10^6 bytes"
-  local t_post t_pri t_fold t_fmt t_nkf
+  local t_post t_utf8 t_pri t_fold t_fmt t_nkf
   t_post=$(best_of run_post)
+  t_utf8=$(best_of run_post_utf8)
   t_pri=$(best_of run_pri)
   t_fold=$(best_of run_fold)
   t_fmt=$(best_of run_fmt)
@@ -424,6 +445,12 @@ measure_speed() {
     "$(awk -v b="$prose_bytes" 'BEGIN { print b / 1e6 }')" "$(awk -v b="$mail_bytes" 'BEGIN { print b / 1e6 }')"
   printf '\n   %-24s %9s %9s %10s   %s\n' tool seconds "MB/s" "post/tool" goal
   printf '   %-24s %9.3f %9s %10s   %s\n' "quillox-cli post" "$t_post" "$s_post" 1.00 ""
+  local utf8_bytes s_utf8 slower
+  utf8_bytes=$(stat -c %s "$OUT_DIR/prose.utf8.mpp")
+  s_utf8=$(mb_per_s "$utf8_bytes" "$t_utf8")
+  slower=$(awk -v u="$t_utf8" -v s="$t_post" 'BEGIN { printf "%.2f", u / s }')
+  printf '   %-24s %9.3f %9s %10s   %s\n' "quillox-cli post UTF-8" "$t_utf8" "$s_utf8" \
+    "$(ratio "$s_utf8")" "time <= 1.5x post: $(awk -v r="$slower" 'BEGIN { print (r <= 1.5) ? "met" : "NOT met" }') (${slower}x)"
   printf '   %-24s %9.3f %9s %10s   %s\n' "quillox-cli pri" "$t_pri" "$s_pri" "$(ratio "$s_pri")" \
     "pri >= 500 MB/s: $(verdict "$s_pri" 500)"
   printf '   %-24s %9.3f %9s %10s   %s\n' "fold -w $WRAP" "$t_fold" "$s_fold" "$(ratio "$s_fold")" \
@@ -439,6 +466,15 @@ measure_speed() {
   err_lines=$(if [[ -f $OUT_DIR/prose.ERR ]]; then wc -l <"$OUT_DIR/prose.ERR"; else echo 0; fi)
   printf '   post run: %d input lines, %d output lines, %d reported lines (bench/out/prose.ERR)\n' \
     "$(wc -l <"$OUT_DIR/prose.mpp")" "$out_lines" "$err_lines"
+  # The UTF-8 run lays out the converted corpus exactly as the Shift_JIS
+  # run lays out the original (ambiguous characters two columns wide).
+  if cmp -s <(iconv -f CP932 -t UTF-8 "$OUT_DIR/prose.TXT") "$OUT_DIR/prose.utf8.TXT" &&
+    cmp -s <(if [[ -f $OUT_DIR/prose.ERR ]]; then iconv -f CP932 -t UTF-8 "$OUT_DIR/prose.ERR" | sed 's/^prose\.mpp/prose.utf8.mpp/'; fi) \
+      <(if [[ -f $OUT_DIR/prose.utf8.ERR ]]; then cat "$OUT_DIR/prose.utf8.ERR"; fi); then
+    echo "   UTF-8 post run: output and error file are the UTF-8 forms of the Shift_JIS run's"
+  else
+    echo "   UTF-8 post run: output or error file DIFFER from the UTF-8 forms of the Shift_JIS run's"
+  fi
 }
 
 measure_memory() {
@@ -446,6 +482,9 @@ measure_memory() {
   local small big
   small=$(peak_rss_kib prose.mpp)
   big=$(peak_rss_kib big.mpp)
+  local small8 big8
+  small8=$(peak_rss_kib prose.utf8.mpp bench-utf8.ini)
+  big8=$(peak_rss_kib big.utf8.mpp bench-utf8.ini)
   local diff
   diff=$(awk -v a="$small" -v b="$big" 'BEGIN { d = (b - a) / 1024; printf "%.2f", d < 0 ? -d : d }')
   printf '\n   %-28s %12s\n' input "peak MiB"
@@ -453,9 +492,17 @@ measure_memory() {
     "$(awk -v k="$small" 'BEGIN { print k / 1024 }')"
   printf '   %-28s %12.2f\n' "big.mpp ($(awk -v b="$(stat -c %s "$OUT_DIR/big.mpp")" 'BEGIN { printf "%.0f", b / 1e6 }') MB)" \
     "$(awk -v k="$big" 'BEGIN { print k / 1024 }')"
-  printf '   %-28s %12s   %s\n\n' difference "$diff" \
+  printf '   %-28s %12s   %s\n' difference "$diff" \
     "goal <= 2 MiB: $(awk -v d="$diff" 'BEGIN { print (d <= 2) ? "met" : "NOT met" }')"
-  if ((!KEEP_OUTPUT)); then rm -f -- "$OUT_DIR/big.TXT" "$OUT_DIR/big.ERR"; fi
+  local diff8
+  diff8=$(awk -v a="$small8" -v b="$big8" 'BEGIN { d = (b - a) / 1024; printf "%.2f", d < 0 ? -d : d }')
+  printf '   %-28s %12.2f\n' "prose.utf8.mpp (UTF-8)" "$(awk -v k="$small8" 'BEGIN { print k / 1024 }')"
+  printf '   %-28s %12.2f\n' "big.utf8.mpp (UTF-8)" "$(awk -v k="$big8" 'BEGIN { print k / 1024 }')"
+  printf '   %-28s %12s   %s\n\n' "difference (UTF-8)" "$diff8" \
+    "goal <= 2 MiB: $(awk -v d="$diff8" 'BEGIN { print (d <= 2) ? "met" : "NOT met" }')"
+  if ((!KEEP_OUTPUT)); then
+    rm -f -- "$OUT_DIR/big.TXT" "$OUT_DIR/big.ERR" "$OUT_DIR/big.utf8.TXT" "$OUT_DIR/big.utf8.ERR"
+  fi
 }
 
 # Where the post run spends its time: callgrind on the first 2 MB of the
@@ -486,6 +533,7 @@ main() {
   for f in prose.mpp big.mpp mail.txt; do ln -f -- "$DATA_DIR/$f" "$OUT_DIR/$f" 2>/dev/null ||
     cp -f -- "$DATA_DIR/$f" "$OUT_DIR/$f"; done
   write_settings
+  write_utf8_corpus
   echo "   quillox-cli: $CLI ($("$CLI" --version 2>/dev/null || echo "version unknown"))"
   measure_speed
   measure_memory

@@ -24,10 +24,12 @@ void Utf8ProhibitedList::Assign(std::string_view list) {
   list_.assign(list);
   boundary_.assign(list.size() + 1, false);
   single_.reset();
+  starts_.reset();
   const char* begin = list_.data();
   const char* end = begin + list_.size();
   for (const char* p = begin; p < end;) {
     boundary_[static_cast<size_t>(p - begin)] = true;
+    starts_[static_cast<unsigned char>(*p)] = true;
     const Utf8Cluster c = NextUtf8Cluster(p, end, false);
     const unsigned char b = static_cast<unsigned char>(*p);
     // A valid cluster of one code point of at most three bytes, decoded.

@@ -51,7 +51,7 @@ class Utf8ProhibitedList {
   bool Contains(std::string_view token) const {
     if (token.empty() || list_.empty()) return false;
     const unsigned char b = static_cast<unsigned char>(token[0]);
-    if (token.size() == 1) return b < 0x80 ? single_[b] : ContainsLong(token);
+    if (token.size() == 1) return b < 0x80 ? single_[b] : starts_[b] && ContainsLong(token);
     if (token.size() == 2 && b >= 0xC2 && b < 0xE0) {
       return single_[(b & 0x1F) << 6 | (static_cast<unsigned char>(token[1]) & 0x3F)];
     }
@@ -59,8 +59,11 @@ class Utf8ProhibitedList {
       return single_[(b & 0x0F) << 12 | (static_cast<unsigned char>(token[1]) & 0x3F) << 6 |
                      (static_cast<unsigned char>(token[2]) & 0x3F)];
     }
-    return ContainsLong(token);
+    return starts_[b] && ContainsLong(token);
   }
+  // Contains() of the token made of the one character `cp`.
+  // REQUIRES: cp < 0x10000.
+  bool ContainsBmp(char32_t cp) const { return single_[cp]; }
 
  private:
   bool ContainsLong(std::string_view token) const;
@@ -68,6 +71,7 @@ class Utf8ProhibitedList {
   std::string list_;
   std::vector<bool> boundary_;   // by byte offset, list_.size() + 1 entries
   std::bitset<0x10000> single_;  // clusters of one code point below U+10000
+  std::bitset<256> starts_;      // bytes that begin a cluster
 };
 
 }  // namespace quillox

@@ -32,10 +32,6 @@ bool ReadLineInto(Engine& e, TextReader& file, int32_t& in_line) {
   return bom;
 }
 
-void ReadPhysicalLine(Engine& e, PostRunState& state) {
-  if (ReadLineInto(e, e.inFile, state.inLine)) e.outFile.Write(kUtf8Bom);
-}
-
 std::string_view ReadTokenUtf8(const char* buf, const char* end, size_t& pos, bool ambiguous_wide,
                                int64_t& width) {
   const char* start = buf + pos - 1;

@@ -31,7 +31,9 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 bool ReadLineInto(Engine& e, TextReader& file, int32_t& in_line);
 // The same for the job's input; a byte order mark goes back to the start
 // of the output.
-void ReadPhysicalLine(Engine& e, PostRunState& state);
+inline void ReadPhysicalLine(Engine& e, PostRunState& state) {
+  if (ReadLineInto(e, e.inFile, state.inLine)) e.outFile.Write(kUtf8Bom);
+}
 
 inline bool IsEndMarker(std::string_view token) { return token.size() == 1 && token[0] == '\0'; }
 

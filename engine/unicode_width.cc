@@ -4,6 +4,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <cstring>
 
 namespace quillox {
 
@@ -11,12 +12,8 @@ namespace {
 
 constexpr char32_t kEmojiPresentation = 0xFE0F;
 
-// Properties of the Basic Multilingual Plane, looked up once: the width in
-// bits 0-1 (ambiguous characters narrow) and bits 2-3 (ambiguous wide),
-// and kAlwaysBreaksBefore for a character before which a cluster always
-// ends unless the character before it is a prepended mark.
-constexpr uint8_t kAlwaysBreaksBefore = 0x10;
-constexpr uint8_t kPrepend = 0x20;
+using unicode_props::kAlwaysBreaks;
+using unicode_props::kPrepend;
 
 int32_t WidthOf(char32_t cp, bool ambiguous_wide) {
   const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
@@ -34,7 +31,7 @@ uint8_t BreakFlags(char32_t cp) {
   uint8_t flags = 0;
   if (bc == UTF8PROC_BOUNDCLASS_OTHER || bc == UTF8PROC_BOUNDCLASS_CONTROL ||
       bc == UTF8PROC_BOUNDCLASS_CR || bc == UTF8PROC_BOUNDCLASS_LF) {
-    flags |= kAlwaysBreaksBefore;
+    flags |= kAlwaysBreaks;
   }
   if (bc == UTF8PROC_BOUNDCLASS_PREPEND) flags |= kPrepend;
   return flags;
@@ -65,13 +62,9 @@ struct CodePoint {
 };
 
 CodePoint Decode(const char* p, const char* end) {
-  const unsigned char b = static_cast<unsigned char>(*p);
-  if (b < 0x80) return {b, 1};
-  utf8proc_int32_t cp = 0;
-  const utf8proc_ssize_t n =
-      utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(p), end - p, &cp);
-  if (n <= 0) return {0, 0};
-  return {static_cast<char32_t>(cp), static_cast<int>(n)};
+  char32_t cp = 0;
+  const int n = DecodeUtf8(p, end, &cp);
+  return {cp, n};
 }
 
 uint8_t Flags(const std::array<uint8_t, 0x10000>& bmp, char32_t cp) {
@@ -85,6 +78,23 @@ int32_t Width(const std::array<uint8_t, 0x10000>& bmp, char32_t cp, bool ambiguo
 
 }  // namespace
 
+const uint8_t* BmpProperties() { return BmpTable().data(); }
+
+const uint8_t* BmpBlockProperties() {
+  static const std::array<uint8_t, 256> blocks = [] {
+    const std::array<uint8_t, 0x10000>& t = BmpTable();
+    std::array<uint8_t, 256> b{};
+    for (size_t block = 0; block < 256; ++block) {
+      b[block] = t[block << 8];
+      for (size_t i = 1; i < 256; ++i) {
+        if (t[block << 8 | i] != b[block]) b[block] = kMixedBlock;
+      }
+    }
+    return b;
+  }();
+  return blocks.data();
+}
+
 Utf8Cluster NextUtf8Cluster(const char* p, const char* end, bool ambiguous_wide) {
   const std::array<uint8_t, 0x10000>& bmp = BmpTable();
   const CodePoint first = Decode(p, end);
@@ -95,7 +105,7 @@ Utf8Cluster NextUtf8Cluster(const char* p, const char* end, bool ambiguous_wide)
   for (const char* q = p + first.length; q < end;) {
     const CodePoint next = Decode(q, end);
     if (next.length == 0) break;
-    if ((Flags(bmp, next.cp) & kAlwaysBreaksBefore) && !(Flags(bmp, prev) & kPrepend)) break;
+    if ((Flags(bmp, next.cp) & kAlwaysBreaks) && !(Flags(bmp, prev) & kPrepend)) break;
     if (utf8proc_grapheme_break_stateful(static_cast<utf8proc_int32_t>(prev),
                                          static_cast<utf8proc_int32_t>(next.cp), &state)) {
       break;
@@ -135,7 +145,22 @@ bool IsValidUtf8(std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    if (static_cast<unsigned char>(*p) < 0x80) {
+    // Eight ASCII bytes at a time, then the common three-byte sequences
+    // (kana, kanji) without decoding them.
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (b >= 0xE0 && end - p >= 4 && DecodeCommonThreeByte(p) != 0) {
+      p += 3;
+      continue;
+    }
+    if (b < 0x80) {
+      if (end - p >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        if ((v & 0x8080808080808080u) == 0) {
+          p += 8;
+          continue;
+        }
+      }
       ++p;
       continue;
     }

@@ -15,11 +15,92 @@
 #ifndef QUILLOX_ENGINE_UNICODE_WIDTH_H_
 #define QUILLOX_ENGINE_UNICODE_WIDTH_H_
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace quillox {
+
+// Decodes the UTF-8 sequence at p (strictly: no overlong forms, no
+// surrogates, nothing above U+10FFFF) and returns its length, or 0 when the
+// bytes at p are not one. REQUIRES: p < end.
+inline int DecodeUtf8(const char* p, const char* end, char32_t* cp) {
+  const auto u = [p](int i) { return static_cast<unsigned char>(p[i]); };
+  const auto cont = [&u](int i) { return (u(i) & 0xC0) == 0x80; };
+  const unsigned char b = u(0);
+  const ptrdiff_t left = end - p;
+  if (b < 0x80) {
+    *cp = b;
+    return 1;
+  }
+  if (b < 0xC2) return 0;
+  if (b < 0xE0) {
+    if (left < 2 || !cont(1)) return 0;
+    *cp = (b & 0x1Fu) << 6 | (u(1) & 0x3Fu);
+    return 2;
+  }
+  if (b < 0xF0) {
+    if (left < 3 || !cont(1) || !cont(2)) return 0;
+    const char32_t c = (b & 0x0Fu) << 12 | (u(1) & 0x3Fu) << 6 | (u(2) & 0x3Fu);
+    if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    *cp = c;
+    return 3;
+  }
+  if (b < 0xF5) {
+    if (left < 4 || !cont(1) || !cont(2) || !cont(3)) return 0;
+    const char32_t c =
+        (b & 0x07u) << 18 | (u(1) & 0x3Fu) << 12 | (u(2) & 0x3Fu) << 6 | (u(3) & 0x3Fu);
+    if (c < 0x10000 || c > 0x10FFFF) return 0;
+    *cp = c;
+    return 4;
+  }
+  return 0;
+}
+
+// The character of the three-byte sequence at p when it is one of the
+// common ones (leads E1-EC, EE, EF: no overlong form or surrogate to rule
+// out), else 0. Four bytes from p must be readable.
+inline char32_t DecodeCommonThreeByte(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if ((v & 0x00C0C0F0u) != 0x008080E0u) return 0;
+    const uint32_t lead = v & 0x0Fu;
+    if (lead == 0 || lead == 0x0D) return 0;
+    return lead << 12 | (v >> 2 & 0xFC0u) | (v >> 16 & 0x3Fu);
+  } else {
+    const unsigned char b = static_cast<unsigned char>(p[0]);
+    if (b < 0xE1 || b > 0xEF || b == 0xED) return 0;
+    char32_t cp;
+    return DecodeUtf8(p, p + 3, &cp) == 3 ? cp : 0;
+  }
+}
+
+// Properties of the characters below U+10000, one byte each, for the hot
+// loops of the wrapper: the width with ambiguous characters narrow in
+// kNarrowWidthMask, wide in kWideWidthMask (shifted by 2), kAlwaysBreaks
+// for a character before which a grapheme cluster always ends (unless the
+// character before it is kPrepend).
+namespace unicode_props {
+constexpr uint8_t kNarrowWidthMask = 0x03;
+constexpr uint8_t kWideWidthShift = 2;
+constexpr uint8_t kAlwaysBreaks = 0x10;
+constexpr uint8_t kPrepend = 0x20;
+}  // namespace unicode_props
+const uint8_t* BmpProperties();
+// The same by blocks of 256 characters: the properties every character of
+// the block shares, or kMixedBlock when they differ. Kana and kanji lie in
+// uniform blocks, so a loop over Japanese text mostly reads this small
+// table only.
+constexpr uint8_t kMixedBlock = 0xFF;
+const uint8_t* BmpBlockProperties();
+
+inline uint8_t BmpPropertiesOf(const uint8_t* blocks, const uint8_t* props, char32_t cp) {
+  const uint8_t block = blocks[cp >> 8];
+  return block != kMixedBlock ? block : props[cp];
+}
 
 // One grapheme cluster found at the start of a text.
 struct Utf8Cluster {

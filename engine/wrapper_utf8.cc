@@ -61,6 +61,75 @@ class Utf8Line {
   int64_t width_ = 0;
 };
 
+// The number of bytes from `p` that form whole tokens which filling a line
+// appends as they are, with no other check than their width: characters
+// that are clusters of their own, ASCII words and single ASCII bytes, none
+// of them in `end`, no tab, ideographic space or directive, together at
+// most `room` columns wide (their width goes to `width`). Anything else
+// ends the stretch and goes the ordinary way, token by token.
+size_t PlainStretch(const Utf8ProhibitedList& end, const uint8_t* blocks, const uint8_t* props,
+                    bool wide, const char* p, const char* line_end, int64_t room, int64_t* width) {
+  using unicode_props::kAlwaysBreaks;
+  using unicode_props::kPrepend;
+  const int shift = wide ? unicode_props::kWideWidthShift : 0;
+  const char* q = p;
+  const int64_t start_room = room;
+  char32_t ahead = 0;    // the character at q when it has been decoded
+  int ahead_length = 0;  // its length, or 0
+  for (;;) {
+    const unsigned char b = static_cast<unsigned char>(*q);
+    if (b >= 0x80) {
+      // Four bytes from q are readable: the line ends with a zero byte.
+      char32_t cp = ahead;
+      int n = ahead_length;
+      if (n == 0) {
+        cp = line_end - q >= 3 ? DecodeCommonThreeByte(q) : 0;
+        n = 3;
+        if (cp == 0) {
+          n = DecodeUtf8(q, line_end, &cp);
+          if (n == 0 || n == 4) break;
+        }
+      }
+      ahead_length = 0;
+      const uint8_t pr = BmpPropertiesOf(blocks, props, cp);
+      if (pr & kPrepend) break;
+      // A cluster of its own when what follows always begins a new one;
+      // the character after it, decoded here, is kept for the next round.
+      if (static_cast<unsigned char>(q[n]) >= 0x80) {
+        char32_t next = line_end - (q + n) >= 3 ? DecodeCommonThreeByte(q + n) : 0;
+        int m = 3;
+        if (next == 0) m = DecodeUtf8(q + n, line_end, &next);
+        if (m == 4 || (m != 0 && !(BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks))) break;
+        ahead = next;
+        ahead_length = m;
+      }
+      const int w = pr >> shift & unicode_props::kNarrowWidthMask;
+      if (w > room || cp == 0x3000 || end.ContainsBmp(cp)) break;
+      room -= w;
+      q += n;
+    } else if (internal::IsWordStart(b)) {
+      const char* w = q + 1;
+      while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
+      const std::string_view word(q, static_cast<size_t>(w - q));
+      if (static_cast<unsigned char>(*w) >= 0x80 || static_cast<int64_t>(word.size()) > room ||
+          end.Contains(word)) {
+        break;
+      }
+      room -= static_cast<int64_t>(word.size());
+      q = w;
+    } else {
+      if (b == '\0' || b == '\t' || b == '@' || room < 1 ||
+          static_cast<unsigned char>(q[1]) >= 0x80 || end.ContainsBmp(b)) {
+        break;
+      }
+      room -= 1;
+      q += 1;
+    }
+  }
+  *width = start_room - room;
+  return static_cast<size_t>(q - p);
+}
+
 }  // namespace
 
 void WrapLineUtf8(Engine& e, PostRunState& s) {
@@ -69,6 +138,8 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   if (t.head8.text() != ini.rs) t.head8.Assign(ini.rs);
   if (t.end8.text() != ini.re) t.end8.Assign(ini.re);
   const bool wide = e.ambiguousWide;
+  const uint8_t* props = BmpProperties();
+  const uint8_t* blocks = BmpBlockProperties();
   const char* buf = e.lineBuf.c_str();
   const char* end = LineEnd(e);
   const int64_t rp = ini.rp;
@@ -111,6 +182,15 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
         line.Append(held);
         held = {};
         line.AppendExpanded(tok, ini.tabs);
+        // Most tokens are appended as they are: take the stretch of them
+        // that fits in one step. Each goes exactly the way of this loop.
+        int64_t width = 0;
+        const size_t taken = PlainStretch(t.end8, blocks, props, wide, buf + pos - 1, end,
+                                          rp - line.Width(), &width);
+        if (taken > 0) {
+          line.Append(Token{std::string_view(buf + pos - 1, taken), width});
+          pos += taken;
+        }
       }
       read();
     }

@@ -6,7 +6,7 @@ namespace quillox {
 
 QValidator::State Cp932Validator::validate(QString& input, int& pos) const {
   (void)pos;
-  if (ToSjis(input)) return Acceptable;
+  if (!checking_ || ToSjis(input)) return Acceptable;
   emit refused(CharactersOutsideCp932(input));
   return Invalid;
 }

@@ -14,9 +14,14 @@ class Cp932Validator : public QValidator {
  public:
   explicit Cp932Validator(QObject* parent = nullptr) : QValidator(parent) {}
   State validate(QString& input, int& pos) const override;
+  // Off for UTF-8 settings, which hold every character.
+  void setChecking(bool on) { checking_ = on; }
 
  signals:
   void refused(const QString& characters) const;
+
+ private:
+  bool checking_ = true;
 };
 
 }  // namespace quillox

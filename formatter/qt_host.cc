@@ -18,7 +18,14 @@ QtHost::QtHost(TEform& report, TSplashF& splash, MessageBoxes& boxes, QWidget* p
 void QtHost::ShowReport() { report_.ShowReport(); }
 void QtHost::HideReport() { report_.HideReport(); }
 void QtHost::ClearReport() { report_.ClearReport(); }
-void QtHost::AppendReport(std::string_view line) { report_.AppendReport(FromSjis(line)); }
+void QtHost::AppendReport(std::string_view line) {
+  report_.AppendReport(FromJobText(utf8_, line));
+}
+void QtHost::AppendNote(const QString& note) {
+  report_.ShowReport();
+  report_.AppendReport(note);
+  report_.Flush();
+}
 void QtHost::LockReport() { report_.LockReport(); }
 
 void QtHost::PlayNotification() {
@@ -27,7 +34,7 @@ void QtHost::PlayNotification() {
 
 void QtHost::Warn(std::string_view text) {
   report_.Flush();
-  boxes_.Show(parent_, MessageBoxes::Kind::kWarning, FromSjis(text));
+  boxes_.Show(parent_, MessageBoxes::Kind::kWarning, FromJobText(utf8_, text));
 }
 
 void QtHost::PumpMessages() {

@@ -37,6 +37,12 @@ class QtHost : public Host {
   void PumpMessages() override;
   void ShowProgress(uint64_t input_bytes_read) override;
 
+  // The engine's texts are UTF-8 rather than Shift_JIS (a UTF-8 job).
+  void set_utf8(bool utf8) { utf8_ = utf8; }
+  // A note of the window itself in the report (shown, with the sound when
+  // it is the job's first line), outside the error file.
+  void AppendNote(const QString& note);
+
   static constexpr qint64 kPumpIntervalMs = 50;
   static constexpr int kLinesPerClockCheck = 64;
 
@@ -46,6 +52,7 @@ class QtHost : public Host {
   MessageBoxes& boxes_;
   QWidget* parent_;
   std::function<void()> play_;
+  bool utf8_ = false;
   QElapsedTimer since_pump_;
   int calls_since_check_ = 0;
 };

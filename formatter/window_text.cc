@@ -17,6 +17,19 @@ std::optional<std::string> ToSjis(const QString& text) {
   return Utf8ToSjis(text.toStdString());
 }
 
+QString FromJobText(bool utf8, std::string_view bytes) {
+  if (!utf8) return FromSjis(bytes);
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::optional<std::string> ToJobText(bool utf8, const QString& text) {
+  if (!utf8) return ToSjis(text);
+  const QByteArray bytes = text.toUtf8();
+  // A lone surrogate has no UTF-8 form (toUtf8 would put U+FFFD for it).
+  if (QString::fromUtf8(bytes) != text) return std::nullopt;
+  return bytes.toStdString();
+}
+
 QString CharactersOutsideCp932(const QString& text) {
   QString refused;
   for (const char32_t c : text.toUcs4()) {

@@ -19,6 +19,12 @@ QString FromSjis(std::string_view sjis);
 // in code page 932 (it is never replaced by a look-alike or "?").
 std::optional<std::string> ToSjis(const QString& text);
 
+// The same for the texts of a job in `utf8` (UTF-8) or Shift_JIS: UTF-8
+// holds every character (a lone surrogate aside), and bytes that are not
+// UTF-8 show as U+FFFD.
+QString FromJobText(bool utf8, std::string_view bytes);
+std::optional<std::string> ToJobText(bool utf8, const QString& text);
+
 // The characters of `text` that code page 932 cannot hold, each once, in
 // the order they first appear (for a message that names them).
 QString CharactersOutsideCp932(const QString& text);
