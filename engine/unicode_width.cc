@@ -150,6 +150,8 @@ bool IsValidUtf8(std::string_view text) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b >= 0xE0 && end - p >= 4 && DecodeCommonThreeByte(p) != 0) {
       p += 3;
+      // Kana and kanji come in runs.
+      while (end - p >= 4 && DecodeCommonThreeByte(p) != 0) p += 3;
       continue;
     }
     if (b < 0x80) {

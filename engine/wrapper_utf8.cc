@@ -76,6 +76,20 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const uint8_t* blocks, const 
   const int64_t start_room = room;
   char32_t ahead = 0;    // the character at q when it has been decoded
   int ahead_length = 0;  // its length, or 0
+  // Whether the character at r begins a cluster of its own after a
+  // character that is no prepended mark; a character decoded here is kept
+  // in `ahead` for the next round.
+  const auto begins_cluster = [&](const char* r) {
+    if (static_cast<unsigned char>(*r) < 0x80) return true;
+    char32_t next = line_end - r >= 3 ? DecodeCommonThreeByte(r) : 0;
+    int m = 3;
+    if (next == 0) m = DecodeUtf8(r, line_end, &next);
+    if (m == 0) return true;  // a byte that is not UTF-8 is a token of its own
+    if (m == 4 || !(BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks)) return false;
+    ahead = next;
+    ahead_length = m;
+    return true;
+  };
   for (;;) {
     const unsigned char b = static_cast<unsigned char>(*q);
     if (b >= 0x80) {
@@ -92,34 +106,27 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const uint8_t* blocks, const 
       }
       ahead_length = 0;
       const uint8_t pr = BmpPropertiesOf(blocks, props, cp);
-      if (pr & kPrepend) break;
-      // A cluster of its own when what follows always begins a new one;
-      // the character after it, decoded here, is kept for the next round.
-      if (static_cast<unsigned char>(q[n]) >= 0x80) {
-        char32_t next = line_end - (q + n) >= 3 ? DecodeCommonThreeByte(q + n) : 0;
-        int m = 3;
-        if (next == 0) m = DecodeUtf8(q + n, line_end, &next);
-        if (m == 4 || (m != 0 && !(BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks))) break;
-        ahead = next;
-        ahead_length = m;
-      }
       const int w = pr >> shift & unicode_props::kNarrowWidthMask;
-      if (w > room || cp == 0x3000 || end.ContainsBmp(cp)) break;
+      if ((pr & kPrepend) || w > room || cp == 0x3000 || end.ContainsBmp(cp) ||
+          !begins_cluster(q + n)) {
+        break;
+      }
       room -= w;
       q += n;
     } else if (internal::IsWordStart(b)) {
+      ahead_length = 0;
       const char* w = q + 1;
       while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
       const std::string_view word(q, static_cast<size_t>(w - q));
-      if (static_cast<unsigned char>(*w) >= 0x80 || static_cast<int64_t>(word.size()) > room ||
-          end.Contains(word)) {
+      if (static_cast<int64_t>(word.size()) > room || end.Contains(word) || !begins_cluster(w)) {
         break;
       }
       room -= static_cast<int64_t>(word.size());
       q = w;
     } else {
-      if (b == '\0' || b == '\t' || b == '@' || room < 1 ||
-          static_cast<unsigned char>(q[1]) >= 0x80 || end.ContainsBmp(b)) {
+      ahead_length = 0;
+      if (b == '\0' || b == '\t' || b == '@' || room < 1 || end.ContainsBmp(b) ||
+          !begins_cluster(q + 1)) {
         break;
       }
       room -= 1;
@@ -138,8 +145,8 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   if (t.head8.text() != ini.rs) t.head8.Assign(ini.rs);
   if (t.end8.text() != ini.re) t.end8.Assign(ini.re);
   const bool wide = e.ambiguousWide;
-  const uint8_t* props = BmpProperties();
-  const uint8_t* blocks = BmpBlockProperties();
+  static const uint8_t* const props = BmpProperties();
+  static const uint8_t* const blocks = BmpBlockProperties();
   const char* buf = e.lineBuf.c_str();
   const char* end = LineEnd(e);
   const int64_t rp = ini.rp;
@@ -161,6 +168,7 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   // Continuation lines start under the text after a number.
   if (s.numPending) first.assign(static_cast<size_t>(first_width), ' ');
   const std::string_view prefix = first;
+  const int64_t prefix_width = first_width;  // as many blanks as columns, or the same text
 
   Token held;
   Token tok;
@@ -221,7 +229,7 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
     PumpMessages(e);
     if (AtEndMarker(buf, pos)) break;
 
-    line.Reset(prefix, Utf8TextWidth(prefix, wide));
+    line.Reset(prefix, prefix_width);
     line.Append(held);
     line.Append(tok);
     held = {};
