@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -14,9 +15,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <fstream>
 #include <system_error>
 
 #include "formatter/about_form.h"
@@ -25,6 +28,7 @@
 #include "formatter/open_dialog.h"
 #include "formatter/qt_host.h"
 #include "formatter/report_form.h"
+#include "formatter/settings/encoding_check.h"
 #include "formatter/settings/settings_texts.h"
 #include "formatter/settings/validation.h"
 #include "formatter/sound.h"
@@ -41,6 +45,7 @@ struct TMainForm::FieldControl {
   QString label;
   std::string MainFormFields::*member;
   QLineEdit* edit;
+  Cp932Validator* validator;
 };
 
 namespace {
@@ -82,17 +87,36 @@ constexpr ButtonLayout kButtonLayout[] = {
     {"AboutButton", "About", 208, 0},      {"ExitButton", "終了", 288, 3},
 };
 constexpr int kCExitTab = 20;
+constexpr int kEncodingTab = 21;
+// The encoding combo box sits in the free corner below the last fields
+// and the buttons, right of the check box.
+constexpr int kEncodingLeft = 432;
+constexpr int kEncodingTop = 330;
+constexpr int kEncodingWidth = 145;
 
 // The label of a field ends this far left of it.
 constexpr int kLabelGap = 6;
 
+// The first `n` bytes of a file (fewer when it is shorter or cannot be
+// read: the checks that use them only give advice).
+std::string FileHead(const std::filesystem::path& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(n, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(n));
+  head.resize(in ? n : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
+}
+
 // Splits a path of the file system into its directory (with the trailing
-// "/") and its file name, both in the engine's Shift_JIS; nullopt when a
-// character of the path has no Shift_JIS form.
-std::optional<std::pair<std::string, std::string>> EnginePathOf(const std::string& native) {
+// "/") and its file name, both in the engine's Shift_JIS (or, for a UTF-8
+// job, as the file system has them); nullopt when a character of the path
+// has no Shift_JIS form.
+std::optional<std::pair<std::string, std::string>> EnginePathOf(const std::string& native,
+                                                                bool utf8) {
   const size_t slash = native.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : native.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (utf8) return std::make_pair(dir, name);
   auto engine_dir = EngineFileName(dir);
   auto engine_name = EngineFileName(name);
   if (!engine_dir || !engine_name) return std::nullopt;
@@ -142,7 +166,7 @@ void TMainForm::BuildControls() {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setBuddy(edit);
 
-    fields_.push_back({f.name, label_text, f.member, edit});
+    fields_.push_back({f.name, label_text, f.member, edit, validator});
     tab_order.emplace_back(f.tab, edit);
   }
 
@@ -150,6 +174,22 @@ void TMainForm::BuildControls() {
   cexit_->setObjectName("CExit");
   cexit_->setGeometry(16, 336, 281, 17);
   tab_order.emplace_back(kCExitTab, cexit_);
+
+  // The encoding of drafts and of the texts above.
+  encoding_ = new QComboBox(this);
+  encoding_->setObjectName("CBEncoding");
+  encoding_->addItem(QStringLiteral("Shift_JIS"));
+  encoding_->addItem(QStringLiteral("UTF-8"));
+  encoding_->setGeometry(kEncodingLeft, kEncodingTop, kEncodingWidth, 26);
+  auto* encoding_label = new QLabel(QStringLiteral("文字コード"), this);
+  encoding_label->setObjectName("CBEncodingLabel");
+  const int encoding_label_width = encoding_label->sizeHint().width();
+  encoding_label->setGeometry(kEncodingLeft - kLabelGap - encoding_label_width, kEncodingTop,
+                              encoding_label_width, 26);
+  encoding_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  encoding_label->setBuddy(encoding_);
+  tab_order.emplace_back(kEncodingTab, encoding_);
+  connect(encoding_, &QComboBox::currentIndexChanged, this, [this] { EncodingChanged(); });
 
   for (const ButtonLayout& b : kButtonLayout) {
     auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
@@ -194,22 +234,39 @@ void TMainForm::setBusyPanelDelay(int milliseconds) {
   if (splash_) splash_->setShowDelay(milliseconds);
 }
 
-void TMainForm::SetField(QLineEdit* edit, const std::string& sjis) {
-  const QString text = FromSjis(sjis);
+void TMainForm::SetField(QLineEdit* edit, const std::string& bytes, bool utf8) {
+  const QString text = FromJobText(utf8, bytes);
   if (edit->text() != text) {
     edit->setText(text);
     edit->setCursorPosition(0);  // a long list shows its beginning
   }
-  loaded_[edit] = {text, sjis};
+  loaded_[edit] = {text, bytes};
+}
+
+bool TMainForm::Utf8Selected() const { return encoding_->currentIndex() == 1; }
+
+void TMainForm::EncodingChanged() {
+  // The bytes the fields were loaded from are in the other encoding now:
+  // every field is converted from its text from here on.
+  loaded_.clear();
+  for (const FieldControl& f : fields_) f.validator->setChecking(!Utf8Selected());
 }
 
 void TMainForm::ShowFieldsOf(const MainFormFields& fields) {
-  for (const FieldControl& f : fields_) SetField(f.edit, fields.*(f.member));
+  const bool utf8 = fields.Encoding == TextEncoding::kUtf8;
+  {
+    const QSignalBlocker block(encoding_);
+    encoding_->setCurrentIndex(utf8 ? 1 : 0);
+  }
+  for (const FieldControl& f : fields_) f.validator->setChecking(!utf8);
+  for (const FieldControl& f : fields_) SetField(f.edit, fields.*(f.member), utf8);
   cexit_->setChecked(fields.CExit);
+  ambiguous_width_ = fields.AmbiguousWidth;
 }
 
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   MainFormFields fields;
+  const bool utf8 = Utf8Selected();
   for (const FieldControl& f : fields_) {
     const QString text = f.edit->text();
     const auto loaded = loaded_.find(f.edit);
@@ -217,19 +274,33 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
       fields.*(f.member) = loaded->second.second;
       continue;
     }
-    auto sjis = ToSjis(text);
-    if (!sjis) {
+    auto bytes = ToJobText(utf8, text);
+    if (!bytes) {
       boxes_.Show(
           this, MessageBoxes::Kind::kWarning,
-          QStringLiteral("%1：%2%3")
-              .arg(f.label, QString::fromUtf8(texts::kFieldNotSjis), CharactersOutsideCp932(text)));
+          utf8 ? QStringLiteral("%1：%2").arg(f.label, QString::fromUtf8(texts::kFieldNotUtf8))
+               : QStringLiteral("%1：%2%3")
+                     .arg(f.label, QString::fromUtf8(texts::kFieldNotSjis),
+                          CharactersOutsideCp932(text)));
       f.edit->setFocus();
       return std::nullopt;
     }
-    fields.*(f.member) = std::move(*sjis);
+    fields.*(f.member) = std::move(*bytes);
   }
   fields.CExit = cexit_->isChecked();
+  fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+  fields.AmbiguousWidth = ambiguous_width_;
   return fields;
+}
+
+void TMainForm::NoteWrongEncoding(const std::string& native_path) {
+  if (last_fields_.Encoding == TextEncoding::kUtf8) return;
+  if (IniLooksLikeUtf8(FileHead(ini_path_, 3), last_fields_)) {
+    host_->AppendNote(QString::fromUtf8(kIniLooksUtf8Note));
+  }
+  if (DraftLooksLikeUtf8(FileHead(native_path, kEncodingSniffBytes))) {
+    host_->AppendNote(QString::fromUtf8(kDraftLooksUtf8Note));
+  }
 }
 
 void TMainForm::ShowRefusedCharacters(const QString& label, const QString& characters) {
@@ -413,7 +484,8 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
   Extensions by_field = job.extensions;
   by_field.PriFileInExt = last_fields_.Epriin;
   by_field.PostFileInExt = last_fields_.Epostin;
-  const auto engine_path = EnginePathOf(native_path);
+  const bool utf8 = job.encoding == TextEncoding::kUtf8;
+  const auto engine_path = EnginePathOf(native_path, utf8);
   if (!engine_path) {
     boxes_.Show(
         this, MessageBoxes::Kind::kWarning,
@@ -428,13 +500,16 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
   std::error_code ec;
   const auto size = std::filesystem::file_size(native_path, ec);
   splash_->BeginRun(ec ? 0 : size);
-  const Status status = RunJob(*kind, job, engine_path->first, engine_path->second, *host_, files_);
+  host_->set_utf8(utf8);
+  FileSystem& files = utf8 ? static_cast<FileSystem&>(raw_files_) : files_;
+  const Status status = RunJob(*kind, job, engine_path->first, engine_path->second, *host_, files);
   splash_->EndRun();
+  NoteWrongEncoding(native_path);
   eform_->Flush();
   if (status.code() == Status::Code::kIoError) {
     boxes_.Show(this, MessageBoxes::Kind::kError,
                 QString::fromUtf8(texts::kRunIoError) + QLatin1Char('\n') +
-                    FromSjis(status.file()) + QLatin1Char('\n') +
+                    FromJobText(utf8, status.file()) + QLatin1Char('\n') +
                     QString::fromLocal8Bit(status.Description()));
     return JobEnd::kIoError;
   }

@@ -25,6 +25,7 @@
 #include "platform/native_file_system.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QUrl;
@@ -82,6 +83,7 @@ class TMainForm : public QWidget {
   // What the window holds, for the program's other windows and for tests.
   QLineEdit* Field(const char* name) const;  // "Epriin", ... by control name
   QCheckBox* CExit() const { return cexit_; }
+  QComboBox* CBEncoding() const { return encoding_; }
   QPushButton* Button(const char* name) const;  // "FileButton", ...
   TEform* Eform() const { return eform_.get(); }
   TSplashF* SplashF() const { return splash_.get(); }
@@ -104,7 +106,12 @@ class TMainForm : public QWidget {
 
   void BuildControls();
   void FormResize();  // the caption follows the window state
-  void SetField(QLineEdit* edit, const std::string& sjis);
+  void SetField(QLineEdit* edit, const std::string& bytes, bool utf8);
+  bool Utf8Selected() const;
+  void EncodingChanged();
+  // In Shift_JIS mode, the notes about a draft or an INI file that look
+  // like UTF-8, in the report window.
+  void NoteWrongEncoding(const std::string& native_path);
   std::optional<MainFormFields> FieldsFromWindow();
   void ShowFieldsOf(const MainFormFields& fields);
   void ShowRefusedCharacters(const QString& label, const QString& characters);
@@ -138,6 +145,9 @@ class TMainForm : public QWidget {
 
   std::vector<FieldControl> fields_;
   QCheckBox* cexit_ = nullptr;
+  QComboBox* encoding_ = nullptr;
+  int32_t ambiguous_width_ = 1;  // from the INI file; no control shows it
+  bool ini_looks_utf8_ = false;
   std::map<std::string, QPushButton*> buttons_;
   // Each field's text as loaded and the Shift_JIS bytes it came from, so an
   // untouched field gives back exactly the bytes of the file.
@@ -160,6 +170,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<TAboutForm> about_;
   std::unique_ptr<QtHost> host_;
   NativeFileSystem files_;
+  PosixFileSystem raw_files_;  // UTF-8 jobs name files as the system does
 };
 
 }  // namespace quillox

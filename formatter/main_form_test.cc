@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -758,6 +759,107 @@ TEST_F(MainFormTest, AboutBoxShowsNameVersionIconAndCloses) {
     QApplication::sendEvent(about, &enter);
   });
   EXPECT_EQ(about->exec(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace quillox
+
+namespace quillox {
+namespace {
+
+class MainFormUtf8Test : public MainFormTest {
+ protected:
+  // A UTF-8 INI file: its texts are UTF-8, as the key says.
+  void WriteUtf8Ini(const std::string& utf8) { WriteBytes(dir.path() / "QUILLOX.INI", utf8); }
+  fs::path WriteUtf8Draft(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir.path() / name;
+    fs::create_directories(path.parent_path());
+    WriteBytes(path, bytes);
+    return path;
+  }
+};
+
+TEST_F(MainFormUtf8Test, TheEncodingBoxComesAfterTheFieldsWithoutCoveringAny) {
+  Start();
+  QComboBox* box = form->CBEncoding();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->count(), 2);
+  EXPECT_EQ(box->itemText(0), "Shift_JIS");
+  EXPECT_EQ(box->itemText(1), "UTF-8");
+  EXPECT_EQ(box->currentIndex(), 0);  // the default
+  EXPECT_TRUE(form->rect().contains(box->geometry()));
+  auto* label = form->findChild<QLabel*>("CBEncodingLabel");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QString::fromUtf8("文字コード"));
+  EXPECT_LT(label->geometry().right(), box->geometry().left());
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    if (w == box || w == label || w->parentWidget() != form.get() || !w->isVisibleTo(form.get()))
+      continue;
+    EXPECT_FALSE(w->geometry().intersects(box->geometry())) << w->objectName().toStdString();
+    EXPECT_FALSE(w->geometry().intersects(label->geometry())) << w->objectName().toStdString();
+  }
+  // Tab order: after the check box.
+  QWidget* w = form->CExit();
+  do {
+    w = w->nextInFocusChain();
+  } while (!(w->focusPolicy() & Qt::TabFocus));
+  EXPECT_EQ(w, box);
+}
+
+TEST_F(MainFormUtf8Test, AUtf8IniShowsItsTextsAndFormatsUtf8Drafts) {
+  WriteUtf8Ini(
+      "[File]\r\nEncoding=UTF-8\r\n[Position]\r\nReturn1=20\r\nReturnRimA=3\r\nReturnRimM=6\r\n"
+      "[Strings]\r\nLineHeaderBoundary=、。」☕\r\nLineFooterBoundary=「\r\n[Other]\r\nEndToExit="
+      "1\r\n");
+  const fs::path draft =
+      WriteUtf8Draft("下書き/a.mpp", "彼は「今日は雨です。」と言った。あしたは晴れ。\r\n");
+  Start({draft.native()});
+  EXPECT_EQ(form->CBEncoding()->currentIndex(), 1);
+  EXPECT_EQ(Field("Ers"), QString::fromUtf8("、。」☕"));
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(form->endAfterRun());
+  EXPECT_EQ(ReadBytes(dir.path() / "下書き" / "a.TXT"),
+            "彼は「今日は雨です。」\r\nと言った。あしたは晴\r\nれ。\r\n");
+}
+
+TEST_F(MainFormUtf8Test, BadBytesAreReportedInTheWindowAsUtf8) {
+  WriteUtf8Ini("[File]\r\nEncoding=utf-8\r\n[Position]\r\nReturnRimA=5\r\nReturnRimM=71\r\n");
+  const fs::path draft = WriteUtf8Draft("b.mpp", "ok\r\nbad \xFF byte\r\n");
+  Start({draft.native()});
+  EXPECT_EQ(ReportLines(),
+            QStringList{QString::fromUtf8("b.mpp     2 : UTF-8 として読めないバイトがあります")});
+  EXPECT_EQ(ReadBytes(dir.path() / "b.TXT"), "ok\r\nbad \xFF byte\r\n");
+}
+
+TEST_F(MainFormUtf8Test, ChoosingUtf8SavesItAndTheFieldsInUtf8) {
+  WriteIni(std::string(kCleanIni) + "[Strings]\r\nLineHeaderBoundary=、。\r\n");
+  Start();
+  form->CBEncoding()->setCurrentIndex(1);
+  // A character outside code page 932 is welcome now.
+  form->Field("Ere")->setText(QString::fromUtf8("「☕"));
+  EXPECT_EQ(form->Field("Ere")->text(), QString::fromUtf8("「☕"));
+  form->Button("SaveButton")->click();
+  const ProfileFile saved = ProfileFile::FromBytes(ReadBytes(dir.path() / "QUILLOX.INI"));
+  EXPECT_EQ(saved.Read("File", "Encoding"), "UTF-8");
+  EXPECT_EQ(saved.Read("Strings", "LineHeaderBoundary"), "、。");  // untouched, now in UTF-8
+  EXPECT_EQ(saved.Read("Strings", "LineFooterBoundary"), "「☕");
+  // Back to Shift_JIS: the same field is refused when saved.
+  form->CBEncoding()->setCurrentIndex(0);
+  boxes.boxes.clear();
+  form->Button("SaveButton")->click();
+  EXPECT_EQ(BoxTexts(Kind::kWarning).size(), 1u);
+}
+
+TEST_F(MainFormUtf8Test, ShiftJisModeNotesAUtf8DraftInTheReportOnly) {
+  WriteIni(kCleanIni);
+  const fs::path draft = WriteUtf8Draft("u.mpp", "これは UTF-8 の下書きです。\r\n");
+  Start({draft.native()});
+  EXPECT_TRUE(form->Eform()->isVisible());
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].contains(QString::fromUtf8("入力ファイルは UTF-8 のようです")));
+  EXPECT_FALSE(fs::exists(dir.path() / "u.ERR"));
+  EXPECT_TRUE(fs::exists(dir.path() / "u.TXT"));
 }
 
 }  // namespace

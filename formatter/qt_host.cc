@@ -18,9 +18,7 @@ QtHost::QtHost(TEform& report, TSplashF& splash, MessageBoxes& boxes, QWidget* p
 void QtHost::ShowReport() { report_.ShowReport(); }
 void QtHost::HideReport() { report_.HideReport(); }
 void QtHost::ClearReport() { report_.ClearReport(); }
-void QtHost::AppendReport(std::string_view line) {
-  report_.AppendReport(FromJobText(utf8_, line));
-}
+void QtHost::AppendReport(std::string_view line) { report_.AppendReport(FromJobText(utf8_, line)); }
 void QtHost::AppendNote(const QString& note) {
   report_.ShowReport();
   report_.AppendReport(note);

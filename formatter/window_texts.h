@@ -40,6 +40,7 @@ inline constexpr char kNameNotSjis[] =
     "ファイル名に Shift_JIS (コードページ 932) で表せない文字があるため、処理できません。";
 inline constexpr char kFieldNotSjis[] =
     "Shift_JIS (コードページ 932) で表せない文字があります。この文字は使えません：";
+inline constexpr char kFieldNotUtf8[] = "UTF-8 で表せない文字 (対のないサロゲート) があります。";
 inline constexpr char kHelpMissing[] = "ヘルプファイルが見つかりません：";
 inline constexpr char kHelpFailed[] = "ヘルプを開けませんでした：";
 
