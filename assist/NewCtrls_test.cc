@@ -52,7 +52,8 @@ class FileDropTest : public ::testing::Test {
 TEST_F(FileDropTest, NothingIsServedBeforeLoaded) {
   EXPECT_EQ(drop->HookedWnd(), nullptr);
   EXPECT_TRUE(drop->Accept());
-  DropFiles(&window, {"/a"});
+  window.setAcceptDrops(true);
+  EXPECT_TRUE(DropFiles(&window, {"/a"}));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(window.own_drops, 1);
 }
