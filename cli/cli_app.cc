@@ -2,11 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/line_ends.h"
 #include "cli/terminal_host.h"
 #include "engine/job.h"
 #include "platform/profile_file.h"
@@ -29,6 +32,7 @@ struct Options {
   std::vector<std::string> sets;
   std::string pri;
   std::string post;
+  std::string name = "-";
   std::vector<std::string> files;
 };
 
@@ -40,13 +44,16 @@ class Cli {
 
  private:
   bool LoadSettings(const Options& options, const char* argv0);
+  bool CheckSettings();
   int RunFile(const std::string& path);
-  int RunFilter(bool post);
+  int RunFilter(bool post, const std::string& name);
   int Finish(const Status& status);
 
   TerminalHost host_;
   NativeFileSystem files_;
   FormatterSettings settings_;
+  JobSettings job_;
+  std::string input_;  // the engine's name of the file being formatted
 };
 
 bool Cli::LoadSettings(const Options& options, const char* argv0) {
@@ -71,7 +78,11 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     const size_t eq = set.find('=');
     const std::string key = set.substr(0, eq);
     const auto section = SectionOfKey(key);
-    if (eq == std::string::npos || !section) {
+    if (eq == std::string::npos) {
+      host_.ErrorNative("--set " + set + host_.Own(": \"=\" がありません (--set KEY=VALUE)"));
+      return false;
+    }
+    if (!section) {
       host_.ErrorNative("--set " + set + host_.Own(": 設定のキー名がわかりません"));
       return false;
     }
@@ -86,16 +97,37 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
   return true;
 }
 
+bool Cli::CheckSettings() {
+  // Once for all files: a refused setting is the same for each of them.
+  host_.SetJob("");
+  SettingsCheck check = ValidateSettings(settings_.fields, settings_.TagJump);
+  for (size_t i = 0; i < check.messages.size(); ++i) {
+    host_.Error(check.messages[i] + " (" + check.keys[i] + ")");
+  }
+  if (!check.job) return false;
+  job_ = std::move(*check.job);
+  return true;
+}
+
 int Cli::Finish(const Status& status) {
   switch (status.code()) {
     case Status::Code::kOk:
       return host_.reported() ? kExitReported : kExitClean;
-    case Status::Code::kOpenFailed:
-      // The open operation has said which file.
+    case Status::Code::kOpenFailed: {
+      // The open operation has warned; the reason comes with it.
+      std::string reason = status.errnum() != 0 ? status.Description() : "";
+      if (status.file() == input_ && status.errnum() == EBUSY) {
+        reason = host_.Own("処理中の入力ファイルそのものです");
+      }
+      host_.FlushWarning(reason);
       return kExitFailed;
+    }
     case Status::Code::kIoError:
-      host_.ErrorNative(SjisToDisplay(host_.charset(), status.file()) + ": " +
-                        status.Description());
+      // The job's own file is named at the start of the line already.
+      host_.ErrorNative(status.file() == input_
+                            ? status.Description()
+                            : SjisToDisplay(host_.charset(), status.file()) + ": " +
+                                  status.Description());
       return kExitFailed;
   }
   return kExitFailed;
@@ -111,32 +143,41 @@ int Cli::RunFile(const std::string& path) {
     host_.ErrorNative(path + host_.Own(": ファイル名を Shift_JIS で表せません"));
     return kExitFailed;
   }
-  const auto job = CheckSettingsForJob(settings_.fields, settings_.TagJump, host_);
-  if (!job) return kExitFailed;
+  host_.SetJob(path);
   // The extension is compared upper-cased; the path itself keeps its case,
   // since file names are case-sensitive here.
-  const auto kind = JobKindOf(job->extensions, *engine_name);
+  const auto kind = JobKindOf(job_.extensions, *engine_name);
   if (!kind) {
     host_.Error(texts::kNotAJobExtension);
     return kExitFailed;
   }
-  return Finish(RunJob(*kind, *job, *engine_dir, *engine_name, host_, files_));
+  input_ = *engine_dir + *engine_name;
+  return Finish(RunJob(*kind, job_, *engine_dir, *engine_name, host_, files_));
 }
 
-int Cli::RunFilter(bool post) {
-  const auto job = CheckSettingsForJob(settings_.fields, settings_.TagJump, host_);
-  if (!job) return kExitFailed;
+int Cli::RunFilter(bool post, const std::string& name) {
+  const auto engine_name = EngineFileName(name);
+  if (!engine_name) {
+    host_.ErrorNative(name + host_.Own(": ファイル名を Shift_JIS で表せません"));
+    return kExitFailed;
+  }
+  // Lines end in the output as they end in the input, so that an editor
+  // gets its buffer back in its own line ends.
+  auto line_ends = std::make_shared<LineEndStyle>();
+  auto input = WatchLineEnds(InputFromStream(stdin), line_ends);
+  auto output = WithLineEndsOf(OutputToStream(stdout), line_ends);
   if (post) {
-    return Finish(RunPostFilter(*job, "-", InputFromStream(stdin), OutputToStream(stdout),
+    return Finish(RunPostFilter(job_, *engine_name, std::move(input), std::move(output),
                                 NullOutput(), host_, files_));
   }
-  return Finish(RunPriFilter(*job, InputFromStream(stdin), OutputToStream(stdout), host_));
+  return Finish(RunPriFilter(job_, std::move(input), std::move(output), host_));
 }
 
 int Cli::Run(const Options& options, const char* argv0) {
   if (!LoadSettings(options, argv0)) return kExitFailed;
-  if (!options.pri.empty()) return RunFilter(false);
-  if (!options.post.empty()) return RunFilter(true);
+  if (!CheckSettings()) return kExitFailed;
+  if (!options.pri.empty()) return RunFilter(false, options.name);
+  if (!options.post.empty()) return RunFilter(true, options.name);
   int status = kExitClean;
   for (const std::string& path : options.files) status = std::max(status, RunFile(path));
   return status;
@@ -166,6 +207,9 @@ int RunCli(int argc, char** argv) {
       app.add_option("--post", options.post, "フィルタ: 標準入力を post 整形して標準出力へ")
           ->type_name("-")
           ->check(CLI::IsMember({"-"}));
+  app.add_option("--name", options.name,
+                 "フィルタのメッセージ行に入力の名前として書くファイル名 (既定 -)")
+      ->type_name("NAME");
   auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);

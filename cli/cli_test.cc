@@ -49,9 +49,11 @@ class CliTest : public ::testing::Test {
 
   // Runs the program in the temporary directory with `args` (shell words,
   // already quoted where needed) and standard input from `stdin_file`.
+  // `shell_prefix` runs before the program in the same shell (a ulimit).
   Result Run(const std::string& args, const std::string& stdin_file = "/dev/null",
-             const std::string& program = QUILLOX_CLI_PATH) {
-    const std::string command = "cd '" + dir_.string() + "' && LC_ALL=C.UTF-8 '" + program + "' " +
+             const std::string& program = QUILLOX_CLI_PATH, const std::string& shell_prefix = "") {
+    const std::string command = "cd '" + dir_.string() + "' && " + shell_prefix +
+                                "LC_ALL=C.UTF-8 '" + program + "' " +
                                 args + " <" + stdin_file + " >'" + (dir_ / ".stdout").string() +
                                 "' 2>'" + (dir_ / ".stderr").string() + "'";
     Result r;
@@ -88,7 +90,7 @@ TEST_F(CliTest, ReportedMessagesGoToTheErrorFileAndStandardError) {
   EXPECT_EQ(r.status, 1);
   const std::string line = Sjis("LONG.MPP     1 : 行長が許容範囲を超えました output = 1");
   EXPECT_EQ(Read("LONG.ERR"), line + "\r\n");
-  EXPECT_EQ(r.err, "LONG.MPP     1 : 行長が許容範囲を超えました output = 1\n");
+  EXPECT_EQ(r.err, "quillox-cli: LONG.MPP: LONG.MPP     1 : 行長が許容範囲を超えました output = 1\n");
 }
 
 TEST_F(CliTest, PriRunMarksTheQuotationDepth) {
@@ -112,9 +114,18 @@ TEST_F(CliTest, RefusedSettingsRunNothing) {
   const Result r = RunWithIni("--set Refer= --set TabExpandSpace=x c.mpp");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
-            "参照文字列に何も設定されていません。\n"
-            "数値指定の項目がおかしいです。（タブ、インデント、改行位置）\n");
+            "quillox-cli: 参照文字列に何も設定されていません。 (Refer)\n"
+            "quillox-cli: 数値指定の項目がおかしいです。（タブ、インデント、改行位置） "
+            "(TabExpandSpace, IndentSpace, Return1, ReturnRimA, ReturnRimM)\n");
   EXPECT_FALSE(Exists("c.TXT"));
+
+  // Said once, whatever the number of files.
+  WriteFile(dir_ / "d.mpp", "text\r\n");
+  EXPECT_EQ(RunWithIni("--set Refer= c.mpp d.mpp").err,
+            "quillox-cli: 参照文字列に何も設定されていません。 (Refer)\n");
+  const Result no_equals = RunWithIni("--set Return1 c.mpp");
+  EXPECT_EQ(no_equals.status, 2);
+  EXPECT_EQ(no_equals.err, "quillox-cli: --set Return1: \"=\" がありません (--set KEY=VALUE)\n");
 }
 
 TEST_F(CliTest, IncludeNamesAreShiftJisAndWindowsStyle) {
@@ -134,16 +145,23 @@ TEST_F(CliTest, WrongExtensionRunsNothing) {
   WriteFile(dir_ / "d.doc", "text\r\n");
   const Result r = RunWithIni("d.doc");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: ファイルの拡張子が pri/post 入力拡張子と違います。\n");
+  EXPECT_EQ(r.err, "quillox-cli: d.doc: ファイルの拡張子が pri/post 入力拡張子と違います。\n");
 }
 
 TEST_F(CliTest, InputThatCannotBeOpened) {
   fs::create_directory(dir_ / "dir.mpp");
-  for (const std::string name : {"missing.mpp", "dir.mpp"}) {
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  for (const Case& c : {Case{"missing.mpp", "No such file or directory"},
+                        Case{"dir.mpp", "Is a directory"}}) {
+    const std::string& name = c.name;
     SCOPED_TRACE(name);
     const Result r = RunWithIni(name);
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "quillox-cli: ファイルが読み込みで開けませんでした。" + name + "\n");
+    EXPECT_EQ(r.err, "quillox-cli: " + name + ": ファイルが読み込みで開けませんでした。" + name +
+                         " (" + c.reason + ")\n");
   }
   EXPECT_FALSE(Exists("missing.TXT"));
   EXPECT_FALSE(Exists("dir.TXT"));
@@ -158,42 +176,64 @@ TEST_F(CliTest, ReadErrorEndsTheRunAndLeavesTheErrorFile) {
   EXPECT_TRUE(Exists("mem.ERR")) << "the error file tells that the run did not succeed";
 }
 
-TEST_F(CliTest, OutputDirectoryThatDoesNotExist) {
+TEST_F(CliTest, OutputNamesThatAreLinksAreReplacedNotWrittenThrough) {
   WriteFile(dir_ / "e.mpp", "text\r\n");
   fs::create_symlink(dir_ / "no" / "such" / "e.TXT", dir_ / "e.TXT");
-  const Result r = RunWithIni("e.mpp");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: ファイルが書き込みで開けませんでした。e.TXT\n");
-  EXPECT_FALSE(Exists("e.ERR"));
-}
-
-TEST_F(CliTest, FullDiskEndsTheRunWithItsMessage) {
   WriteFile(dir_ / "f.mpp", "text\r\n");
   fs::create_symlink("/dev/full", dir_ / "f.TXT");
-  Result r = RunWithIni("f.mpp");
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: f.TXT: No space left on device\n");
-  EXPECT_TRUE(Exists("f.ERR")) << "the error file tells that the run did not succeed";
+  const Result r = RunWithIni("e.mpp f.mpp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char* name : {"e.TXT", "f.TXT"}) {
+    EXPECT_FALSE(fs::is_symlink(dir_ / name)) << name;
+    EXPECT_EQ(ReadFile(dir_ / name), "text\r\n") << name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
 
-  WriteFile(dir_ / "g.txt", "> quoted\r\n");
-  fs::create_symlink("/dev/full", dir_ / "g.OUT");
-  r = RunWithIni("g.txt");
+TEST_F(CliTest, AFullDiskEndsTheRunWithItsMessageAndKeepsTheEarlierOutput) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "line " + std::to_string(i) + "\r\n";
+  WriteFile(dir_ / "f.mpp", text);
+  WriteFile(dir_ / "f.TXT", "earlier\r\n");
+  WriteFile(dir_ / "g.txt", "> " + text);
+  // A limit of 1 KiB on every file the program writes, as a full disk.
+  const std::string limit = "ulimit -f 1; ";
+  Result r = Run("--ini test.ini f.mpp", "/dev/null", QUILLOX_CLI_PATH, limit);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "quillox-cli: g.OUT: No space left on device\n");
+  EXPECT_EQ(r.err, "quillox-cli: f.mpp: f.TXT: File too large\n");
+  EXPECT_TRUE(Exists("f.ERR")) << "the error file tells that the run did not succeed";
+  EXPECT_EQ(ReadFile(dir_ / "f.TXT"), "earlier\r\n");
+
+  r = Run("--ini test.ini g.txt", "/dev/null", QUILLOX_CLI_PATH, limit);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "quillox-cli: g.txt: g.OUT: File too large\n");
+  EXPECT_FALSE(Exists("g.OUT"));
 }
 
 TEST_F(CliTest, FilterReadsStandardInputAndWritesStandardOutput) {
   WriteFile(dir_ / "in", std::string(90, 'y') + "\n@~2\nquoted\n");
   Result r = RunWithIni("--post -", (dir_ / "in").string());
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, std::string(90, 'y') + "\r\n>>quoted\r\n");
-  EXPECT_EQ(r.err, "-     1 : 行長が許容範囲を超えました output = 1\n");
+  EXPECT_EQ(r.out, std::string(90, 'y') + "\n>>quoted\n") << "LF in, LF out";
+  EXPECT_EQ(r.err, "quillox-cli: -     1 : 行長が許容範囲を超えました output = 1\n");
   EXPECT_FALSE(Exists("-.ERR"));
   EXPECT_FALSE(Exists("-.TXT"));
 
   r = RunWithIni("--pri -", (dir_ / "in").string());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "@~1\r\n" + std::string(90, 'y') + "\r\n@~2\r\nquoted\r\n");
+  // A received directive line stays text; CR LF in, CR LF out.
+  WriteFile(dir_ / "mail", "y\r\n@~2\r\n");
+  r = RunWithIni("--pri -", (dir_ / "mail").string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "@~1\r\ny\r\n @~2\r\n");
+  r = RunWithIni("--pri -", (dir_ / "in").string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "@~1\n" + std::string(90, 'y') + "\n @~2\nquoted\n");
+
+  // Message lines of a filter name the buffer's file when told.
+  r = RunWithIni("--post - --name draft.mpp", (dir_ / "in").string());
+  EXPECT_EQ(r.err, "quillox-cli: draft.mpp     1 : 行長が許容範囲を超えました output = 1\n");
 }
 
 TEST_F(CliTest, SeveralFilesGiveTheHighestStatus) {
@@ -241,6 +281,29 @@ TEST_F(CliTest, CommandLineMistakes) {
   const Result help = Run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--set"), std::string::npos);
+}
+
+// The README's recipe for Vim, driven through the real editor: the buffer is
+// formatted in place with its LF line ends, the messages stay out of it and
+// load into the quickfix list at their lines.
+TEST_F(CliTest, VimFormatsABufferInPlaceWithTheReadmesRecipe) {
+  if (std::system("command -v vim >/dev/null 2>&1") != 0) GTEST_SKIP() << "vim is not installed";
+  WriteFile(dir_ / "draft.mpp", "short\n" + std::string(90, 'y') + "\n@~2\nquoted\n");
+  const std::string cli = std::string(QUILLOX_CLI_PATH) + " --ini test.ini";
+  const std::string script =
+      "set errorformat=quillox-cli:\\ %f\\ %#(%l)\\ :\\ %m\n"
+      "%!" + cli + " --set TagJump=1 --post - --name % 2>quillox.err\n"
+      "cgetfile quillox.err\n"
+      "call writefile(map(getqflist(), {_, e -> e.lnum . ':' . e.text}), 'qf.txt')\n"
+      "wq\n";
+  WriteFile(dir_ / "recipe.vim", script);
+  const std::string command = "cd '" + dir_.string() +
+                              "' && LC_ALL=C.UTF-8 vim -es -N -u NONE -i NONE -S recipe.vim "
+                              "draft.mpp </dev/null >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(ReadFile(dir_ / "draft.mpp"),
+            "short\n" + std::string(90, 'y') + "\n>>quoted\n");
+  EXPECT_EQ(ReadFile(dir_ / "qf.txt"), "2:行長が許容範囲を超えました output = 2\n");
 }
 
 }  // namespace

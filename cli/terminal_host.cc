@@ -5,13 +5,29 @@
 namespace quillox {
 
 void TerminalHost::AppendReport(std::string_view line) {
-  // Report lines stand alone, in the form editors know how to jump from.
-  const std::string text = SjisToDisplay(charset_, line) + "\n";
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
+  // The message line keeps its own form after the prefix, so an editor's
+  // pattern finds the file and line in it.
+  ErrorNative(SjisToDisplay(charset_, line));
 }
 
-void TerminalHost::Warn(std::string_view text) { Error(text); }
+void TerminalHost::Warn(std::string_view text) {
+  if (!warning_.empty()) FlushWarning("");
+  warning_ = SjisToDisplay(charset_, text);
+}
+
+void TerminalHost::SetJob(std::string_view native_path) {
+  if (!warning_.empty()) FlushWarning("");
+  prefix_ = program_ + ": ";
+  if (!native_path.empty()) prefix_ += std::string(native_path) + ": ";
+}
+
+void TerminalHost::FlushWarning(std::string_view reason) {
+  if (warning_.empty()) return;
+  std::string text = std::move(warning_);
+  warning_.clear();
+  if (!reason.empty()) text += " (" + std::string(reason) + ")";
+  ErrorNative(text);
+}
 
 void TerminalHost::Error(std::string_view sjis_text) {
   ErrorNative(SjisToDisplay(charset_, sjis_text));
@@ -24,7 +40,7 @@ std::string TerminalHost::Own(std::string_view utf8_text) const {
 }
 
 void TerminalHost::ErrorNative(std::string_view native_text) {
-  const std::string text = program_ + ": " + std::string(native_text) + "\n";
+  const std::string text = prefix_ + std::string(native_text) + "\n";
   std::fwrite(text.data(), 1, text.size(), out_);
   std::fflush(out_);
 }

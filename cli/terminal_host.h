@@ -15,7 +15,10 @@ namespace quillox {
 class TerminalHost : public Host {
  public:
   TerminalHost(std::FILE* out, std::string charset, std::string program)
-      : out_(out), charset_(std::move(charset)), program_(std::move(program)) {}
+      : out_(out),
+        charset_(std::move(charset)),
+        program_(std::move(program)),
+        prefix_(program_ + ": ") {}
 
   void ShowReport() override { reported_ = true; }
   void HideReport() override { reported_ = false; }
@@ -23,11 +26,19 @@ class TerminalHost : public Host {
   void AppendReport(std::string_view line) override;
   void LockReport() override {}
   void PlayNotification() override {}
+  // Held back until the job's end, which adds the reason (FlushWarning).
   void Warn(std::string_view text) override;
   void PumpMessages() override {}
 
+  // The file of the job now running, as the user named it; every line
+  // written from now on names it after the program. Empty: no job.
+  void SetJob(std::string_view native_path);
+  // Writes the warning held back, with `reason` after it when not empty.
+  void FlushWarning(std::string_view reason);
+
   // An information or error text of the program itself, prefixed with the
-  // program's name like every other diagnostic of a command-line tool.
+  // program's name (and the job's file) like every diagnostic of a
+  // command-line tool.
   void Error(std::string_view sjis_text);
   void ErrorNative(std::string_view native_text);
   // The program's own texts are written in UTF-8; this gives one in the
@@ -43,6 +54,8 @@ class TerminalHost : public Host {
   std::FILE* out_;
   std::string charset_;
   std::string program_;
+  std::string prefix_;   // "program: " or "program: file: "
+  std::string warning_;  // held back, in the terminal's encoding
   bool reported_ = false;
 };
 

@@ -27,11 +27,13 @@ TEST_F(TerminalHostTest, ConvertsEveryKindOfTextToTheTerminalsEncoding) {
   host.AppendReport("A.MPP     1 : \x82\xa0");  // あ in Shift_JIS
   host.Warn(
       "\x82\xa2"
-      "x.mpp");                                             // い, then a name
-  host.ErrorNative("/tmp/x" + host.Own(": \xe3\x81\x86"));  // う in UTF-8
+      "x.mpp");  // い, then a name: held back for its reason
+  host.FlushWarning("why");
+  host.SetJob("/tmp/x");
+  host.ErrorNative(host.Own("\xe3\x81\x86"));  // う in UTF-8
   EXPECT_EQ(Written(f),
-            "A.MPP     1 : \xa4\xa2\n"
-            "quillox-cli: \xa4\xa4x.mpp\n"
+            "quillox-cli: A.MPP     1 : \xa4\xa2\n"
+            "quillox-cli: \xa4\xa4x.mpp (why)\n"
             "quillox-cli: /tmp/x: \xa4\xa6\n");
   std::fclose(f);
 }
@@ -41,7 +43,7 @@ TEST_F(TerminalHostTest, ShowsDamagedTextInsteadOfDroppingIt) {
   ASSERT_NE(f, nullptr);
   TerminalHost host(f, "UTF-8", "quillox-cli");
   host.AppendReport("BAD\x82 NAME");  // a lead byte without its second byte
-  EXPECT_EQ(Written(f), "BAD? NAME\n");
+  EXPECT_EQ(Written(f), "quillox-cli: BAD? NAME\n");
   EXPECT_FALSE(host.reported());
   host.ShowReport();
   EXPECT_TRUE(host.reported());

@@ -38,8 +38,29 @@ bool IsPrefix(std::string_view prefix, std::string_view whole) {
   return whole.substr(0, prefix.size()) == prefix;
 }
 
+// The file under `name` after the run.
 std::string Content(const MemoryFileSystem& fs, const std::string& name) {
   return fs.Exists(name) ? fs.Get(name) : std::string();
+}
+
+// What the run wrote to `name`, kept or not.
+std::string Written(const MemoryFileSystem& fs, const std::string& name) {
+  return fs.Written(name);
+}
+
+// The whole lines that `a` and `b` begin with alike.
+std::string CommonLines(std::string_view a, std::string_view b) {
+  size_t end = 0;
+  for (size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i) {
+    if (a[i] == '\n') end = i + 1;
+  }
+  return std::string(a.substr(0, end));
+}
+
+// `content` cut after its last line end before byte `at`.
+std::string WholeLinesBefore(const std::string& content, size_t at) {
+  const size_t nl = at == 0 ? std::string::npos : content.rfind('\n', at - 1);
+  return nl == std::string::npos ? std::string() : content.substr(0, nl + 1);
 }
 
 // --------------------------------------------------------------- post run
@@ -115,18 +136,52 @@ class PostFaultTest : public ::testing::Test {
     EXPECT_EQ(run.status.file(), file);
     EXPECT_NE(run.status.errnum(), 0);
     EXPECT_EQ(run.fs().open_files(), 0);
-    EXPECT_TRUE(run.fs().Exists(kError)) << "the error file must stay after an error";
+    EXPECT_FALSE(run.fs().Exists(kOutput)) << "a failed run leaves no output";
+    if (file != kError) {
+      EXPECT_TRUE(run.fs().Exists(kError)) << "the error file must stay after an error";
+    }
     EXPECT_TRUE(run.fx->host.warnings.empty());
     ExpectStartOfCleanRun(run);
   }
 
   void ExpectStartOfCleanRun(const PostOutcome& run) {
     for (const std::string& name : {kOutput, kError}) {
-      const std::string got = Content(run.fs(), name);
+      const std::string got = Written(run.fs(), name);
       EXPECT_TRUE(IsPrefix(got, Content(clean_.fs(), name)))
           << name << " is not the start of the run without the fault:\n"
           << got;
     }
+  }
+
+  // Every whole line that a run on the whole lines of `file` before byte
+  // `at` shares with the clean run is in what the faulted run wrote.
+  void ExpectLinesBeforeTheFault(const PostOutcome& run, const std::string& file, size_t at) {
+    const std::string truncated = WholeLinesBefore(Content(clean_.fs(), file), at);
+    MemoryFileSystem::Faults none;
+    PostOutcome shorter;
+    {
+      EngineFixture& fx = *shorter.fx;
+      fx.UseSettings(PostSettings());
+      SetJobDir(fx.engine, kDir);
+      fx.fs.Put(kIncl, file == kIncl ? truncated : IncludedText());
+      fx.fs.Put(kIncn, file == kIncn ? truncated : CopiedText());
+      // A fault in an included file ends the job there: the main file's
+      // lines after the directive are not read either.
+      const std::string main = MainText();
+      const auto through = [&](const std::string& directive) {
+        return main.substr(0, main.find("\r\n", main.find(directive)) + 2);
+      };
+      shorter.status = fx.RunPost(file == kMain   ? truncated
+                                  : file == kIncl ? through("@incl(")
+                                                  : through("@incn("),
+                                  "TEST.MPP");
+    }
+    const std::string expected =
+        CommonLines(Content(shorter.fs(), kOutput), Content(clean_.fs(), kOutput));
+    EXPECT_TRUE(IsPrefix(expected, Written(run.fs(), kOutput)))
+        << "lines before the fault are missing:\n"
+        << Written(run.fs(), kOutput) << "\nexpected at least:\n"
+        << expected;
   }
 
   PostOutcome clean_;
@@ -154,7 +209,9 @@ TEST_F(PostFaultTest, ReadErrorAtEveryByte) {
                      std::to_string(buffer));
         MemoryFileSystem::Faults faults;
         faults.read_at[file] = at;
-        ExpectIoError(RunPost(faults, buffer), file);
+        const PostOutcome run = RunPost(faults, buffer);
+        ExpectIoError(run, file);
+        ExpectLinesBeforeTheFault(run, file, at);
       }
     }
   }
@@ -172,7 +229,7 @@ TEST_F(PostFaultTest, WriteErrorAtEveryByte) {
         faults.write_at[file] = at;
         const PostOutcome run = RunPost(faults, buffer);
         ExpectIoError(run, file);
-        EXPECT_EQ(Content(run.fs(), file).size(), at);
+        EXPECT_EQ(Written(run.fs(), file), Content(clean_.fs(), file).substr(0, at));
       }
       // A file that just fits is no error.
       MemoryFileSystem::Faults faults;
@@ -190,6 +247,10 @@ TEST_F(PostFaultTest, CloseErrorOfEachFile) {
       faults.fail_close.insert(file);
       const PostOutcome run = RunPost(faults, buffer);
       ExpectIoError(run, file);
+      // A file closes after its last line: everything before it is written.
+      if (file == kMain || file == kOutput || file == kError) {
+        EXPECT_EQ(Written(run.fs(), kOutput), Content(clean_.fs(), kOutput));
+      }
     }
   }
 }
@@ -200,12 +261,12 @@ TEST_F(PostFaultTest, OpenFailureOfEachFile) {
     Status::Code code;
     const char* warning;  // the warning box's text before the name, or none
     const char* message;  // the message line reported instead, or none
-    bool output_exists;   // an empty output file created before the failure
+    bool output_exists;   // the output was written (the run went on)
   };
   const Case cases[] = {
       {kMain, Status::Code::kOpenFailed, texts::kCannotOpenForRead, nullptr, false},
       {kOutput, Status::Code::kOpenFailed, texts::kCannotOpenForWrite, nullptr, false},
-      {kError, Status::Code::kOpenFailed, texts::kCannotOpenForWrite, nullptr, true},
+      {kError, Status::Code::kOpenFailed, texts::kCannotOpenForWrite, nullptr, false},
       {kIncl, Status::Code::kOk, nullptr, texts::kInclMissing, true},
       {kIncn, Status::Code::kOk, nullptr, texts::kIncnMissing, true},
   };
@@ -250,15 +311,18 @@ struct PriOutcome {
   const MemoryFileSystem& fs() const { return fx->fs; }
 };
 
-PriOutcome RunPri(const MemoryFileSystem::Faults& faults, size_t buffer) {
+PriOutcome RunPri(const MemoryFileSystem::Faults& faults, size_t buffer,
+                  const std::string& mail = MailText()) {
   PriOutcome out;
   EngineFixture& fx = *out.fx;
   SetJobDir(fx.engine, kDir);
   fx.engine.textBufferSize = buffer;
   fx.fs.faults() = faults;
-  out.status = fx.RunPri(MailText(), "MAIL.TXT");
+  out.status = fx.RunPri(mail, "MAIL.TXT");
   return out;
 }
+
+PriOutcome RunPriOn(const std::string& mail) { return RunPri({}, kDefaultTextBufferSize, mail); }
 
 class PriFaultTest : public ::testing::Test {
  protected:
@@ -274,7 +338,8 @@ class PriFaultTest : public ::testing::Test {
     EXPECT_NE(run.status.errnum(), 0);
     EXPECT_EQ(run.fs().open_files(), 0);
     EXPECT_TRUE(run.fx->host.warnings.empty());
-    const std::string got = Content(run.fs(), kReply);
+    EXPECT_FALSE(run.fs().Exists(kReply)) << "a failed run leaves no output";
+    const std::string got = Written(run.fs(), kReply);
     EXPECT_TRUE(IsPrefix(got, Content(clean_.fs(), kReply)))
         << "not the start of the run without the fault:\n"
         << got;
@@ -298,7 +363,15 @@ TEST_F(PriFaultTest, ReadErrorAtEveryByte) {
       SCOPED_TRACE("byte " + std::to_string(at) + ", buffer " + std::to_string(buffer));
       MemoryFileSystem::Faults faults;
       faults.read_at[kMail] = at;
-      ExpectIoError(RunPri(faults, buffer), kMail);
+      const PriOutcome run = RunPri(faults, buffer);
+      ExpectIoError(run, kMail);
+      // Each whole line read before the fault was written, with its marker.
+      const PriOutcome shorter = RunPriOn(WholeLinesBefore(MailText(), at));
+      const std::string expected =
+          CommonLines(Content(shorter.fs(), kReply), Content(clean_.fs(), kReply));
+      EXPECT_TRUE(IsPrefix(expected, Written(run.fs(), kReply)))
+          << "lines before the fault are missing:\n"
+          << Written(run.fs(), kReply);
     }
   }
 }
@@ -312,7 +385,7 @@ TEST_F(PriFaultTest, WriteErrorAtEveryByte) {
       faults.write_at[kReply] = at;
       const PriOutcome run = RunPri(faults, buffer);
       ExpectIoError(run, kReply);
-      EXPECT_EQ(Content(run.fs(), kReply).size(), at);
+      EXPECT_EQ(Written(run.fs(), kReply), Content(clean_.fs(), kReply).substr(0, at));
     }
   }
 }
@@ -324,7 +397,7 @@ TEST_F(PriFaultTest, CloseErrorOfEachFile) {
     faults.fail_close.insert(file);
     const PriOutcome run = RunPri(faults, 1);
     ExpectIoError(run, file);
-    EXPECT_EQ(Content(run.fs(), kReply), Content(clean_.fs(), kReply));
+    EXPECT_EQ(Written(run.fs(), kReply), Content(clean_.fs(), kReply));
   }
 }
 

@@ -13,10 +13,6 @@ namespace quillox {
 
 namespace {
 
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Records a read error of an included file as the error that ends the run.
 void NoteIncludeError(Engine& e, const Status& status) {
   if (e.runError.ok() && !status.ok()) e.runError = status;
@@ -47,7 +43,7 @@ std::string IncludePath(std::string_view job_dir, std::string_view name) {
 
 void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token)))) {
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token))).ok()) {
     ReportMessage(e, texts::kIncnMissing, e.jobName, state.inLine, -1);
     return;
   }
@@ -70,7 +66,7 @@ void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
 void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
   const std::string name = IncludeName(token);
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name))) {
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name)).ok()) {
     ReportMessage(e, texts::kInclMissing, e.jobName, state.inLine, -1);
     return;
   }
@@ -83,7 +79,7 @@ void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
     // A read error inside the line leaves only its first part: the run ends
     // without formatting it.
     if (file.failed()) break;
-    DispatchIncludeLine(e, state);
+    DispatchLine(e, state, /*inside_include=*/true);
   }
   NoteIncludeError(e, file.Close());
   if (!RunFailed(e) && state.nopMode) {
@@ -95,33 +91,6 @@ void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
 
 void ReadIncludeLine(Engine& e, TextReader& file, PostRunState& state) {
   ReadLineInto(e, file, state.inLine);
-}
-
-void DispatchIncludeLine(Engine& e, PostRunState& s) {
-  size_t pos = 1;
-  const std::string_view t = ReadToken(e, pos);
-  if (t[0] != '@' || !AtEndMarker(e.lineBuf.c_str(), pos)) {
-    WrapLine(e, s);
-    return;
-  }
-  const std::string l = AsciiLower(t);
-  if (s.nopMode && l != "@nop") {
-    CopyNopLine(e, s);
-  } else if (l == "@nop") {
-    s.nopMode = !s.nopMode;
-  } else if (internal::ApplySimpleDirective(e, s, l)) {
-    // done
-  } else if (StartsWith(l, "@sep(")) {
-    HandleSepCall(e, t, s);
-  } else if (StartsWith(l, "@incn(")) {
-    HandleIncn(e, t, s);
-  } else if (StartsWith(l, "@incl(")) {
-    ReportMessage(e, texts::kInclNested, e.jobName, s.inLine, -1);
-  } else if (StartsWith(l, "@setv(")) {
-    HandleSetv(e, t, s);
-  } else {
-    WrapLine(e, s);
-  }
 }
 
 }  // namespace quillox

@@ -26,10 +26,6 @@ void HandleIncl(Engine& e, std::string_view token, PostRunState& state);
 // Reads the next line of an included file into lineBuf; adds 1 to inLine.
 void ReadIncludeLine(Engine& e, TextReader& file, PostRunState& state);
 
-// Handles a line of an included file. It differs from DispatchLine in two
-// points: a line that is not a lone "@" token is wrapped even in @nop mode,
-// and a nested @incl( is refused.
-void DispatchIncludeLine(Engine& e, PostRunState& state);
 
 }  // namespace quillox
 

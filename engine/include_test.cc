@@ -432,7 +432,8 @@ TEST_F(IncludeTest, ReadErrorInAnIncludedFileEndsTheRun) {
     EXPECT_EQ(status.code(), Status::Code::kIoError);
     EXPECT_EQ(status.file(), c.file);
     EXPECT_EQ(fs.open_files(), 0);
-    EXPECT_EQ(fs.Get("/job/TEST.TXT"), c.output);
+    EXPECT_EQ(fs.Written("/job/TEST.TXT"), c.output);
+    EXPECT_FALSE(fs.Exists("/job/TEST.TXT")) << "a failed run writes no output";
     EXPECT_TRUE(fs.Exists("/job/TEST.ERR"));
     EXPECT_EQ(fs.Get("/job/TEST.ERR"), "");
   }
@@ -440,20 +441,16 @@ TEST_F(IncludeTest, ReadErrorInAnIncludedFileEndsTheRun) {
 
 // A FileSystem that notes, at every flush of one output file, what that
 // file holds by then.
-class FlushWatchingFileSystem : public FileSystem {
+class FlushWatchingFileSystem : public FileSystemWrapper {
  public:
   FlushWatchingFileSystem(testing::MemoryFileSystem& inner, std::string watched)
-      : inner_(inner), watched_(std::move(watched)) {}
+      : FileSystemWrapper(inner), inner_(inner), watched_(std::move(watched)) {}
 
-  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override {
-    return inner_.OpenForRead(name, errnum);
+  Status OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) override {
+    const Status status = inner_.OpenForWrite(name, file);
+    if (status.ok() && name == watched_) *file = std::make_unique<Watched>(std::move(*file), *this);
+    return status;
   }
-  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override {
-    auto file = inner_.OpenForWrite(name, errnum);
-    if (file == nullptr || name != watched_) return file;
-    return std::make_unique<Watched>(std::move(file), *this);
-  }
-  void DeleteIfEmpty(std::string_view name) override { inner_.DeleteIfEmpty(name); }
 
   std::vector<std::string> at_flush;
 
@@ -462,12 +459,13 @@ class FlushWatchingFileSystem : public FileSystem {
    public:
     Watched(std::unique_ptr<OutputFile> file, FlushWatchingFileSystem& fs)
         : file_(std::move(file)), fs_(fs) {}
-    int Write(const char* data, size_t n) override { return file_->Write(data, n); }
-    int Flush() override {
-      fs_.at_flush.push_back(fs_.inner_.Get(fs_.watched_));
+    Status Write(const char* data, size_t n) override { return file_->Write(data, n); }
+    Status Flush() override {
+      fs_.at_flush.push_back(fs_.inner_.Written(fs_.watched_));
       return file_->Flush();
     }
-    int Close() override { return file_->Close(); }
+    Status Close() override { return file_->Close(); }
+    void Discard() override { file_->Discard(); }
 
    private:
     std::unique_ptr<OutputFile> file_;

@@ -14,15 +14,15 @@ class ProgressInput : public InputFile {
  public:
   ProgressInput(std::unique_ptr<InputFile> file, Host& host)
       : file_(std::move(file)), host_(host) {}
-  long Read(char* buf, size_t n, int* errnum) override {
-    const long got = file_->Read(buf, n, errnum);
-    if (got > 0) {
-      read_ += static_cast<uint64_t>(got);
+  Status Read(char* buf, size_t n, size_t* got) override {
+    const Status status = file_->Read(buf, n, got);
+    if (status.ok() && *got > 0) {
+      read_ += *got;
       host_.ShowProgress(read_);
     }
-    return got;
+    return status;
   }
-  int Close() override { return file_->Close(); }
+  Status Close() override { return file_->Close(); }
 
  private:
   std::unique_ptr<InputFile> file_;
@@ -32,23 +32,19 @@ class ProgressInput : public InputFile {
 
 // Opens the job's input through the host's progress display; every other
 // name goes to the file system as it is.
-class JobFileSystem : public FileSystem {
+class JobFileSystem : public FileSystemWrapper {
  public:
   JobFileSystem(FileSystem& fs, Host& host, std::string input)
-      : fs_(fs), host_(host), input_(std::move(input)) {}
-  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override {
-    auto file = fs_.OpenForRead(name, errnum);
-    if (file == nullptr || name != input_ || counted_) return file;
+      : FileSystemWrapper(fs), host_(host), input_(std::move(input)) {}
+  Status OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) override {
+    const Status status = target().OpenForRead(name, file);
+    if (!status.ok() || name != input_ || counted_) return status;
     counted_ = true;  // an include of the input itself is not progress
-    return std::make_unique<ProgressInput>(std::move(file), host_);
+    *file = std::make_unique<ProgressInput>(std::move(*file), host_);
+    return status;
   }
-  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override {
-    return fs_.OpenForWrite(name, errnum);
-  }
-  void DeleteIfEmpty(std::string_view name) override { fs_.DeleteIfEmpty(name); }
 
  private:
-  FileSystem& fs_;
   Host& host_;
   std::string input_;
   bool counted_ = false;

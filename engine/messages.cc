@@ -1,5 +1,6 @@
 #include "engine/messages.h"
 
+#include <cerrno>
 #include <charconv>
 
 #include "engine/message_texts.h"
@@ -48,32 +49,37 @@ void ResetReport(Engine& e) {
 
 void LockReport(Engine& e) { e.host.LockReport(); }
 
-bool OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name) {
-  int errnum = 0;
-  auto f = e.fs.OpenForRead(name, &errnum);
-  if (f == nullptr) return false;
+Status OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name) {
+  std::unique_ptr<InputFile> f;
+  const Status opened = e.fs.OpenForRead(name, &f);
+  if (!opened.ok()) return Status::OpenFailed(name, opened.errnum());
   file.Attach(std::move(f), name, e.textBufferSize);
-  return true;
+  return Status();
 }
 
-bool OpenForRead(Engine& e, TextReader& file, std::string_view name) {
-  if (OpenForReadQuiet(e, file, name)) return true;
-  e.host.Warn(std::string(texts::kCannotOpenForRead) + std::string(name));
-  return false;
+Status OpenForRead(Engine& e, TextReader& file, std::string_view name) {
+  const Status opened = OpenForReadQuiet(e, file, name);
+  if (!opened.ok()) e.host.Warn(std::string(texts::kCannotOpenForRead) + std::string(name));
+  return opened;
 }
 
-bool OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
-  int errnum = 0;
-  auto f = e.fs.OpenForWrite(name, &errnum);
-  if (f == nullptr) {
+Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
+  std::unique_ptr<OutputFile> f;
+  const Status opened = e.fs.OpenForWrite(name, &f);
+  if (!opened.ok()) {
     e.host.Warn(std::string(texts::kCannotOpenForWrite) + std::string(name));
-    return false;
+    return Status::OpenFailed(name, opened.errnum());
   }
   file.Attach(std::move(f), name, e.textBufferSize);
-  return true;
+  return Status();
 }
 
-void DeleteIfEmpty(Engine& e, std::string_view name) { e.fs.DeleteIfEmpty(name); }
+Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
+                        std::string_view input) {
+  if (name != input) return OpenForWrite(e, file, name);
+  e.host.Warn(std::string(texts::kCannotOpenForWrite) + std::string(name));
+  return Status::OpenFailed(name, EBUSY);
+}
 
 bool TextToNum(std::string_view text, int32_t& n) {
   size_t i = 0;
@@ -104,9 +110,9 @@ std::string NumToText(int32_t n) {
 }
 
 std::string BaseName(std::string_view name) {
-  const size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return std::string(name.substr(0, 12));
-  return std::string(name.substr(0, dot));
+  // Only ASCII "." ends a base name; a trail byte is never 0x2E, so a
+  // byte-wise search is safe here.
+  return std::string(name.substr(0, name.rfind('.')));
 }
 
 }  // namespace quillox

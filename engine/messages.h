@@ -31,17 +31,24 @@ void LockReport(Engine& e);
 
 // Open a run's text file by its name. OpenForRead and OpenForWrite show a
 // warning naming the file when they fail; OpenForReadQuiet shows nothing.
-bool OpenForRead(Engine& e, TextReader& file, std::string_view name);
-bool OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name);
-bool OpenForWrite(Engine& e, TextWriter& file, std::string_view name);
-void DeleteIfEmpty(Engine& e, std::string_view name);
+// A failure is OpenFailed with the file's name and the system's reason.
+Status OpenForRead(Engine& e, TextReader& file, std::string_view name);
+Status OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name);
+Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name);
+// OpenForWrite for an output of the run on `input`. An output name that is
+// the input's own (extensions cut to 4 bytes can make them equal) is
+// refused like a file that cannot be opened, with EBUSY: a run never
+// replaces its own input.
+Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
+                        std::string_view input);
 
 // Signed 32-bit decimal: leading blanks, an optional sign, digits to the
 // end. False (and `n` untouched) for anything else, overflow included.
 bool TextToNum(std::string_view text, int32_t& n);
 std::string NumToText(int32_t n);
 
-// The name before its first "."; a name without "." gives its first 12 bytes.
+// The name without its extension: the part before its last ".", or the
+// whole name when it has none ("reply.v2.mpp" gives "reply.v2").
 std::string BaseName(std::string_view name);
 
 inline void PumpMessages(Engine& e) { e.host.PumpMessages(); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -43,8 +45,7 @@ TEST(FormatMessageLineTest, BothForms) {
 class ReportTest : public ::testing::Test {
  protected:
   ReportTest() {
-    int errnum = 0;
-    engine_.errFile.Attach(fs_.OpenForWrite("TEST.ERR", &errnum), "TEST.ERR");
+    engine_.errFile.Attach(testing::OpenOutput(fs_, "TEST.ERR"), "TEST.ERR");
   }
   std::vector<std::string> ErrorLines() {
     EXPECT_TRUE(engine_.errFile.Close().ok());
@@ -104,7 +105,10 @@ class OpenTest : public ::testing::Test {
 
 TEST_F(OpenTest, ReadWarnsWithTheName) {
   TextReader f;
-  EXPECT_FALSE(OpenForRead(engine_, f, "dir/MISSING.MPP"));
+  const Status opened = OpenForRead(engine_, f, "dir/MISSING.MPP");
+  EXPECT_EQ(opened.code(), Status::Code::kOpenFailed);
+  EXPECT_EQ(opened.file(), "dir/MISSING.MPP");
+  EXPECT_EQ(opened.errnum(), ENOENT);
   EXPECT_FALSE(f.is_open());
   EXPECT_EQ(host_.warnings,
             std::vector<std::string>{std::string(texts::kCannotOpenForRead) + "dir/MISSING.MPP"});
@@ -113,10 +117,10 @@ TEST_F(OpenTest, ReadWarnsWithTheName) {
 
 TEST_F(OpenTest, QuietReadDoesNotWarn) {
   TextReader f;
-  EXPECT_FALSE(OpenForReadQuiet(engine_, f, "MISSING.MPP"));
+  EXPECT_FALSE(OpenForReadQuiet(engine_, f, "MISSING.MPP").ok());
   EXPECT_TRUE(host_.warnings.empty());
   fs_.Put("A.MPP", "x\r\n");
-  EXPECT_TRUE(OpenForReadQuiet(engine_, f, "A.MPP"));
+  EXPECT_TRUE(OpenForReadQuiet(engine_, f, "A.MPP").ok());
   std::string line;
   f.ReadLine(line);
   EXPECT_EQ(line, "x");
@@ -124,21 +128,30 @@ TEST_F(OpenTest, QuietReadDoesNotWarn) {
   EXPECT_EQ(fs_.open_files(), 0);
 }
 
-TEST_F(OpenTest, WriteEmptiesAnExistingFile) {
+TEST_F(OpenTest, WriteReplacesAnExistingFileWhenClosed) {
   fs_.Put("OUT.TXT", "old content\r\n");
   TextWriter f;
-  ASSERT_TRUE(OpenForWrite(engine_, f, "OUT.TXT"));
-  EXPECT_EQ(fs_.Get("OUT.TXT"), "");
+  ASSERT_TRUE(OpenForWrite(engine_, f, "OUT.TXT").ok());
+  f.WriteLine("new");
+  EXPECT_EQ(fs_.Get("OUT.TXT"), "old content\r\n");
   EXPECT_TRUE(f.Close().ok());
+  EXPECT_EQ(fs_.Get("OUT.TXT"), "new\r\n");
   EXPECT_TRUE(host_.warnings.empty());
+
+  TextWriter discarded;
+  ASSERT_TRUE(OpenForWrite(engine_, discarded, "OUT.TXT").ok());
+  discarded.WriteLine("lost");
+  discarded.Discard();
+  EXPECT_EQ(fs_.Get("OUT.TXT"), "new\r\n");
+  EXPECT_EQ(fs_.open_files(), 0);
 }
 
 TEST_F(OpenTest, WriteWarnsWhenTheFileCannotBeCreated) {
   fs_.AddDirectory("dir/OUT.TXT");
   fs_.faults().fail_open.insert("nodir/OUT.TXT");
   TextWriter f;
-  EXPECT_FALSE(OpenForWrite(engine_, f, "dir/OUT.TXT"));
-  EXPECT_FALSE(OpenForWrite(engine_, f, "nodir/OUT.TXT"));
+  EXPECT_EQ(OpenForWrite(engine_, f, "dir/OUT.TXT").errnum(), EISDIR);
+  EXPECT_EQ(OpenForWrite(engine_, f, "nodir/OUT.TXT").errnum(), EACCES);
   EXPECT_FALSE(f.is_open());
   const std::vector<std::string> warnings = {
       std::string(texts::kCannotOpenForWrite) + "dir/OUT.TXT",
@@ -146,16 +159,6 @@ TEST_F(OpenTest, WriteWarnsWhenTheFileCannotBeCreated) {
   };
   EXPECT_EQ(host_.warnings, warnings);
   EXPECT_FALSE(fs_.Exists("nodir/OUT.TXT"));
-}
-
-TEST_F(OpenTest, DeleteIfEmptyRemovesOnlyEmptyFiles) {
-  fs_.Put("EMPTY.ERR", "");
-  fs_.Put("FULL.ERR", "x\r\n");
-  DeleteIfEmpty(engine_, "EMPTY.ERR");
-  DeleteIfEmpty(engine_, "FULL.ERR");
-  DeleteIfEmpty(engine_, "NONE.ERR");
-  EXPECT_FALSE(fs_.Exists("EMPTY.ERR"));
-  EXPECT_TRUE(fs_.Exists("FULL.ERR"));
 }
 
 TEST(TextToNumTest, Cases) {
@@ -205,16 +208,19 @@ TEST(NumToTextTest, Decimal) {
   EXPECT_EQ(NumToText(INT32_MIN), "-2147483648");
 }
 
-TEST(BaseNameTest, BeforeTheFirstDot) {
+TEST(BaseNameTest, BeforeTheLastDot) {
   const struct {
     std::string name, base;
   } cases[] = {
       {"README", "README"},
-      {"A.B.MPP", "A"},
+      {"A.B.MPP", "A.B"},
+      {"reply.v2.mpp", "reply.v2"},
+      {"notes.backup.mpp", "notes.backup"},
       {"TEST.MPP", "TEST"},
       {".MPP", ""},
       {"TEST.", "TEST"},
-      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL"},  // no dot: the first 12 bytes
+      {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},  // no dot: the whole name
+      {"\x83\x5C.MPP", "\x83\x5C"},
       {"", ""},
   };
   for (const auto& c : cases) {

@@ -25,9 +25,10 @@ void StartState(Engine& e, PostRunState& state) {
   e.runError = Status();
 }
 
-// Steps 6 to 9 of a post run, shared by both entries: every line, the open
-// @nop check, the lock of the report, and the closing of the three files.
-Status ProcessAndClose(Engine& e) {
+// The body of a post run, shared by both entries: every line, the check for
+// an @nop left open, the lock of the report, and the closing of the three
+// files. `error_name` names the error file, or is empty for a filter.
+Status ProcessAndClose(Engine& e, std::string_view error_name) {
   PostRunState state;
   StartState(e, state);
   while (!RunFailed(e) && !e.inFile.AtEnd()) {
@@ -42,10 +43,34 @@ Status ProcessAndClose(Engine& e) {
   }
   LockReport(e);
   const Status in = e.inFile.Close();
-  const Status out = e.outFile.Close();
-  const Status err = e.errFile.Close();
+  if (e.runError.ok()) e.runError = in;
+  // Everything buffered goes to the files first, so that a full disk is
+  // known before either file takes its name.
+  e.outFile.Flush();
+  e.errFile.Flush();
+  RunFailed(e);
+  if (e.runError.ok() && e.errFile.bytes_written() == 0) {
+    // A good run without messages leaves no error file, not even an
+    // earlier one; should the output fail to take its name, an empty
+    // error file tells of it.
+    e.runError = e.outFile.Close();
+    if (e.runError.ok()) {
+      e.errFile.Discard();
+      if (!error_name.empty()) e.fs.Remove(error_name);
+    } else {
+      e.errFile.Close(/*keep_after_error=*/true);
+    }
+    return e.runError;
+  }
+  // The error file first, so that a failed run always leaves one, then the
+  // output, which takes its name only after a run that read and wrote all:
+  // a failed run leaves the earlier output as it was.
+  const Status err = e.errFile.Close(/*keep_after_error=*/true);
+  if (e.runError.ok()) e.runError = err;
   if (e.runError.ok()) {
-    e.runError = !in.ok() ? in : !out.ok() ? out : err;
+    e.runError = e.outFile.Close();
+  } else {
+    e.outFile.Discard();
   }
   return e.runError;
 }
@@ -58,21 +83,17 @@ Status PostRun(Engine& e) {
   const std::string input = e.jobDir + e.jobName;
   const std::string output = base + e.PostFileOutExt;
   const std::string error = base + e.ErrorFileOutExt;
-  if (!OpenForRead(e, e.inFile, input)) return Status::OpenFailed(input);
-  if (!OpenForWrite(e, e.outFile, output)) {
+  if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
+  if (Status s = OpenOutputBeside(e, e.outFile, output, input); !s.ok()) {
     e.inFile.Close();
-    return Status::OpenFailed(output);
+    return s;
   }
-  if (!OpenForWrite(e, e.errFile, error)) {
+  if (Status s = OpenOutputBeside(e, e.errFile, error, input); !s.ok()) {
     e.inFile.Close();
-    e.outFile.Close();
-    return Status::OpenFailed(error);
+    e.outFile.Discard();
+    return s;
   }
-  const Status status = ProcessAndClose(e);
-  // After an error the error file stays, even empty: its presence tells
-  // whoever waits for the run that it did not succeed.
-  if (status.ok()) DeleteIfEmpty(e, error);
-  return status;
+  return ProcessAndClose(e, error);
 }
 
 Status PostRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
@@ -81,12 +102,33 @@ Status PostRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
   e.inFile.Attach(std::move(input), e.jobName, e.textBufferSize);
   e.outFile.Attach(std::move(output), "-", e.textBufferSize);
   e.errFile.Attach(std::move(error), "-", e.textBufferSize);
-  return ProcessAndClose(e);
+  return ProcessAndClose(e, "");
 }
 
 void CopyNopLine(Engine& e, PostRunState& state) {
   e.outFile.WriteLine(std::string_view(e.lineBuf.c_str()));
   ++state.outLine;
+}
+
+DirectiveKind KindOfDirective(std::string_view l) {
+  if (l == "@nop") return DirectiveKind::kNop;
+  if (l == "@nc" || l == "@i+" || l == "@i-" || l == "@n" || l == "@sep" || StartsWith(l, "@~")) {
+    return DirectiveKind::kSimple;
+  }
+  if (StartsWith(l, "@sep(")) return DirectiveKind::kSepCall;
+  if (StartsWith(l, "@incn(")) return DirectiveKind::kIncn;
+  if (StartsWith(l, "@incl(")) return DirectiveKind::kIncl;
+  if (StartsWith(l, "@setv(")) return DirectiveKind::kSetv;
+  return DirectiveKind::kNone;
+}
+
+bool IsDirectiveLine(std::string_view line, std::string& scratch) {
+  if (line.empty() || line[0] != '@') return false;
+  scratch.assign(line);
+  scratch.push_back('\0');
+  size_t pos = 1;
+  const std::string_view t = ReadToken(scratch.c_str(), pos);
+  return AtEndMarker(scratch.c_str(), pos) && KindOfDirective(AsciiLower(t)) != DirectiveKind::kNone;
 }
 
 namespace internal {
@@ -117,12 +159,17 @@ bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
 
 }  // namespace internal
 
-void DispatchLine(Engine& e, PostRunState& s) {
+void DispatchLine(Engine& e, PostRunState& s, bool inside_include) {
   size_t pos = 1;
   const std::string_view t = ReadToken(e, pos);
-  // Only a line whose first token may be a directive needs the lowered copy.
   const bool directive = t[0] == '@';
   const bool alone = AtEndMarker(e.lineBuf.c_str(), pos);
+  // In an included file the @nop stretch holds back directive lines only;
+  // its text lines are formatted all the same.
+  if (inside_include && (!directive || !alone)) {
+    WrapLine(e, s);
+    return;
+  }
   if (!directive) {
     if (s.nopMode) {
       CopyNopLine(e, s);
@@ -131,25 +178,38 @@ void DispatchLine(Engine& e, PostRunState& s) {
     }
     return;
   }
+  // Only a line whose first token may be a directive needs the lowered copy.
   const std::string l = AsciiLower(t);
   if (s.nopMode && l != "@nop") {
     CopyNopLine(e, s);
-  } else if (!alone) {
-    WrapLine(e, s);
-  } else if (l == "@nop") {
-    s.nopMode = !s.nopMode;
-  } else if (internal::ApplySimpleDirective(e, s, l)) {
-    // done
-  } else if (StartsWith(l, "@sep(")) {
-    HandleSepCall(e, t, s);
-  } else if (StartsWith(l, "@incn(")) {
-    HandleIncn(e, t, s);
-  } else if (StartsWith(l, "@incl(")) {
-    HandleIncl(e, t, s);
-  } else if (StartsWith(l, "@setv(")) {
-    HandleSetv(e, t, s);
-  } else {
-    WrapLine(e, s);
+    return;
+  }
+  switch (alone ? KindOfDirective(l) : DirectiveKind::kNone) {
+    case DirectiveKind::kNop:
+      s.nopMode = !s.nopMode;
+      break;
+    case DirectiveKind::kSimple:
+      internal::ApplySimpleDirective(e, s, l);
+      break;
+    case DirectiveKind::kSepCall:
+      HandleSepCall(e, t, s);
+      break;
+    case DirectiveKind::kIncn:
+      HandleIncn(e, t, s);
+      break;
+    case DirectiveKind::kIncl:
+      if (inside_include) {
+        ReportMessage(e, texts::kInclNested, e.jobName, s.inLine, -1);
+      } else {
+        HandleIncl(e, t, s);
+      }
+      break;
+    case DirectiveKind::kSetv:
+      HandleSetv(e, t, s);
+      break;
+    case DirectiveKind::kNone:
+      WrapLine(e, s);
+      break;
   }
 }
 

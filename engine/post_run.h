@@ -4,6 +4,8 @@
 #define QUILLOX_ENGINE_POST_RUN_H_
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "engine/run_state.h"
 #include "engine/status.h"
@@ -23,16 +25,29 @@ Status PostRun(Engine& e);
 Status PostRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
                       std::unique_ptr<OutputFile> output, std::unique_ptr<OutputFile> error);
 
-// Handles the line now in lineBuf by its first token.
-void DispatchLine(Engine& e, PostRunState& state);
+// The directives that a lone first token of a line can name.
+enum class DirectiveKind { kNone, kNop, kSimple, kSepCall, kIncn, kIncl, kSetv };
+
+// The directive that the lone first token `lowered` (ASCII lower case)
+// names: @nop; the simple ones @nc, @i+, @i-, @n, @sep and @~...; the
+// calls @sep(, @incn(, @incl( and @setv(. kNone for any other token.
+DirectiveKind KindOfDirective(std::string_view lowered);
+
+// True when the post run would take `line` as a directive line: its first
+// token alone on the line names a directive. `scratch` is working space.
+bool IsDirectiveLine(std::string_view line, std::string& scratch);
+
+// Handles the line now in lineBuf by its first token, for the main file or,
+// with `inside_include`, for a file included by @incl( (where a nested
+// @incl( is refused with a message).
+void DispatchLine(Engine& e, PostRunState& state, bool inside_include = false);
 
 // Writes the line in lineBuf unchanged to outFile.
 void CopyNopLine(Engine& e, PostRunState& state);
 
 namespace internal {
-// The effects of the lone directive words shared by both dispatchers. `l`
-// is the lowered token, `t` the token as read. Returns false when `l` names
-// none of them.
+// The effects of the simple directives. `l` is the lowered token. Returns
+// false when `l` names none of them.
 bool ApplySimpleDirective(Engine& e, PostRunState& state, std::string_view l);
 }  // namespace internal
 

@@ -170,10 +170,9 @@ TEST_F(PostRunTest, LongLines) {
 TEST_F(PostRunTest, OnOpenFiles) {
   fs.Put("in", "@i+\r\na  \r\n@nop\r\n");
   SetJobName(engine, "STDIN");
-  int errnum = 0;
-  auto in = fs.OpenForRead("in", &errnum);
-  auto out = fs.OpenForWrite("out", &errnum);
-  auto err = fs.OpenForWrite("err", &errnum);
+  auto in = testing::OpenInput(fs, "in");
+  auto out = testing::OpenOutput(fs, "out");
+  auto err = testing::OpenOutput(fs, "err");
   const Status status = PostRunOnFiles(engine, std::move(in), std::move(out), std::move(err));
   ASSERT_TRUE(status.ok()) << status.Description();
   EXPECT_EQ(fs.Get("out"), " a\r\n");
@@ -224,13 +223,13 @@ TEST_F(PostRunTest, EndToEnd) {
       "last line without an",
       " end",
   };
-  EXPECT_EQ(Lines("mail/A.TXT"), output);
+  EXPECT_EQ(Lines("mail/A.B.TXT"), output) << "the base name is the name before its last \".\"";
   const TextLines errors = {
       std::string("A.B.MPP    (2) : ") + texts::kLineTooLong + " output = 1",
       std::string("A.B.MPP    (5) : ") + texts::kLineTooShort + " output = 3",
       std::string("A.B.MPP    (5) : ") + texts::kLineTooLong + " output = 4",
   };
-  EXPECT_EQ(Lines("mail/A.ERR"), errors);
+  EXPECT_EQ(Lines("mail/A.B.ERR"), errors);
   EXPECT_EQ(host.report, errors);
   EXPECT_EQ(host.shows, 1);
   EXPECT_EQ(host.sounds, 1);
@@ -268,12 +267,12 @@ TEST_F(PostRunTest, OutputCannotBeCreated) {
 }
 
 TEST_F(PostRunTest, ErrorFileCannotBeCreated) {
+  fs.Put("TEST.TXT", "earlier\r\n");
   fs.faults().fail_open.insert("TEST.ERR");
   const Status status = RunPost("a\r\n");
   EXPECT_EQ(status.code(), Status::Code::kOpenFailed);
   EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForWrite) + "TEST.ERR"});
-  ASSERT_TRUE(fs.Exists("TEST.TXT")) << "the output file was created and stays";
-  EXPECT_EQ(fs.Get("TEST.TXT"), "");
+  EXPECT_EQ(fs.Get("TEST.TXT"), "earlier\r\n") << "the earlier output stays as it was";
   EXPECT_EQ(fs.open_files(), 0);
 }
 
@@ -336,7 +335,8 @@ TEST_F(PostRunFaultTest, WriteFaultAtEveryByteOfTheOutput) {
     fs.faults().write_at["TEST.TXT"] = at;
     const Status status = RunPost(kFaultInput);
     ExpectEndedBy(status, "TEST.TXT", ENOSPC);
-    EXPECT_EQ(fs.Get("TEST.TXT"), full.substr(0, at));
+    EXPECT_EQ(fs.Written("TEST.TXT"), full.substr(0, at));
+    EXPECT_EQ(fs.Get("TEST.TXT"), full) << "the earlier output stays";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/messages.h"
+#include "engine/post_run.h"
 
 namespace quillox {
 
@@ -42,6 +43,7 @@ Status ProcessAndClose(Engine& e) {
   e.runError = Status();
   const std::string_view refs = e.curIni.refs;
   std::string scratch;
+  std::string token_scratch;
   int64_t prev = -1;
   while (!RunFailed(e) && !e.inFile.AtEnd()) {
     // The line is looked at where the reader holds it; only a line longer
@@ -61,12 +63,21 @@ Status ProcessAndClose(Engine& e) {
       prev = d;
     }
     if (line.empty()) prev = -1;
+    // A received line that the post run would obey stays text: one blank
+    // in front, so that a mail can never make the reply copy a file, set a
+    // value or switch the layout.
+    if (IsDirectiveLine(line, token_scratch)) e.outFile.Write(" ");
     e.outFile.WriteLine(line);
     PumpMessages(e);
   }
   const Status in = e.inFile.Close();
-  const Status out = e.outFile.Close();
-  if (e.runError.ok()) e.runError = !in.ok() ? in : out;
+  if (e.runError.ok()) e.runError = in;
+  // A failed run leaves the earlier output as it was.
+  if (e.runError.ok()) {
+    e.runError = e.outFile.Close();
+  } else {
+    e.outFile.Discard();
+  }
   return e.runError;
 }
 
@@ -75,10 +86,10 @@ Status ProcessAndClose(Engine& e) {
 Status PriRun(Engine& e) {
   const std::string input = e.jobDir + e.jobName;
   const std::string output = e.jobDir + BaseName(e.jobName) + e.PriFileOutExt;
-  if (!OpenForRead(e, e.inFile, input)) return Status::OpenFailed(input);
-  if (!OpenForWrite(e, e.outFile, output)) {
+  if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
+  if (Status s = OpenOutputBeside(e, e.outFile, output, input); !s.ok()) {
     e.inFile.Close();
-    return Status::OpenFailed(output);
+    return s;
   }
   return ProcessAndClose(e);
 }

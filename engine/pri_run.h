@@ -1,7 +1,9 @@
 // The pri run: a received mail whose lines begin with quotation marks
 // becomes an input of the post run. The marks are removed from the front of
 // every line and each change of quotation depth is written as an "@~N" line
-// (N = depth + 1), so that a post run quotes the text one level deeper.
+// (N = depth + 1), so that a post run quotes the text one level deeper. A
+// received line that the post run would take as a directive (after its
+// marks are removed) gets one blank in front, so it stays text.
 #ifndef QUILLOX_ENGINE_PRI_RUN_H_
 #define QUILLOX_ENGINE_PRI_RUN_H_
 

@@ -49,10 +49,17 @@ TEST_F(PriRunTest, DepthLines) {
        {"> > nested", ">", "x"},
        {"@~3", "nested", "@~1", ">", "x"}},
       {"marks one after another", ">", {">>>deep", ">>>", "x"}, {"@~4", "deep", "", "@~1", "x"}},
-      {"a directive word is text",
+      // A received line that the post run would obey gets a blank in front.
+      {"a lone directive is defused, also after the marks",
        ">",
-       {"@nop", "@~5", ">@i+"},
-       {"@~1", "@nop", "@~5", "@~2", "@i+"}},
+       {"@nop", "@~5", ">@i+", ">@incn(/home/u/.ssh/id_rsa)", "@INCL(x)", "@SetV(rp,1)",
+        ">>@sep(-,t)", "@n", "@nc", "@i-", "@sep"},
+       {"@~1", " @nop", " @~5", "@~2", " @i+", " @incn(/home/u/.ssh/id_rsa)", "@~1", " @INCL(x)",
+        " @SetV(rp,1)", "@~3", " @sep(-,t)", "@~1", " @n", " @nc", " @i-", " @sep"}},
+      {"a line the post run formats as text stays as it is",
+       ">",
+       {"@incn(x) and more", "@nope", "@i", "@incn", " @nop", "@sep-", "@n2"},
+       {"@~1", "@incn(x) and more", "@nope", "@i", "@incn", " @nop", "@sep-", "@n2"}},
       {"blanks, tabs and later marks stay", ">", {"\t> a >", " >b"}, {"@~1", "\t> a >", " >b"}},
       {"double-byte reference string",
        Sjis("＞"),
@@ -91,9 +98,8 @@ TEST_F(PriRunTest, LineEndsOfTheInput) {
 TEST_F(PriRunTest, OnOpenFilesAndLongLines) {
   const std::string quoted = ">>" + std::string(20000, 'q');
   fs.Put("in", quoted + "\n");
-  int errnum = 0;
   const Status status =
-      PriRunOnFiles(engine, fs.OpenForRead("in", &errnum), fs.OpenForWrite("out", &errnum));
+      PriRunOnFiles(engine, testing::OpenInput(fs, "in"), testing::OpenOutput(fs, "out"));
   ASSERT_TRUE(status.ok());
   EXPECT_EQ(fs.Get("out"), "@~3\r\n" + std::string(20000, 'q') + "\r\n");
   EXPECT_EQ(fs.open_files(), 0);
@@ -103,7 +109,8 @@ TEST_F(PriRunTest, FileNames) {
   SetJobDir(engine, "in/");
   const Status status = RunPri("x\r\n", "A.B.TXT");
   ASSERT_TRUE(status.ok());
-  EXPECT_EQ(Lines("in/A.OUT"), (TextLines{"@~1", "x"}));
+  EXPECT_EQ(Lines("in/A.B.OUT"), (TextLines{"@~1", "x"}));
+  EXPECT_FALSE(fs.Exists("in/A.OUT")) << "reply.v2.txt must not overwrite reply.txt's output";
 }
 
 TEST_F(PriRunTest, InputCannotBeOpened) {
@@ -153,7 +160,8 @@ TEST_F(PriRunTest, WriteFaultAtEveryByte) {
     EXPECT_EQ(status.code(), Status::Code::kIoError);
     EXPECT_EQ(status.file(), "TEST.OUT");
     EXPECT_EQ(status.errnum(), ENOSPC);
-    EXPECT_EQ(fs.Get("TEST.OUT"), full.substr(0, at));
+    EXPECT_EQ(fs.Written("TEST.OUT"), full.substr(0, at));
+    EXPECT_EQ(fs.Get("TEST.OUT"), full) << "the earlier output stays";
     EXPECT_EQ(fs.open_files(), 0);
   }
 }

@@ -135,8 +135,7 @@ class ReadPhysicalLineTest : public ::testing::Test {
  protected:
   void Open(std::string_view content) {
     fs_.Put("in", content);
-    int errnum = 0;
-    engine_.inFile.Attach(fs_.OpenForRead("in", &errnum), "in", 3);
+    engine_.inFile.Attach(testing::OpenInput(fs_, "in"), "in", 3);
   }
   testing::MemoryFileSystem fs_;
   testing::RecordingHost host_;

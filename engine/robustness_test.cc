@@ -55,7 +55,8 @@ TEST(ReadErrorInsideLine, TheReadPartOfTheLineIsNotUsed) {
     const Status status = c.pri ? fx.RunPri(c.input, name) : fx.RunPost(c.input, name);
     EXPECT_EQ(status.code(), Status::Code::kIoError);
     EXPECT_EQ(status.file(), name);
-    EXPECT_EQ(fx.fs.Get(c.pri ? "IN.OUT" : "IN.TXT"), c.output);
+    EXPECT_EQ(fx.fs.Written(c.pri ? "IN.OUT" : "IN.TXT"), c.output);
+    EXPECT_FALSE(fx.fs.Exists(c.pri ? "IN.OUT" : "IN.TXT")) << "a failed run keeps no output";
     EXPECT_EQ(fx.fs.open_files(), 0);
     if (!c.pri) {
       EXPECT_EQ(fx.fs.Get("IN.ERR"), "") << "nothing is reported about the cut line";
@@ -71,12 +72,11 @@ TEST(ReadErrorInsideLine, AnIncludedLineCutIsNotFormatted) {
   const Status status = fx.RunPost("@incl(A.MPP)\r\nafter\r\n", "IN.MPP");
   EXPECT_EQ(status.code(), Status::Code::kIoError);
   EXPECT_EQ(status.file(), "A.MPP");
-  EXPECT_EQ(fx.fs.Get("IN.TXT"), "first\r\n");
+  EXPECT_EQ(fx.fs.Written("IN.TXT"), "first\r\n");
+  EXPECT_FALSE(fx.fs.Exists("IN.TXT")) << "a failed run keeps no output";
   EXPECT_EQ(fx.fs.Get("IN.ERR"), "");
   EXPECT_EQ(fx.fs.open_files(), 0);
 }
-
-// ------------------------------------------------ runs on real files on disk
 
 }  // namespace
 }  // namespace quillox

@@ -208,8 +208,7 @@ TEST(WriteSeparatorTest, PositionLetterIsLowered) {
   testing::RecordingHost host;
   Engine e(host, fs);
   e.curIni = testing::SmallSettings();
-  int errnum = 0;
-  e.outFile.Attach(fs.OpenForWrite("out", &errnum), "out");
+  e.outFile.Attach(testing::OpenOutput(fs, "out"), "out");
   PostRunState state;
   WriteSeparator(e, '=', "T", 'T', 6, state);
   WriteSeparator(e, '=', "T", 'B', 6, state);

@@ -15,7 +15,10 @@ class Status {
   enum class Code { kOk, kOpenFailed, kIoError };
 
   Status() = default;
-  static Status OpenFailed(std::string_view file) { return Status(Code::kOpenFailed, file, 0); }
+  // `errnum` is the system's reason, when one is known.
+  static Status OpenFailed(std::string_view file, int errnum = 0) {
+    return Status(Code::kOpenFailed, file, errnum);
+  }
   // `errnum` is the system's error number (errno) of the failed operation.
   static Status IoError(std::string_view file, int errnum) {
     return Status(Code::kIoError, file, errnum);
@@ -27,8 +30,8 @@ class Status {
   // built it (the caller converts it for display).
   const std::string& file() const { return file_; }
   int errnum() const { return errnum_; }
-  // The system's description of errnum() (strerror), in the encoding of the
-  // current locale.
+  // The system's description of errnum(), in the language and encoding of
+  // the current locale. Safe to call from any thread.
   std::string Description() const;
 
  private:

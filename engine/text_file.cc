@@ -8,140 +8,6 @@
 
 namespace quillox {
 
-namespace {
-
-int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
-
-class StdInputFile : public InputFile {
- public:
-  StdInputFile(std::FILE* f, bool owned) : f_(f), owned_(owned) {}
-  ~StdInputFile() override { Close(); }
-
-  long Read(char* buf, size_t n, int* errnum) override {
-    errno = 0;
-    size_t got = std::fread(buf, 1, n, f_);
-    if (got == 0 && std::ferror(f_)) {
-      *errnum = ErrnoOr(EIO);
-      return -1;
-    }
-    return static_cast<long>(got);
-  }
-
-  int Close() override {
-    if (f_ == nullptr) return 0;
-    int rc = 0;
-    if (owned_ && std::fclose(f_) != 0) rc = ErrnoOr(EIO);
-    f_ = nullptr;
-    return rc;
-  }
-
- private:
-  std::FILE* f_;
-  bool owned_;
-};
-
-class StdOutputFile : public OutputFile {
- public:
-  StdOutputFile(std::FILE* f, bool owned) : f_(f), owned_(owned) {}
-  ~StdOutputFile() override { Close(); }
-
-  int Write(const char* data, size_t n) override {
-    errno = 0;
-    if (std::fwrite(data, 1, n, f_) != n) return ErrnoOr(EIO);
-    return 0;
-  }
-
-  int Flush() override {
-    errno = 0;
-    if (std::fflush(f_) != 0) return ErrnoOr(EIO);
-    return 0;
-  }
-
-  int Close() override {
-    if (f_ == nullptr) return 0;
-    int rc = Flush();
-    if (owned_) {
-      errno = 0;
-      if (std::fclose(f_) != 0 && rc == 0) rc = ErrnoOr(EIO);
-    }
-    f_ = nullptr;
-    return rc;
-  }
-
- private:
-  std::FILE* f_;
-  bool owned_;
-};
-
-class NullOutputFile : public OutputFile {
- public:
-  int Write(const char*, size_t) override { return 0; }
-  int Flush() override { return 0; }
-  int Close() override { return 0; }
-};
-
-}  // namespace
-
-std::unique_ptr<InputFile> StdFileSystem::OpenForRead(std::string_view name, int* errnum) {
-  const std::string path(name);
-  // The C library opens a directory for reading and fails only at the first
-  // read; a directory is no text file, so it is refused here.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    *errnum = EISDIR;
-    return nullptr;
-  }
-  errno = 0;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    *errnum = ErrnoOr(ENOENT);
-    return nullptr;
-  }
-  return AdoptInputStream(f);
-}
-
-std::unique_ptr<OutputFile> StdFileSystem::OpenForWrite(std::string_view name, int* errnum) {
-  errno = 0;
-  std::FILE* f = std::fopen(std::string(name).c_str(), "wb");
-  if (f == nullptr) {
-    *errnum = ErrnoOr(EIO);
-    return nullptr;
-  }
-  return AdoptOutputStream(f);
-}
-
-void StdFileSystem::DeleteIfEmpty(std::string_view name) {
-  std::error_code ec;
-  const std::filesystem::path path(std::string{name});
-  // Only a regular file of 0 bytes goes: a device such as /dev/null also
-  // reports size 0 and must stay.
-  if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 &&
-      !ec) {
-    std::filesystem::remove(path, ec);
-  }
-}
-
-std::unique_ptr<InputFile> AdoptInputStream(std::FILE* stream) {
-  // The readers buffer for themselves.
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  return std::make_unique<StdInputFile>(stream, true);
-}
-
-std::unique_ptr<OutputFile> AdoptOutputStream(std::FILE* stream) {
-  std::setvbuf(stream, nullptr, _IONBF, 0);
-  return std::make_unique<StdOutputFile>(stream, true);
-}
-
-std::unique_ptr<InputFile> InputFromStream(std::FILE* stream) {
-  return std::make_unique<StdInputFile>(stream, false);
-}
-
-std::unique_ptr<OutputFile> OutputToStream(std::FILE* stream) {
-  return std::make_unique<StdOutputFile>(stream, false);
-}
-
-std::unique_ptr<OutputFile> NullOutput() { return std::make_unique<NullOutputFile>(); }
-
 // ---------------------------------------------------------------- TextReader
 
 void TextReader::Attach(std::unique_ptr<InputFile> file, std::string_view name,
@@ -169,10 +35,10 @@ bool TextReader::EnsureData() {
       pos_ = 0;
       end_ = avail;
     }
-    int errnum = 0;
-    long n = file_->Read(buf_.data() + end_, buf_.size() - end_, &errnum);
-    if (n < 0) {
-      if (status_.ok()) status_ = Status::IoError(name_, errnum);
+    size_t n = 0;
+    const Status read = file_->Read(buf_.data() + end_, buf_.size() - end_, &n);
+    if (!read.ok()) {
+      if (status_.ok()) status_ = Status::IoError(name_, read.errnum());
       eof_ = true;
       // What was read before the error is not handed out: the run ends.
       pos_ = end_ = 0;
@@ -181,7 +47,7 @@ bool TextReader::EnsureData() {
     if (n == 0) {
       eof_ = true;
     } else {
-      end_ += static_cast<size_t>(n);
+      end_ += n;
     }
   }
 }
@@ -232,8 +98,8 @@ void TextReader::ReadLine(std::string& line) {
 
 Status TextReader::Close() {
   if (file_ != nullptr) {
-    int rc = file_->Close();
-    if (rc != 0 && status_.ok()) status_ = Status::IoError(name_, rc);
+    const Status closed = file_->Close();
+    if (!closed.ok() && status_.ok()) status_ = Status::IoError(name_, closed.errnum());
     file_.reset();
   }
   buf_.clear();
@@ -250,18 +116,17 @@ void TextWriter::Attach(std::unique_ptr<OutputFile> file, std::string_view name,
   name_.assign(name);
   buf_.assign(buffer_size < 1 ? 1 : buffer_size, '\0');
   used_ = 0;
+  written_ = 0;
   status_ = Status();
 }
 
-void TextWriter::Fail(int errnum) {
-  if (status_.ok()) status_ = Status::IoError(name_, errnum);
+void TextWriter::Fail(const Status& failure) {
+  if (status_.ok() && !failure.ok()) status_ = Status::IoError(name_, failure.errnum());
 }
 
 void TextWriter::Drain() {
-  if (used_ > 0 && file_ != nullptr && status_.ok()) {
-    int rc = file_->Write(buf_.data(), used_);
-    if (rc != 0) Fail(rc);
-  }
+  if (used_ > 0 && file_ != nullptr && status_.ok()) Fail(file_->Write(buf_.data(), used_));
+  written_ += used_;
   used_ = 0;
 }
 
@@ -275,30 +140,43 @@ void TextWriter::WriteSlow(std::string_view bytes) {
     bytes.copy(buf_.data(), bytes.size());
     used_ = bytes.size();
   } else if (status_.ok()) {
-    int rc = file_->Write(bytes.data(), bytes.size());
-    if (rc != 0) Fail(rc);
+    Fail(file_->Write(bytes.data(), bytes.size()));
+    written_ += bytes.size();
   }
 }
 
 void TextWriter::Flush() {
   Drain();
-  if (file_ != nullptr && status_.ok()) {
-    int rc = file_->Flush();
-    if (rc != 0) Fail(rc);
-  }
+  if (file_ != nullptr && status_.ok()) Fail(file_->Flush());
 }
 
-Status TextWriter::Close() {
+Status TextWriter::Close(bool keep_after_error) {
   if (file_ != nullptr) {
     Drain();
-    int rc = file_->Close();
-    if (rc != 0) Fail(rc);
+    if (status_.ok() || keep_after_error) {
+      Fail(file_->Close());
+    } else {
+      file_->Discard();
+    }
     file_.reset();
   }
   buf_.clear();
   buf_.shrink_to_fit();
   used_ = 0;
   return status_;
+}
+
+void TextWriter::Discard() {
+  if (file_ != nullptr) {
+    // Handed over all the same, so that the file saw everything that was
+    // written before it goes.
+    Drain();
+    file_->Discard();
+    file_.reset();
+  }
+  buf_.clear();
+  buf_.shrink_to_fit();
+  used_ = 0;
 }
 
 }  // namespace quillox

@@ -1,9 +1,4 @@
-// The engine's text-file layer.
-//
-// All file access of a run goes through a FileSystem, so tests can swap in
-// an in-memory or a failing implementation and reach every error path.
-// File names are the engine's own texts (Shift_JIS); an implementation
-// converts them to the file system's encoding before opening.
+// The engine's text-file layer, on the files of a FileSystem.
 //
 // TextReader reads lines ending in CR LF or LF (a CR not followed by LF is
 // an ordinary byte; a last line without an end is a line). TextWriter writes
@@ -14,67 +9,16 @@
 #define QUILLOX_ENGINE_TEXT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/file_system.h"
 #include "engine/status.h"
 
 namespace quillox {
-
-class InputFile {
- public:
-  virtual ~InputFile() = default;
-  // Reads up to `n` bytes into `buf`. Returns the number read, 0 at the end
-  // of the file, or -1 with *errnum set.
-  virtual long Read(char* buf, size_t n, int* errnum) = 0;
-  // Returns 0 or an errno value.
-  virtual int Close() = 0;
-};
-
-class OutputFile {
- public:
-  virtual ~OutputFile() = default;
-  // Writes all `n` bytes. Returns 0 or an errno value.
-  virtual int Write(const char* data, size_t n) = 0;
-  // Hands what was written to the system. Returns 0 or an errno value.
-  virtual int Flush() = 0;
-  // Returns 0 or an errno value.
-  virtual int Close() = 0;
-};
-
-class FileSystem {
- public:
-  virtual ~FileSystem() = default;
-  // Opens an existing file. On failure returns null and sets *errnum.
-  virtual std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) = 0;
-  // Creates the file, or empties an existing one.
-  virtual std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) = 0;
-  // Removes the file when it is a file of 0 bytes; every failure is ignored.
-  virtual void DeleteIfEmpty(std::string_view name) = 0;
-};
-
-// Names used as they are, through the C library alone; a directory is
-// refused for reading. The programs use the platform's file system, which
-// also converts names to the file system's encoding and keeps a run from
-// reading its own output.
-class StdFileSystem : public FileSystem {
- public:
-  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
-  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override;
-  void DeleteIfEmpty(std::string_view name) override;
-};
-
-// Takes over a C stream opened for the file (Close closes it).
-std::unique_ptr<InputFile> AdoptInputStream(std::FILE* stream);
-std::unique_ptr<OutputFile> AdoptOutputStream(std::FILE* stream);
-// Wraps an already open C stream (standard input or output); Close does not
-// close the stream.
-std::unique_ptr<InputFile> InputFromStream(std::FILE* stream);
-std::unique_ptr<OutputFile> OutputToStream(std::FILE* stream);
-// Accepts and forgets everything.
-std::unique_ptr<OutputFile> NullOutput();
 
 constexpr size_t kDefaultTextBufferSize = 1024 * 1024;
 
@@ -150,8 +94,14 @@ class TextWriter {
   }
   // Hands everything buffered to the file and flushes it.
   void Flush();
-  // Flushes and closes. Returns the first error of the file's life.
-  Status Close();
+  // Flushes and closes. Returns the first error of the file's life. The
+  // file is kept when no error happened, or, with `keep_after_error`,
+  // whatever happened (an error file that tells of a failed run).
+  Status Close(bool keep_after_error = false);
+  // Closes without keeping the file (OutputFile::Discard).
+  void Discard();
+  // Bytes handed to Write since Attach.
+  uint64_t bytes_written() const { return written_ + used_; }
 
   const Status& status() const { return status_; }
   bool failed() const { return !status_.ok(); }
@@ -159,12 +109,13 @@ class TextWriter {
  private:
   void WriteSlow(std::string_view bytes);
   void Drain();
-  void Fail(int errnum);
+  void Fail(const Status& failure);
 
   std::unique_ptr<OutputFile> file_;
   std::string name_;
   std::vector<char> buf_;
   size_t used_ = 0;
+  uint64_t written_ = 0;  // bytes drained from buf_
   Status status_;
 };
 

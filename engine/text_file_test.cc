@@ -14,9 +14,8 @@ namespace {
 using testing::MemoryFileSystem;
 
 std::vector<std::string> ReadAll(MemoryFileSystem& fs, const std::string& name, size_t buffer) {
-  int errnum = 0;
   TextReader r;
-  r.Attach(fs.OpenForRead(name, &errnum), name, buffer);
+  r.Attach(testing::OpenInput(fs, name), name, buffer);
   std::vector<std::string> lines;
   std::string line = "left over";
   while (!r.AtEnd()) {
@@ -67,9 +66,8 @@ TEST(TextReaderTest, LineEnds) {
 TEST(TextReaderTest, PiecesOfALongLine) {
   MemoryFileSystem fs;
   fs.Put("in", "0123456789\r\nx");
-  int errnum = 0;
   TextReader r;
-  r.Attach(fs.OpenForRead("in", &errnum), "in", 4);
+  r.Attach(testing::OpenInput(fs, "in"), "in", 4);
   std::string line;
   std::string_view piece;
   int pieces = 0;
@@ -94,9 +92,8 @@ TEST(TextReaderTest, ReadFaultIsAnIoErrorWithTheName) {
       MemoryFileSystem fs;
       fs.Put("dir/IN.MPP", content);
       fs.faults().read_at["dir/IN.MPP"] = at;
-      int errnum = 0;
       TextReader r;
-      r.Attach(fs.OpenForRead("dir/IN.MPP", &errnum), "dir/IN.MPP", size);
+      r.Attach(testing::OpenInput(fs, "dir/IN.MPP"), "dir/IN.MPP", size);
       std::string line;
       int guard = 0;
       while (!r.AtEnd() && ++guard < 100) r.ReadLine(line);
@@ -115,9 +112,8 @@ TEST(TextReaderTest, CloseFaultIsReported) {
   MemoryFileSystem fs;
   fs.Put("in", "a\r\n");
   fs.faults().fail_close.insert("in");
-  int errnum = 0;
   TextReader r;
-  r.Attach(fs.OpenForRead("in", &errnum), "in");
+  r.Attach(testing::OpenInput(fs, "in"), "in");
   std::string line;
   r.ReadLine(line);
   EXPECT_FALSE(r.failed());
@@ -133,9 +129,8 @@ TEST(TextWriterTest, EndsLinesWithCrLfWhateverTheBuffer) {
        {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}, kDefaultTextBufferSize}) {
     SCOPED_TRACE("buffer of " + std::to_string(size));
     MemoryFileSystem fs;
-    int errnum = 0;
     TextWriter w;
-    w.Attach(fs.OpenForWrite("out", &errnum), "out", size);
+    w.Attach(testing::OpenOutput(fs, "out"), "out", size);
     w.WriteLine("ab");
     w.WriteLine("");
     w.Write("c");
@@ -150,12 +145,11 @@ TEST(TextWriterTest, EndsLinesWithCrLfWhateverTheBuffer) {
 
 TEST(TextWriterTest, FlushHandsOverWhatWasBuffered) {
   MemoryFileSystem fs;
-  int errnum = 0;
   TextWriter w;
-  w.Attach(fs.OpenForWrite("out", &errnum), "out");
+  w.Attach(testing::OpenOutput(fs, "out"), "out");
   w.WriteLine("ab");
   w.Flush();
-  EXPECT_EQ(fs.Get("out"), "ab\r\n");
+  EXPECT_EQ(fs.Written("out"), "ab\r\n");
   EXPECT_TRUE(w.Close().ok());
 }
 
@@ -166,9 +160,8 @@ TEST(TextWriterTest, WriteFaultIsAnIoErrorWithTheName) {
       SCOPED_TRACE("fault at byte " + std::to_string(at) + ", buffer of " + std::to_string(size));
       MemoryFileSystem fs;
       fs.faults().write_at["dir/OUT.TXT"] = at;
-      int errnum = 0;
       TextWriter w;
-      w.Attach(fs.OpenForWrite("dir/OUT.TXT", &errnum), "dir/OUT.TXT", size);
+      w.Attach(testing::OpenOutput(fs, "dir/OUT.TXT"), "dir/OUT.TXT", size);
       w.WriteLine("abc");
       w.WriteLine("defgh");
       const Status closed = w.Close();
@@ -176,7 +169,8 @@ TEST(TextWriterTest, WriteFaultIsAnIoErrorWithTheName) {
       EXPECT_EQ(closed.code(), Status::Code::kIoError);
       EXPECT_EQ(closed.errnum(), ENOSPC);
       EXPECT_EQ(closed.file(), "dir/OUT.TXT");
-      EXPECT_EQ(fs.Get("dir/OUT.TXT"), expected.substr(0, at)) << "nothing past the fault";
+      EXPECT_EQ(fs.Written("dir/OUT.TXT"), expected.substr(0, at)) << "nothing past the fault";
+      EXPECT_FALSE(fs.Exists("dir/OUT.TXT")) << "a file that failed is not kept";
       EXPECT_EQ(fs.open_files(), 0);
     }
   }
@@ -185,9 +179,8 @@ TEST(TextWriterTest, WriteFaultIsAnIoErrorWithTheName) {
 TEST(TextWriterTest, NothingIsWrittenAfterAFault) {
   MemoryFileSystem fs;
   fs.faults().write_at["out"] = 2;
-  int errnum = 0;
   TextWriter w;
-  w.Attach(fs.OpenForWrite("out", &errnum), "out", 1);
+  w.Attach(testing::OpenOutput(fs, "out"), "out", 1);
   w.WriteLine("abc");
   ASSERT_TRUE(w.failed());
   const Status first = w.status();
@@ -195,20 +188,20 @@ TEST(TextWriterTest, NothingIsWrittenAfterAFault) {
   w.Flush();
   EXPECT_EQ(w.status().errnum(), first.errnum());
   EXPECT_EQ(w.Close().code(), Status::Code::kIoError);
-  EXPECT_EQ(fs.Get("out"), "ab");
+  EXPECT_EQ(fs.Written("out"), "ab");
 }
 
 TEST(TextWriterTest, CloseFaultIsReported) {
   MemoryFileSystem fs;
   fs.faults().fail_close.insert("out");
-  int errnum = 0;
   TextWriter w;
-  w.Attach(fs.OpenForWrite("out", &errnum), "out");
+  w.Attach(testing::OpenOutput(fs, "out"), "out");
   w.WriteLine("a");
   const Status closed = w.Close();
   EXPECT_EQ(closed.code(), Status::Code::kIoError);
   EXPECT_EQ(closed.errnum(), EIO);
-  EXPECT_EQ(fs.Get("out"), "a\r\n");
+  EXPECT_EQ(fs.Written("out"), "a\r\n");
+  EXPECT_FALSE(fs.Exists("out")) << "a file that failed to close does not take its name";
   EXPECT_EQ(fs.open_files(), 0);
 }
 

@@ -459,12 +459,12 @@ std::vector<WrapSetting> WrapSettings() {
 class StringOutput : public OutputFile {
  public:
   explicit StringOutput(std::string* text) : text_(text) {}
-  int Write(const char* data, size_t n) override {
+  Status Write(const char* data, size_t n) override {
     text_->append(data, n);
-    return 0;
+    return Status();
   }
-  int Flush() override { return 0; }
-  int Close() override { return 0; }
+  Status Flush() override { return Status(); }
+  Status Close() override { return Status(); }
 
  private:
   std::string* text_;

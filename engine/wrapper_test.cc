@@ -34,9 +34,8 @@ Wrapped Wrap(const iniT& ini, std::string_view line, PostRunState state = {}) {
   e.orgIni = e.curIni = ini;
   e.jobName = "TEST.MPP";
   e.firstReport = true;
-  int errnum = 0;
-  e.outFile.Attach(fs.OpenForWrite("out", &errnum), "out");
-  e.errFile.Attach(fs.OpenForWrite("err", &errnum), "err");
+  e.outFile.Attach(testing::OpenOutput(fs, "out"), "out");
+  e.errFile.Attach(testing::OpenOutput(fs, "err"), "err");
   e.lineBuf.assign(line);
   e.lineBuf.push_back('\0');
   if (state.inLine == 0) state.inLine = kInLine;

@@ -220,23 +220,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            : quillox::texts::kCannotOpenForWrite) +
           fault_file;
       FUZZ_CHECK(host.warnings[0] == expected, host.warnings[0]);
-      // What was opened before stays as it was created: an empty output
-      // file when only the error file failed, nothing when the input did.
-      FUZZ_CHECK(fs.Exists(kOutput) == (fault_file == kError), fault_file);
-      if (fs.Exists(kOutput)) FUZZ_CHECK(fs.Get(kOutput).empty(), fs.Get(kOutput));
+      // Nothing takes its name: the output is written whole or not at all.
+      FUZZ_CHECK(!fs.Exists(kOutput), fault_file);
       FUZZ_CHECK(!fs.Exists(kError), fault_file);
       return 0;
     }
     case Status::Code::kIoError: {
       const bool capped = (status.file() == kOutput || status.file() == kError) &&
-                          fs.Get(status.file()).size() == kWriteCap;
+                          fs.Written(status.file()).size() == kWriteCap;
       FUZZ_CHECK(
           capped || (fault != Fault::kNone && fault != Fault::kOpen && status.file() == fault_file),
           status.file());
       FUZZ_CHECK(status.errnum() != 0, status.file());
       FUZZ_CHECK(host.warnings.empty(), host.warnings.front());
-      // The error file stays after an error, even when empty.
-      FUZZ_CHECK(fs.Exists(kError), status.file());
+      // The error file stays after an error, even when empty, unless it
+      // could not be closed itself; the output is kept only after a good run.
+      FUZZ_CHECK(fs.Exists(kError) || (fault == Fault::kClose && fault_file == kError),
+                 status.file());
+      FUZZ_CHECK(!fs.Exists(kOutput), status.file());
       break;
     }
   }
@@ -244,14 +245,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Whole lines everywhere, except in a file whose write the fault cut.
   const auto cut = [&](const char* name) {
     return status.code() == Status::Code::kIoError && status.file() == name &&
-           (fault == Fault::kWrite || fs.Get(name).size() == kWriteCap);
+           (fault == Fault::kWrite || fs.Written(name).size() == kWriteCap);
   };
   if (!cut(kOutput)) {
-    FUZZ_CHECK(fs.Exists(kOutput), kOutput);
+    FUZZ_CHECK(fs.Exists(kOutput) == status.ok(), kOutput);
     // @incn copies a line piece by piece as it reads it: a read error
     // leaves the first pieces of that line, without a line end.
     const bool read_cut = status.code() == Status::Code::kIoError && fault == Fault::kRead;
-    const std::vector<std::string> lines = CheckCrLfLines(fs.Get(kOutput), read_cut);
+    const std::vector<std::string> lines = CheckCrLfLines(fs.Written(kOutput), read_cut);
     if (well_formed) {
       for (const std::string& line : lines) FUZZ_CHECK(quillox::fuzz::WellFormed(line), line);
     }
@@ -276,8 +277,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // buffer sooner, after fewer lines.
   const bool full = !status.ok() || !reference.status.ok();
   for (const char* name : {kOutput, kError}) {
-    const std::string got = fs.Exists(name) ? fs.Get(name) : "";
-    const std::string want = reference.fs.Exists(name) ? reference.fs.Get(name) : "";
+    // What each run wrote, kept or not.
+    const std::string got = fs.Written(name);
+    const std::string want = reference.fs.Written(name);
     if (fault == Fault::kNone && full) {
       FUZZ_CHECK(IsPrefix(got, want) || IsPrefix(want, got), got);
     } else if (fault == Fault::kNone) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/post_run.h"
 #include "engine/pri_run.h"
 #include "engine/run_state.h"
 #include "fuzz/fuzz_util.h"
@@ -60,11 +61,21 @@ void CheckReconstruction(std::string_view input, std::string_view output, const 
       depth = d;
     }
     FUZZ_CHECK(o < out.size(), line);
-    FUZZ_CHECK(out[o] == body, out[o]);
+    // A line the post run would obey gets one blank in front; every other
+    // line comes out as it went in.
+    std::string scratch;
+    const bool directive = quillox::IsDirectiveLine(body, scratch);
+    std::string_view text = out[o];
+    if (directive) {
+      FUZZ_CHECK(!text.empty() && text[0] == ' ', out[o]);
+      text.remove_prefix(1);
+    }
+    FUZZ_CHECK(text == body, out[o]);
+    FUZZ_CHECK(!quillox::IsDirectiveLine(out[o], scratch), out[o]);
     // Putting the marks back gives the input line.
     std::string rebuilt;
     for (int64_t i = 0; i < d; ++i) rebuilt += refs;
-    rebuilt += out[o];
+    rebuilt += text;
     FUZZ_CHECK(rebuilt == line, line);
     if (out[o].empty()) depth = -1;
     ++o;
@@ -129,9 +140,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(fs.Exists(kOutput) == false, status.file());
       break;
     case quillox::Status::Code::kIoError:
+      FUZZ_CHECK(!fs.Exists(kOutput), status.file());  // kept only after a good run
       FUZZ_CHECK(fault_kind >= 4 && fault_kind <= 6 && status.file() == fault_file, status.file());
       FUZZ_CHECK(host.warnings.empty(), host.warnings.front());
-      if (fault_kind != 5) quillox::fuzz::CheckCrLfLines(fs.Get(kOutput));
+      if (fault_kind != 5) quillox::fuzz::CheckCrLfLines(fs.Written(kOutput));
       // What was written is the start of what the run without the fault
       // writes: no piece of a line cut by the read error.
       {
@@ -144,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quillox::SetJobName(clean, kInput);
         FUZZ_CHECK(quillox::PriRun(clean).ok(), input);
         const std::string& want = clean_fs.Get(kOutput);
-        const std::string& got = fs.Get(kOutput);
+        const std::string& got = fs.Written(kOutput);
         FUZZ_CHECK(got.size() <= want.size() && want.compare(0, got.size(), got) == 0, got);
       }
       break;

@@ -11,9 +11,9 @@ class SharedInput : public InputFile {
     ++use_.readers;
   }
   ~SharedInput() override { Close(); }
-  long Read(char* buf, size_t n, int* errnum) override { return file_->Read(buf, n, errnum); }
-  int Close() override {
-    if (closed_) return 0;
+  Status Read(char* buf, size_t n, size_t* got) override { return file_->Read(buf, n, got); }
+  Status Close() override {
+    if (closed_) return Status();
     closed_ = true;
     --use_.readers;
     return file_->Close();
@@ -31,14 +31,20 @@ class SharedOutput : public OutputFile {
       : file_(std::move(file)), use_(use) {
     ++use_.writers;
   }
-  ~SharedOutput() override { Close(); }
-  int Write(const char* data, size_t n) override { return file_->Write(data, n); }
-  int Flush() override { return file_->Flush(); }
-  int Close() override {
-    if (closed_) return 0;
+  ~SharedOutput() override { Discard(); }
+  Status Write(const char* data, size_t n) override { return file_->Write(data, n); }
+  Status Flush() override { return file_->Flush(); }
+  Status Close() override {
+    if (closed_) return Status();
     closed_ = true;
     --use_.writers;
     return file_->Close();
+  }
+  void Discard() override {
+    if (closed_) return;
+    closed_ = true;
+    --use_.writers;
+    file_->Discard();
   }
 
  private:
@@ -47,26 +53,20 @@ class SharedOutput : public OutputFile {
   bool closed_ = false;
 };
 
-std::unique_ptr<InputFile> SharingFileSystem::OpenForRead(std::string_view name, int* errnum) {
+Status SharingFileSystem::OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) {
   Use& use = open_[std::string(name)];
-  if (use.writers > 0) {
-    *errnum = EBUSY;
-    return nullptr;
-  }
-  auto file = base_.OpenForRead(name, errnum);
-  if (file == nullptr) return nullptr;
-  return std::make_unique<SharedInput>(std::move(file), use);
+  if (use.writers > 0) return Status::IoError(name, EBUSY);
+  const Status status = base_.OpenForRead(name, file);
+  if (status.ok()) *file = std::make_unique<SharedInput>(std::move(*file), use);
+  return status;
 }
 
-std::unique_ptr<OutputFile> SharingFileSystem::OpenForWrite(std::string_view name, int* errnum) {
+Status SharingFileSystem::OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) {
   Use& use = open_[std::string(name)];
-  if (use.readers > 0 || use.writers > 0) {
-    *errnum = EBUSY;
-    return nullptr;
-  }
-  auto file = base_.OpenForWrite(name, errnum);
-  if (file == nullptr) return nullptr;
-  return std::make_unique<SharedOutput>(std::move(file), use);
+  if (use.writers > 0) return Status::IoError(name, EBUSY);
+  const Status status = base_.OpenForWrite(name, file);
+  if (status.ok()) *file = std::make_unique<SharedOutput>(std::move(*file), use);
+  return status;
 }
 
 }  // namespace quillox::fuzz

@@ -1,8 +1,8 @@
 // A FileSystem that passes every call to another one and refuses, with
-// EBUSY, to open a file for reading while it is open for writing, or for
-// writing while it is open at all. The engine's own file system on disk
-// (PosixFileSystem) does the same with locks; the in-memory one of the tests
-// does not, so the fuzz targets put this in front of it.
+// EBUSY, to open a file for reading while its new content is being written,
+// or for writing twice at once. The engine's own file system on disk
+// (PosixFileSystem) refuses the same; the in-memory one of the tests does
+// not, so the fuzz targets put this in front of it.
 #ifndef QUILLOX_FUZZ_SHARING_FILE_SYSTEM_H_
 #define QUILLOX_FUZZ_SHARING_FILE_SYSTEM_H_
 
@@ -11,18 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "engine/text_file.h"
+#include "engine/file_system.h"
 
 namespace quillox::fuzz {
 
-class SharingFileSystem : public FileSystem {
+class SharingFileSystem : public FileSystemWrapper {
  public:
   // `base` must outlive this object and every file it opened.
-  explicit SharingFileSystem(FileSystem& base) : base_(base) {}
+  explicit SharingFileSystem(FileSystem& base) : FileSystemWrapper(base), base_(base) {}
 
-  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
-  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override;
-  void DeleteIfEmpty(std::string_view name) override { base_.DeleteIfEmpty(name); }
+  Status OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) override;
+  Status OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) override;
 
  private:
   friend class SharedInput;

@@ -14,26 +14,20 @@ std::optional<std::string> EngineFileName(std::string_view native_name) {
   return Utf8ToSjis(native_name);
 }
 
-std::unique_ptr<InputFile> NativeFileSystem::OpenForRead(std::string_view name, int* errnum) {
+Status NativeFileSystem::OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) {
   const auto native = NativeFileName(name);
-  if (!native) {
-    *errnum = EILSEQ;
-    return nullptr;
-  }
-  return files_.OpenForRead(*native, errnum);
+  if (!native) return Status::IoError(name, EILSEQ);
+  return files_.OpenForRead(*native, file);
 }
 
-std::unique_ptr<OutputFile> NativeFileSystem::OpenForWrite(std::string_view name, int* errnum) {
+Status NativeFileSystem::OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) {
   const auto native = NativeFileName(name);
-  if (!native) {
-    *errnum = EILSEQ;
-    return nullptr;
-  }
-  return files_.OpenForWrite(*native, errnum);
+  if (!native) return Status::IoError(name, EILSEQ);
+  return files_.OpenForWrite(*native, file);
 }
 
-void NativeFileSystem::DeleteIfEmpty(std::string_view name) {
-  if (const auto native = NativeFileName(name)) files_.DeleteIfEmpty(*native);
+void NativeFileSystem::Remove(std::string_view name) {
+  if (const auto native = NativeFileName(name)) files_.Remove(*native);
 }
 
 }  // namespace quillox

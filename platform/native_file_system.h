@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/text_file.h"
+#include "engine/file_system.h"
 #include "platform/posix_file_system.h"
 
 namespace quillox {
@@ -22,9 +22,9 @@ std::optional<std::string> EngineFileName(std::string_view native_name);
 
 class NativeFileSystem : public FileSystem {
  public:
-  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
-  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override;
-  void DeleteIfEmpty(std::string_view name) override;
+  Status OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) override;
+  Status OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) override;
+  void Remove(std::string_view name) override;
 
  private:
   PosixFileSystem files_;

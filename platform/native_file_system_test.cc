@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/text_file.h"
+
 namespace quillox {
 namespace {
 
@@ -22,10 +24,10 @@ class NativeFileSystemTest : public ::testing::Test {
 
   std::string Read(std::string_view sjis_name) {
     NativeFileSystem files;
-    int errnum = 0;
     TextReader reader;
-    auto in = files.OpenForRead(sjis_name, &errnum);
-    if (in == nullptr) return "open failed: " + std::to_string(errnum);
+    std::unique_ptr<InputFile> in;
+    const Status opened = files.OpenForRead(sjis_name, &in);
+    if (!opened.ok()) return "open failed: " + std::to_string(opened.errnum());
     reader.Attach(std::move(in), sjis_name);
     std::string line;
     reader.ReadLine(line);
@@ -47,17 +49,18 @@ TEST_F(NativeFileSystemTest, RefusesDirectoriesAndUnconvertibleNames) {
   EXPECT_EQ(Read(dir_.string() + "/\x82"), "open failed: " + std::to_string(EILSEQ));
 }
 
-TEST_F(NativeFileSystemTest, DeleteIfEmptyRemovesOnlyEmptyRegularFiles) {
-  std::ofstream(dir_ / "empty.err").close();
-  std::ofstream(dir_ / "full.err") << "x";
-  fs::create_symlink("/dev/null", dir_ / "device.err");
+TEST_F(NativeFileSystemTest, WritesAndRemovesUnderTheUtf8Name) {
+  const std::string sjis = dir_.string() + "/\x89\xba\x8f\x91\x82\xab.TXT";  // 下書き.TXT
+  const fs::path native = dir_ / "\xe4\xb8\x8b\xe6\x9b\xb8\xe3\x81\x8d.TXT";
   NativeFileSystem files;
-  for (const char* name : {"empty.err", "full.err", "device.err"}) {
-    files.DeleteIfEmpty((dir_ / name).string());
-  }
-  EXPECT_FALSE(fs::exists(dir_ / "empty.err"));
-  EXPECT_TRUE(fs::exists(dir_ / "full.err"));
-  EXPECT_TRUE(fs::is_symlink(dir_ / "device.err"));
+  std::unique_ptr<OutputFile> out;
+  ASSERT_TRUE(files.OpenForWrite(sjis, &out).ok());
+  ASSERT_TRUE(out->Write("new\r\n", 5).ok());
+  ASSERT_TRUE(out->Close().ok());
+  EXPECT_EQ(Read(sjis), "new");
+  EXPECT_TRUE(fs::exists(native));
+  files.Remove(sjis);
+  EXPECT_FALSE(fs::exists(native));
 }
 
 }  // namespace

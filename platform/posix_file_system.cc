@@ -1,7 +1,7 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,79 +17,166 @@ namespace {
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
-// Takes an advisory lock of `kind` (LOCK_SH to read, LOCK_EX to write) on
-// `fd`. A file that is locked against it, by this process under any name or
-// by another one, is busy: `fd` is closed and EBUSY reported. A file system
-// without locks does not stop the open.
-bool LockOrBusy(int fd, int kind, int* errnum) {
-  if (::flock(fd, kind | LOCK_NB) == 0 || errno != EWOULDBLOCK) return true;
-  ::close(fd);
-  *errnum = EBUSY;
-  return false;
+// The key under which a name is known while it is replaced: absolute, with
+// every link of its directories resolved. A link under the name itself is
+// not followed: the link is what gets replaced, not the file it names.
+std::string ReplaceKey(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::absolute(name, ec).lexically_normal();
+  const std::filesystem::path dir = std::filesystem::weakly_canonical(path.parent_path(), ec);
+  return ec ? path.string() : (dir / path.filename()).string();
 }
 
-// Files are opened with O_NONBLOCK, so that opening a FIFO without a peer
-// fails (for writing) or finds an empty file (for reading) instead of
-// waiting forever; reads and writes then block as usual.
-void ClearNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK); }
+// The key of a name to read: every link resolved, so that any path that
+// reaches a name being replaced finds its key.
+std::string ReadKey(const std::string& name) {
+  std::error_code ec;
+  const std::filesystem::path path = std::filesystem::weakly_canonical(name, ec);
+  return ec ? ReplaceKey(name) : path.string();
+}
+
+// The permission bits of a file created now with 0666: what the umask lets
+// through. Read once; umask can only be read by setting it.
+mode_t NewFileMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
 
 }  // namespace
 
-std::unique_ptr<InputFile> PosixFileSystem::OpenForRead(std::string_view name, int* errnum) {
+// The new content of a name, in a hidden file beside it.
+class ReplacingFile : public OutputFile {
+ public:
+  ReplacingFile(std::FILE* f, std::string temp, std::string name, std::string key,
+                std::shared_ptr<std::set<std::string>> replacing)
+      : f_(f),
+        temp_(std::move(temp)),
+        name_(std::move(name)),
+        key_(std::move(key)),
+        replacing_(std::move(replacing)) {
+    replacing_->insert(key_);
+  }
+  ~ReplacingFile() override { Discard(); }
+
+  Status Write(const char* data, size_t n) override {
+    errno = 0;
+    if (std::fwrite(data, 1, n, f_) != n) return Status::IoError(name_, ErrnoOr(EIO));
+    return Status();
+  }
+
+  Status Flush() override {
+    errno = 0;
+    if (std::fflush(f_) != 0) return Status::IoError(name_, ErrnoOr(EIO));
+    return Status();
+  }
+
+  Status Close() override {
+    if (f_ == nullptr) return Status();
+    Status status = Flush();
+    // On disk before the rename, so that a crash leaves the old file or
+    // the whole new one, never an empty one.
+    errno = 0;
+    if (status.ok() && ::fsync(::fileno(f_)) != 0 && errno != EINVAL && errno != EROFS) {
+      status = Status::IoError(name_, ErrnoOr(EIO));
+    }
+    errno = 0;
+    if (std::fclose(f_) != 0 && status.ok()) status = Status::IoError(name_, ErrnoOr(EIO));
+    f_ = nullptr;
+    errno = 0;
+    if (status.ok() && std::rename(temp_.c_str(), name_.c_str()) != 0) {
+      status = Status::IoError(name_, ErrnoOr(EIO));
+    }
+    if (!status.ok()) ::unlink(temp_.c_str());
+    replacing_->erase(key_);
+    return status;
+  }
+
+  void Discard() override {
+    if (f_ == nullptr) return;
+    std::fclose(f_);
+    f_ = nullptr;
+    ::unlink(temp_.c_str());
+    replacing_->erase(key_);
+  }
+
+ private:
+  std::FILE* f_;
+  std::string temp_;
+  std::string name_;
+  std::string key_;
+  std::shared_ptr<std::set<std::string>> replacing_;
+};
+
+PosixFileSystem::PosixFileSystem() : replacing_(std::make_shared<std::set<std::string>>()) {}
+PosixFileSystem::~PosixFileSystem() = default;
+
+Status PosixFileSystem::OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) {
   const std::string path(name);
-  // The C library opens a directory for reading and fails only at the first
-  // read; a directory is no text file, so it is refused here.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    *errnum = EISDIR;
-    return nullptr;
+  if (!replacing_->empty() && replacing_->count(ReadKey(path))) {
+    return Status::IoError(name, EBUSY);
   }
   errno = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *errnum = ErrnoOr(ENOENT);
-    return nullptr;
+  // Opened without waiting, so that a FIFO without a peer does not hang the
+  // open; it is refused below like every file that is not regular.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Status::IoError(name, ErrnoOr(ENOENT));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int reason = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    ::close(fd);
+    return Status::IoError(name, reason);
   }
-  // A file open for writing is not opened for reading, as Windows refuses
-  // it too: an @incn of the run's own output would read what it writes,
-  // forever. The shared lock stays while the file is read.
-  if (!LockOrBusy(fd, LOCK_SH, errnum)) return nullptr;
-  ClearNonBlocking(fd);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::FILE* f = ::fdopen(fd, "rb");
   if (f == nullptr) {
-    *errnum = ErrnoOr(EIO);
+    const int reason = ErrnoOr(EIO);
     ::close(fd);
-    return nullptr;
+    return Status::IoError(name, reason);
   }
-  return AdoptInputStream(f);
+  *file = AdoptInputStream(f, name);
+  return Status();
 }
 
-std::unique_ptr<OutputFile> PosixFileSystem::OpenForWrite(std::string_view name, int* errnum) {
-  errno = 0;
-  // Not truncated before the lock is had: a file that is being read (the
-  // input itself, under another name) or written stays as it is.
-  const int fd =
-      ::open(std::string(name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    *errnum = ErrnoOr(EIO);
-    return nullptr;
-  }
-  if (!LockOrBusy(fd, LOCK_EX, errnum)) return nullptr;
-  ClearNonBlocking(fd);
+Status PosixFileSystem::OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) {
+  const std::string path(name);
+  mode_t mode = NewFileMode();
   struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return Status::IoError(name, EISDIR);
+    if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+  }
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return Status::IoError(name, EISDIR);
+  // A hidden name that no run writes; mkostemp makes it unique.
+  std::string temp = dir + "." + base + ".XXXXXX";
   errno = 0;
-  if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
-    *errnum = ErrnoOr(EIO);
-    ::close(fd);
-    return nullptr;
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return Status::IoError(name, ErrnoOr(EIO));
+  if (::fchmod(fd, mode) != 0) {
+    // A file system without permission bits keeps its own; not a failure.
   }
   std::FILE* f = ::fdopen(fd, "wb");
   if (f == nullptr) {
-    *errnum = ErrnoOr(EIO);
+    const int reason = ErrnoOr(EIO);
     ::close(fd);
-    return nullptr;
+    ::unlink(temp.c_str());
+    return Status::IoError(name, reason);
   }
-  return AdoptOutputStream(f);
+  std::setvbuf(f, nullptr, _IONBF, 0);  // the writers buffer for themselves
+  *file = std::make_unique<ReplacingFile>(f, std::move(temp), path, ReplaceKey(path), replacing_);
+  return Status();
+}
+
+void PosixFileSystem::Remove(std::string_view name) {
+  const std::string path(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
 }
 
 }  // namespace quillox

@@ -1,28 +1,46 @@
-// The file system of the programs on POSIX systems: names are used as they
-// are (NativeFileSystem converts them first), and a run is kept from
-// reading its own output or emptying its own input.
+// The file system of the programs on POSIX systems. Names are used as they
+// are (NativeFileSystem converts them first).
 //
-// A file open for writing cannot be opened again, nor one open for reading
-// be opened for writing (EBUSY), whatever name reaches it, as Windows
-// refuses it too: otherwise an @incn of the run's own output would read
-// what it writes, forever. Files are opened without waiting, so a FIFO
-// without a peer is empty (reading) or refused (writing) instead of
-// hanging the run. A directory is refused for reading.
+// Reading takes regular files only: a directory, device, FIFO or socket is
+// refused at once, so that an include of /dev/zero or a FIFO without a
+// peer can neither run forever nor hang the run.
+//
+// Writing never touches the file under the name until the new content is
+// complete: it goes to a new hidden file in the same directory, which Close
+// flushes to disk and renames over the name (a symbolic or hard link under
+// the name is replaced, never written through; an earlier file's
+// permission bits are kept). Discard, or a failure, removes the new file
+// and leaves the old one as it was.
+//
+// While a name is being replaced, reading it (under any path that resolves
+// to it) is refused with EBUSY, so a run never reads the file it is about
+// to replace.
 #ifndef QUILLOX_PLATFORM_POSIX_FILE_SYSTEM_H_
 #define QUILLOX_PLATFORM_POSIX_FILE_SYSTEM_H_
 
-#include "engine/text_file.h"
+#include <memory>
+#include <set>
+#include <string>
+
+#include "engine/file_system.h"
 
 namespace quillox {
 
 class PosixFileSystem : public FileSystem {
  public:
-  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
-  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override;
-  void DeleteIfEmpty(std::string_view name) override { files_.DeleteIfEmpty(name); }
+  PosixFileSystem();
+  ~PosixFileSystem() override;
+
+  Status OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) override;
+  Status OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) override;
+  void Remove(std::string_view name) override;
 
  private:
-  StdFileSystem files_;
+  friend class ReplacingFile;
+
+  // Absolute paths, links resolved, of the names being replaced now; shared
+  // with the open output files, which may outlive this object.
+  std::shared_ptr<std::set<std::string>> replacing_;
 };
 
 }  // namespace quillox

@@ -1,5 +1,7 @@
-// Real files through the platform's file system: a run never reads its own
-// output, never empties its own input, and never waits for a FIFO.
+// Real files through the platform's file system: outputs are replaced whole
+// or not at all, links under an output name are replaced, never written
+// through, a run never reads the file it is about to replace, and only
+// regular files are read.
 #include "platform/posix_file_system.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -102,47 +105,109 @@ TEST_F(RealFilesTest, IncludingTheRunsOwnFilesFindsNoFile) {
   }
 }
 
-TEST_F(RealFilesTest, AnOutputThatIsTheInputUnderAnotherNameLeavesTheInput) {
+TEST_F(RealFilesTest, AnOutputNameThatLinksToAnotherFileIsReplacedNotWrittenThrough) {
   const std::string mail = "> quoted\r\ntext\r\n";
-  Put("MAIL.TXT", mail);
-  std::filesystem::create_symlink(dir_ + "MAIL.TXT", dir_ + "MAIL.OUT");
-  SetJobName(engine_, "MAIL.TXT");
-  const Status status = PriRun(engine_);
-  EXPECT_EQ(status.code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(status.file(), dir_ + "MAIL.OUT");
-  ASSERT_EQ(host_.warnings.size(), 1u);
-  EXPECT_EQ(host_.warnings[0], texts::kCannotOpenForWrite + dir_ + "MAIL.OUT");
-  EXPECT_EQ(Get("MAIL.TXT"), mail);
+  struct Case {
+    const char* name;
+    bool hard;
+  };
+  for (const Case& c : {Case{"symbolic", false}, Case{"hard", true}}) {
+    SCOPED_TRACE(c.name);
+    Put("MAIL.TXT", mail);
+    std::filesystem::remove(dir_ + "MAIL.OUT");
+    if (c.hard) {
+      std::filesystem::create_hard_link(dir_ + "MAIL.TXT", dir_ + "MAIL.OUT");
+    } else {
+      std::filesystem::create_symlink(dir_ + "MAIL.TXT", dir_ + "MAIL.OUT");
+    }
+    SetJobName(engine_, "MAIL.TXT");
+    const Status status = PriRun(engine_);
+    ASSERT_TRUE(status.ok()) << status.file() << ": " << status.Description();
+    EXPECT_EQ(Get("MAIL.TXT"), mail);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_ + "MAIL.OUT"));
+    EXPECT_EQ(Get("MAIL.OUT"), "@~2\r\n quoted\r\n@~1\r\ntext\r\n");
+  }
 }
 
-TEST_F(RealFilesTest, AnErrorFileThatIsTheOutputIsNotOpenedTwice) {
-  Put("TEST.MPP", "text\r\n");
-  Put("TEST.TXT", "old output\r\n");
-  std::filesystem::create_symlink(dir_ + "TEST.TXT", dir_ + "TEST.ERR");
+TEST_F(RealFilesTest, OutputAndErrorNamesThatLinkToIncludedFilesLeaveThem) {
+  Put("SIGN.MPP", "signature\r\n");
+  Put("TEST.MPP", "text\r\n@incn(SIGN.MPP)\r\n@incl(NONE.MPP)\r\n");
+  std::filesystem::create_symlink(dir_ + "SIGN.MPP", dir_ + "TEST.TXT");
+  std::filesystem::create_symlink(dir_ + "TEST.MPP", dir_ + "TEST.ERR");
   SetJobName(engine_, "TEST.MPP");
   const Status status = PostRun(engine_);
-  EXPECT_EQ(status.code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(status.file(), dir_ + "TEST.ERR");
-  EXPECT_EQ(Get("TEST.TXT"), "") << "the output file is created empty before the error file";
-  EXPECT_EQ(Get("TEST.MPP"), "text\r\n");
+  ASSERT_TRUE(status.ok()) << status.file() << ": " << status.Description();
+  EXPECT_EQ(Get("SIGN.MPP"), "signature\r\n");
+  EXPECT_EQ(Get("TEST.MPP"), "text\r\n@incn(SIGN.MPP)\r\n@incl(NONE.MPP)\r\n");
+  EXPECT_EQ(Get("TEST.TXT"), "text\r\nsignature\r\n");
+  EXPECT_NE(Get("TEST.ERR").find(texts::kInclMissing), std::string::npos);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ + "TEST.TXT"));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ + "TEST.ERR"));
 }
 
-TEST_F(RealFilesTest, AFifoWithoutPeerIsNoWait) {
-  // Opening a FIFO waits for the other end; nobody will ever open it here.
-  ASSERT_EQ(::mkfifo((dir_ + "PIPE.TXT").c_str(), 0600), 0);
-  Put("TEST.MPP", "a\r\n@incn(PIPE.TXT)\r\nb\r\n");
+TEST_F(RealFilesTest, AFailedRunLeavesTheEarlierOutputAndAnErrorFile) {
+  Put("TEST.TXT", "earlier output\r\n");
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  Put("TEST.MPP", big);
+  // A full disk for every file written from here on.
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   SetJobName(engine_, "TEST.MPP");
-  Status status = PostRun(engine_);
-  ASSERT_TRUE(status.ok()) << status.file() << ": " << status.Description();
-  EXPECT_EQ(Get("TEST.TXT"), "a\r\nb\r\n") << "an included FIFO without writer is empty";
+  const Status status = PostRun(engine_);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(status.code(), Status::Code::kIoError);
+  EXPECT_EQ(status.errnum(), EFBIG);
+  EXPECT_EQ(Get("TEST.TXT"), "earlier output\r\n");
+  EXPECT_TRUE(Exists("TEST.ERR")) << "the failure is visible";
+  EXPECT_EQ(Get("TEST.MPP"), big);
+  // No new file is left behind.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TEST.ERR", "TEST.MPP", "TEST.TXT"}));
+}
 
-  // An output file that is a FIFO without reader cannot be opened.
-  ASSERT_EQ(::mkfifo((dir_ + "OUT.TXT").c_str(), 0600), 0);
-  Put("OUT.MPP", "text\r\n");
-  SetJobName(engine_, "OUT.MPP");
-  status = PostRun(engine_);
-  EXPECT_EQ(status.code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(status.file(), dir_ + "OUT.TXT");
+TEST_F(RealFilesTest, StaleReadOnlyFilesAreReplacedAndPermissionBitsKept) {
+  Put("TEST.MPP", "new\r\n");
+  Put("TEST.TXT", "stale\r\n");
+  Put("TEST.ERR", "stale message\r\n");
+  ASSERT_EQ(::chmod((dir_ + "TEST.TXT").c_str(), 0440), 0);
+  ASSERT_EQ(::chmod((dir_ + "TEST.ERR").c_str(), 0444), 0);
+  SetJobName(engine_, "TEST.MPP");
+  const Status status = PostRun(engine_);
+  ASSERT_TRUE(status.ok()) << status.file() << ": " << status.Description();
+  EXPECT_EQ(Get("TEST.TXT"), "new\r\n");
+  EXPECT_FALSE(Exists("TEST.ERR")) << "a good run without messages leaves no error file";
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ + "TEST.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0440u);
+}
+
+TEST_F(RealFilesTest, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(::mkfifo((dir_ + "PIPE.TXT").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir_ + "DIR.MPP");
+  Put("TEST.MPP",
+      "a\r\n@incn(PIPE.TXT)\r\n@incl(/dev/zero)\r\n@incn(/dev/urandom)\r\n@incl(DIR.MPP)\r\nb\r\n");
+  SetJobName(engine_, "TEST.MPP");
+  const Status status = PostRun(engine_);
+  ASSERT_TRUE(status.ok()) << status.file() << ": " << status.Description();
+  EXPECT_EQ(Get("TEST.TXT"), "a\r\nb\r\n");
+  const std::string errors = Get("TEST.ERR");
+  EXPECT_EQ(testing::SplitCrLf(errors).size(), 4u) << errors;
+
+  // A job on a device is refused like a missing file.
+  testing::RecordingHost host;
+  Engine device(host, fs_);
+  SetJobDir(device, "/dev/");
+  SetJobName(device, "zero");
+  EXPECT_EQ(PostRun(device).code(), Status::Code::kOpenFailed);
+  EXPECT_EQ(host.warnings, std::vector<std::string>{texts::kCannotOpenForRead + std::string("/dev/zero")});
 }
 
 TEST_F(RealFilesTest, SeveralReadersOfOneFileAreFine) {
@@ -155,7 +220,7 @@ TEST_F(RealFilesTest, SeveralReadersOfOneFileAreFine) {
   EXPECT_FALSE(Exists("TEST.ERR"));
 }
 
-TEST_F(RealFilesTest, AnExistingOutputIsEmptiedFirst) {
+TEST_F(RealFilesTest, AnExistingOutputHoldsExactlyTheNewText) {
   Put("TEST.MPP", "new\r\n");
   Put("TEST.TXT", std::string(1000, 'x'));
   SetJobName(engine_, "TEST.MPP");

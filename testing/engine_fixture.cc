@@ -111,9 +111,11 @@ std::vector<std::string> WrapOne(const iniT& settings, std::string_view line, Po
   engine.curIni = settings;
   engine.jobName = "TEST.MPP";
   engine.firstReport = true;
-  int errnum = 0;
-  engine.outFile.Attach(fs.OpenForWrite("out", &errnum), "out");
-  engine.errFile.Attach(fs.OpenForWrite("err", &errnum), "err");
+  std::unique_ptr<OutputFile> out, err;
+  EXPECT_TRUE(fs.OpenForWrite("out", &out).ok());
+  EXPECT_TRUE(fs.OpenForWrite("err", &err).ok());
+  engine.outFile.Attach(std::move(out), "out");
+  engine.errFile.Attach(std::move(err), "err");
   engine.lineBuf.assign(line);
   engine.lineBuf.push_back('\0');
   WrapLine(engine, state);

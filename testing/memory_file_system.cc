@@ -16,31 +16,24 @@ class MemoryInput : public InputFile {
   }
   ~MemoryInput() override { Close(); }
 
-  long Read(char* buf, size_t n, int* errnum) override {
-    if (pos_ >= content_.size()) {
-      if (fail_at_ <= pos_) {
-        *errnum = EIO;
-        return -1;
-      }
-      return 0;
-    }
-    if (fail_at_ <= pos_) {
-      *errnum = EIO;
-      return -1;
-    }
+  Status Read(char* buf, size_t n, size_t* got) override {
+    *got = 0;
+    if (fail_at_ <= pos_) return Status::IoError(name_, EIO);
+    if (pos_ >= content_.size()) return Status();
     size_t take = std::min(n, content_.size() - pos_);
     // Deliver the bytes before the fault; the next read fails.
     if (fail_at_ < pos_ + take) take = fail_at_ - pos_;
     std::memcpy(buf, content_.data() + pos_, take);
     pos_ += take;
-    return static_cast<long>(take);
+    *got = take;
+    return Status();
   }
 
-  int Close() override {
-    if (closed_) return 0;
+  Status Close() override {
+    if (closed_) return Status();
     closed_ = true;
     --fs_->open_files_;
-    return fs_->faults_.fail_close.count(name_) ? EIO : 0;
+    return fs_->faults_.fail_close.count(name_) ? Status::IoError(name_, EIO) : Status();
   }
 
  private:
@@ -56,27 +49,35 @@ class MemoryOutput : public OutputFile {
  public:
   MemoryOutput(MemoryFileSystem* fs, std::string name) : fs_(fs), name_(std::move(name)) {
     ++fs_->open_files_;
-    fs_->files_[name_].clear();
+    fs_->written_[name_].clear();
     auto it = fs_->faults_.write_at.find(name_);
     if (it != fs_->faults_.write_at.end()) fail_at_ = it->second;
   }
-  ~MemoryOutput() override { Close(); }
+  ~MemoryOutput() override { Discard(); }
 
-  int Write(const char* data, size_t n) override {
-    std::string& content = fs_->files_[name_];
+  Status Write(const char* data, size_t n) override {
+    std::string& content = fs_->written_[name_];
     if (content.size() + n > fail_at_) {
       content.append(data, fail_at_ - std::min(fail_at_, content.size()));
-      return ENOSPC;
+      return Status::IoError(name_, ENOSPC);
     }
     content.append(data, n);
-    return 0;
+    return Status();
   }
-  int Flush() override { return 0; }
-  int Close() override {
-    if (closed_) return 0;
+  Status Flush() override { return Status(); }
+  // The new content takes the name only when the file closes well.
+  Status Close() override {
+    if (closed_) return Status();
     closed_ = true;
     --fs_->open_files_;
-    return fs_->faults_.fail_close.count(name_) ? EIO : 0;
+    if (fs_->faults_.fail_close.count(name_)) return Status::IoError(name_, EIO);
+    fs_->files_[name_] = fs_->written_[name_];
+    return Status();
+  }
+  void Discard() override {
+    if (closed_) return;
+    closed_ = true;
+    --fs_->open_files_;
   }
 
  private:
@@ -92,41 +93,31 @@ std::vector<std::string> MemoryFileSystem::Names() const {
   return names;
 }
 
-std::unique_ptr<InputFile> MemoryFileSystem::OpenForRead(std::string_view name, int* errnum) {
+Status MemoryFileSystem::OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) {
   const std::string key(name);
   reads_.push_back(key);
-  if (directories_.count(key)) {
-    *errnum = EISDIR;
-    return nullptr;
-  }
-  if (faults_.fail_open.count(key)) {
-    *errnum = EACCES;
-    return nullptr;
-  }
+  if (directories_.count(key)) return Status::IoError(name, EISDIR);
+  if (faults_.fail_open.count(key)) return Status::IoError(name, EACCES);
   auto it = files_.find(key);
-  if (it == files_.end()) {
-    *errnum = ENOENT;
-    return nullptr;
-  }
-  return std::make_unique<MemoryInput>(this, key, it->second);
+  if (it == files_.end()) return Status::IoError(name, ENOENT);
+  *file = std::make_unique<MemoryInput>(this, key, it->second);
+  return Status();
 }
 
-std::unique_ptr<OutputFile> MemoryFileSystem::OpenForWrite(std::string_view name, int* errnum) {
+Status MemoryFileSystem::OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) {
   const std::string key(name);
-  if (directories_.count(key)) {
-    *errnum = EISDIR;
-    return nullptr;
-  }
-  if (faults_.fail_open.count(key)) {
-    *errnum = EACCES;
-    return nullptr;
-  }
-  return std::make_unique<MemoryOutput>(this, key);
+  if (directories_.count(key)) return Status::IoError(name, EISDIR);
+  if (faults_.fail_open.count(key)) return Status::IoError(name, EACCES);
+  *file = std::make_unique<MemoryOutput>(this, key);
+  return Status();
 }
 
-void MemoryFileSystem::DeleteIfEmpty(std::string_view name) {
-  auto it = files_.find(std::string(name));
-  if (it != files_.end() && it->second.empty()) files_.erase(it);
+void MemoryFileSystem::Remove(std::string_view name) { files_.erase(std::string(name)); }
+
+const std::string& MemoryFileSystem::Written(std::string_view name) const {
+  static const std::string kNone;
+  auto it = written_.find(std::string(name));
+  return it == written_.end() ? kNone : it->second;
 }
 
 }  // namespace quillox::testing

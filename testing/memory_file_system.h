@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/text_file.h"
+#include "engine/file_system.h"
 
 namespace quillox::testing {
 
@@ -40,20 +40,32 @@ class MemoryFileSystem : public FileSystem {
   // Every name passed to OpenForRead, in order.
   const std::vector<std::string>& reads() const { return reads_; }
 
-  std::unique_ptr<InputFile> OpenForRead(std::string_view name, int* errnum) override;
-  std::unique_ptr<OutputFile> OpenForWrite(std::string_view name, int* errnum) override;
-  void DeleteIfEmpty(std::string_view name) override;
+  // What the last output file of `name` was given, whether or not it took
+  // the name (a failed run discards it): the bytes a run wrote before a fault.
+  const std::string& Written(std::string_view name) const;
+
+  Status OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) override;
+  // The new content replaces the file's at a good Close, as the programs'
+  // file system does; Discard keeps the old one.
+  Status OpenForWrite(std::string_view name, std::unique_ptr<OutputFile>* file) override;
+  void Remove(std::string_view name) override;
 
  private:
   friend class MemoryInput;
   friend class MemoryOutput;
 
   std::map<std::string, std::string> files_;
+  std::map<std::string, std::string> written_;
   std::set<std::string> directories_;
   Faults faults_;
   int open_files_ = 0;
   std::vector<std::string> reads_;
 };
+
+// Opens a file that a test expects to open; null (and a test failure)
+// otherwise.
+std::unique_ptr<InputFile> OpenInput(FileSystem& fs, std::string_view name);
+std::unique_ptr<OutputFile> OpenOutput(FileSystem& fs, std::string_view name);
 
 }  // namespace quillox::testing
 

@@ -26,41 +26,52 @@ SettingsCheck ValidateSettings(MainFormFields& fields, bool tag_jump) {
   for (std::string* ext : extensions) *ext = AsciiUpper(*ext);
 
   SettingsCheck check;
+  const auto refuse = [&check](const char* message, const char* keys) {
+    check.messages.emplace_back(message);
+    check.keys.emplace_back(keys);
+  };
   struct Presence {
     const std::string& text;
     const char* message;
+    const char* key;
   };
   for (const Presence& p : std::array<Presence, 6>{{
-           {fields.Epriin, texts::kPriInExtEmpty},
-           {fields.Epriout, texts::kPriOutExtEmpty},
-           {fields.Epostin, texts::kPostInExtEmpty},
-           {fields.Epostout, texts::kPostOutExtEmpty},
-           {fields.Eerrout, texts::kErrorOutExtEmpty},
-           {fields.Erefs, texts::kReferEmpty},
+           {fields.Epriin, texts::kPriInExtEmpty, "PriFileInExt"},
+           {fields.Epriout, texts::kPriOutExtEmpty, "PriFileOutExt"},
+           {fields.Epostin, texts::kPostInExtEmpty, "PostFileInExt"},
+           {fields.Epostout, texts::kPostOutExtEmpty, "PostFileOutExt"},
+           {fields.Eerrout, texts::kErrorOutExtEmpty, "ErrorFileOutExt"},
+           {fields.Erefs, texts::kReferEmpty, "Refer"},
        }}) {
-    if (p.text.empty()) check.messages.emplace_back(p.message);
+    if (p.text.empty()) refuse(p.message, p.key);
   }
 
   struct Distinct {
     const std::string& a;
     const std::string& b;
     const char* message;
+    const char* keys;
   };
   for (const Distinct& d : std::array<Distinct, 5>{{
-           {fields.Epriin, fields.Epriout, texts::kPriInSameAsPriOut},
-           {fields.Epostin, fields.Epostout, texts::kPostInSameAsPostOut},
-           {fields.Epriin, fields.Epostin, texts::kPriInSameAsPostIn},
-           {fields.Epostout, fields.Eerrout, texts::kPostOutSameAsErrorOut},
-           {fields.Epriout, fields.Eerrout, texts::kPriOutSameAsErrorOut},
+           {fields.Epriin, fields.Epriout, texts::kPriInSameAsPriOut,
+            "PriFileInExt, PriFileOutExt"},
+           {fields.Epostin, fields.Epostout, texts::kPostInSameAsPostOut,
+            "PostFileInExt, PostFileOutExt"},
+           {fields.Epriin, fields.Epostin, texts::kPriInSameAsPostIn,
+            "PriFileInExt, PostFileInExt"},
+           {fields.Epostout, fields.Eerrout, texts::kPostOutSameAsErrorOut,
+            "PostFileOutExt, ErrorFileOutExt"},
+           {fields.Epriout, fields.Eerrout, texts::kPriOutSameAsErrorOut,
+            "PriFileOutExt, ErrorFileOutExt"},
        }}) {
-    if (d.a == d.b) check.messages.emplace_back(d.message);
+    if (d.a == d.b) refuse(d.message, d.keys);
   }
 
   int32_t tabs = 0, inds = 0, rp = 0, rpa = 0, rpm = 0;
   // && stops at the first text that is no number: one message for all.
   if (!(TextToNum(fields.Etabs, tabs) && TextToNum(fields.Einds, inds) &&
         TextToNum(fields.Erp, rp) && TextToNum(fields.Erpa, rpa) && TextToNum(fields.Erpm, rpm))) {
-    check.messages.emplace_back(texts::kBadNumber);
+    refuse(texts::kBadNumber, "TabExpandSpace, IndentSpace, Return1, ReturnRimA, ReturnRimM");
   }
   if (!check.messages.empty()) return check;
 

@@ -19,6 +19,9 @@ namespace quillox {
 struct SettingsCheck {
   std::optional<JobSettings> job;
   std::vector<std::string> messages;  // Shift_JIS; empty when `job` is set
+  // For each message, the INI keys of the settings it is about ("Refer",
+  // "PriFileInExt, PriFileOutExt").
+  std::vector<std::string> keys;
 };
 
 // Validates `fields` for a job.

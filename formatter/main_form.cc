@@ -1,0 +1,535 @@
+#include "formatter/main_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <system_error>
+
+#include "formatter/about_form.h"
+#include "formatter/cp932_validator.h"
+#include "formatter/message_boxes.h"
+#include "formatter/open_dialog.h"
+#include "formatter/qt_host.h"
+#include "formatter/report_form.h"
+#include "formatter/settings/settings_texts.h"
+#include "formatter/settings/validation.h"
+#include "formatter/sound.h"
+#include "formatter/splash.h"
+#include "formatter/window_font.h"
+#include "formatter/window_text.h"
+#include "formatter/window_texts.h"
+#include "platform/profile_file.h"
+
+namespace quillox {
+
+struct TMainForm::FieldControl {
+  const char* name;
+  QString label;
+  std::string MainFormFields::*member;
+  QLineEdit* edit;
+};
+
+namespace {
+
+struct FieldLayout {
+  const char* name;
+  const char* label;
+  int left, top, width, tab;
+  std::string MainFormFields::*member;
+};
+
+// The edit fields: control, label, place (26 pixels high), tab position.
+constexpr FieldLayout kFieldLayout[] = {
+    {"Epriin", "pri 入力拡張子", 136, 20, 81, 4, &MainFormFields::Epriin},
+    {"Epriout", "pri 出力拡張子", 384, 20, 73, 5, &MainFormFields::Epriout},
+    {"Epostin", "post 入力拡張子", 136, 60, 81, 6, &MainFormFields::Epostin},
+    {"Epostout", "post 出力拡張子", 384, 60, 73, 7, &MainFormFields::Epostout},
+    {"Etabs", "タブ展開数", 136, 112, 81, 8, &MainFormFields::Etabs},
+    {"Einds", "インデント空白数", 384, 112, 73, 9, &MainFormFields::Einds},
+    {"Erp", "改行開始位置", 112, 164, 81, 10, &MainFormFields::Erp},
+    {"Erpm", "改行許容－", 288, 165, 41, 19, &MainFormFields::Erpm},
+    {"Erpa", "改行許容＋", 432, 164, 41, 11, &MainFormFields::Erpa},
+    {"Ers", "行頭禁則文字", 112, 212, 345, 12, &MainFormFields::Ers},
+    {"Ere", "行末禁則文字", 112, 248, 345, 13, &MainFormFields::Ere},
+    {"Erefs", "参照文字", 80, 296, 121, 14, &MainFormFields::Erefs},
+    {"Eerrout", "エラー出力拡張子", 360, 296, 73, 15, &MainFormFields::Eerrout},
+};
+
+struct ButtonLayout {
+  const char* name;
+  const char* caption;
+  int top, tab;
+};
+
+// The buttons, all at left 480, 97 x 33.
+constexpr ButtonLayout kButtonLayout[] = {
+    {"FileButton", "File 指定...", 16, 2}, {"IconButton", "アイコン化", 56, 16},
+    {"SaveButton", "設定保存", 112, 1},    {"Helpbutton", "Help", 168, 18},
+    {"AboutButton", "About", 208, 0},      {"ExitButton", "終了", 288, 3},
+};
+constexpr int kCExitTab = 20;
+
+// The label of a field ends this far left of it.
+constexpr int kLabelGap = 6;
+
+// Splits a path of the file system into its directory (with the trailing
+// "/") and its file name, both in the engine's Shift_JIS; nullopt when a
+// character of the path has no Shift_JIS form.
+std::optional<std::pair<std::string, std::string>> EnginePathOf(const std::string& native) {
+  const size_t slash = native.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : native.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+  auto engine_dir = EngineFileName(dir);
+  auto engine_name = EngineFileName(name);
+  if (!engine_dir || !engine_name) return std::nullopt;
+  return std::make_pair(std::move(*engine_dir), std::move(*engine_name));
+}
+
+}  // namespace
+
+TMainForm::TMainForm(MessageBoxes& boxes, OpenDialog& open_dialog, NotificationSound& sound)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      boxes_(boxes),
+      open_dialog_(open_dialog),
+      sound_(sound),
+      quit_([] { QCoreApplication::quit(); }),
+      open_url_([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+  setObjectName("MainForm");
+  ApplyWindowFont(this);
+  setFixedSize(592, 362);
+  BuildControls();
+  setWindowState(Qt::WindowMinimized);
+  FormResize();
+}
+
+TMainForm::~TMainForm() {
+  if (drops_hooked_) qApp->removeEventFilter(this);
+}
+
+void TMainForm::BuildControls() {
+  std::vector<std::pair<int, QWidget*>> tab_order;
+  for (const FieldLayout& f : kFieldLayout) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(f.name);
+    edit->setGeometry(f.left, f.top, f.width, 26);
+    // A file dropped on a field starts a job; it never becomes its text.
+    edit->setAcceptDrops(false);
+    auto* validator = new Cp932Validator(edit);
+    edit->setValidator(validator);
+    const QString label_text = QString::fromUtf8(f.label);
+    connect(validator, &Cp932Validator::refused, this,
+            [this, label_text](const QString& chars) { ShowRefusedCharacters(label_text, chars); });
+
+    auto* label = new QLabel(label_text, this);
+    label->setObjectName(QString::fromLatin1(f.name) + QStringLiteral("Label"));
+    const int label_width = label->sizeHint().width();
+    label->setGeometry(f.left - kLabelGap - label_width, f.top, label_width, 26);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setBuddy(edit);
+
+    fields_.push_back({f.name, label_text, f.member, edit});
+    tab_order.emplace_back(f.tab, edit);
+  }
+
+  cexit_ = new QCheckBox(QStringLiteral("処理終了時にプログラムを終了する"), this);
+  cexit_->setObjectName("CExit");
+  cexit_->setGeometry(16, 336, 281, 17);
+  tab_order.emplace_back(kCExitTab, cexit_);
+
+  for (const ButtonLayout& b : kButtonLayout) {
+    auto* button = new QPushButton(QString::fromUtf8(b.caption), this);
+    button->setObjectName(b.name);
+    button->setGeometry(480, b.top, 97, 33);
+    buttons_[b.name] = button;
+    tab_order.emplace_back(b.tab, button);
+  }
+  // The default button: Enter anywhere in the window (but on another
+  // button) minimises it.
+  buttons_["IconButton"]->setDefault(true);
+
+  connect(buttons_["FileButton"], &QPushButton::clicked, this, &TMainForm::FileButtonClick);
+  connect(buttons_["IconButton"], &QPushButton::clicked, this, &TMainForm::IconButtonClick);
+  connect(buttons_["SaveButton"], &QPushButton::clicked, this, &TMainForm::SaveButtonClick);
+  connect(buttons_["Helpbutton"], &QPushButton::clicked, this, &TMainForm::HelpbuttonClick);
+  connect(buttons_["AboutButton"], &QPushButton::clicked, this, &TMainForm::AboutButtonClick);
+  connect(buttons_["ExitButton"], &QPushButton::clicked, this, &TMainForm::ExitButtonClick);
+
+  std::sort(tab_order.begin(), tab_order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (size_t i = 1; i < tab_order.size(); ++i) {
+    QWidget::setTabOrder(tab_order[i - 1].second, tab_order[i].second);
+  }
+  tab_order.front().second->setFocus();
+}
+
+QLineEdit* TMainForm::Field(const char* name) const {
+  for (const FieldControl& f : fields_) {
+    if (std::string_view(f.name) == name) return f.edit;
+  }
+  return nullptr;
+}
+
+QPushButton* TMainForm::Button(const char* name) const {
+  const auto it = buttons_.find(name);
+  return it == buttons_.end() ? nullptr : it->second;
+}
+
+void TMainForm::setBusyPanelDelay(int milliseconds) {
+  busy_panel_delay_ms_ = milliseconds;
+  if (splash_) splash_->setShowDelay(milliseconds);
+}
+
+void TMainForm::SetField(QLineEdit* edit, const std::string& sjis) {
+  const QString text = FromSjis(sjis);
+  if (edit->text() != text) edit->setText(text);
+  loaded_[edit] = {text, sjis};
+}
+
+void TMainForm::ShowFieldsOf(const MainFormFields& fields) {
+  for (const FieldControl& f : fields_) SetField(f.edit, fields.*(f.member));
+  cexit_->setChecked(fields.CExit);
+}
+
+std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
+  MainFormFields fields;
+  for (const FieldControl& f : fields_) {
+    const QString text = f.edit->text();
+    const auto loaded = loaded_.find(f.edit);
+    if (loaded != loaded_.end() && loaded->second.first == text) {
+      fields.*(f.member) = loaded->second.second;
+      continue;
+    }
+    auto sjis = ToSjis(text);
+    if (!sjis) {
+      boxes_.Show(
+          this, MessageBoxes::Kind::kWarning,
+          QStringLiteral("%1：%2%3")
+              .arg(f.label, QString::fromUtf8(texts::kFieldNotSjis), CharactersOutsideCp932(text)));
+      f.edit->setFocus();
+      return std::nullopt;
+    }
+    fields.*(f.member) = std::move(*sjis);
+  }
+  fields.CExit = cexit_->isChecked();
+  return fields;
+}
+
+void TMainForm::ShowRefusedCharacters(const QString& label, const QString& characters) {
+  // The validator may be asked several times for one input (typing, then
+  // a fix-up): one box per burst.
+  if (refusal_pending_) return;
+  refusal_pending_ = true;
+  QTimer::singleShot(0, this, [this, label, characters] {
+    boxes_.Show(
+        this, MessageBoxes::Kind::kWarning,
+        QStringLiteral("%1：%2%3").arg(label, QString::fromUtf8(texts::kFieldNotSjis), characters));
+    refusal_pending_ = false;
+  });
+}
+
+void TMainForm::FormCreate(const std::filesystem::path& executable,
+                           const std::vector<std::string>& arguments) {
+  end_after_run_ = false;
+  executable_dir_ = executable.parent_path();
+  ini_path_ = IniPathFor(executable);
+
+  ProfileFile ini;
+  const ProfileStatus loaded = ini.Load(ini_path_);
+  if (!loaded.ok()) {
+    // An INI file that exists but cannot be read: the defaults, said aloud.
+    boxes_.Show(this, MessageBoxes::Kind::kWarning,
+                QString::fromUtf8(texts::kIniUnreadable) + QLatin1Char('\n') +
+                    QString::fromLocal8Bit(loaded.Message()));
+  }
+  const FormatterSettings settings = ReadQuilloxIni(ini);
+  ShowFieldsOf(settings.fields);
+  last_fields_ = settings.fields;
+  tag_jump_ = settings.TagJump;
+
+  const auto native_dir = NativeFileName(settings.CurrentOpenDir);
+  current_open_dir_ = native_dir ? FromNative(*native_dir) : QStringLiteral(".");
+
+  if (!settings.wavefile.empty()) {
+    const auto native_wave = NativeFileName(settings.wavefile);
+    // A relative sound file lives beside the INI file.
+    wave_file_ =
+        native_wave
+            ? QDir(FromNative(executable_dir_.native())).absoluteFilePath(FromNative(*native_wave))
+            : FromSjis(settings.wavefile);
+    if (!native_wave || !sound_.Open(wave_file_)) {
+      boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kWaveFileWrong));
+      wave_file_.clear();
+    }
+  }
+
+  if (settings.RunXpos != 0 || settings.RunYpos != 0) move(settings.RunXpos, settings.RunYpos);
+
+  splash_ = std::make_unique<TSplashF>();
+  splash_->setShowDelay(busy_panel_delay_ms_);
+  eform_ = std::make_unique<TEform>();
+  host_ = std::make_unique<QtHost>(*eform_, *splash_, boxes_, this, [this] {
+    if (!wave_file_.isEmpty()) sound_.Play();
+  });
+
+  if (arguments.size() == 1) {
+    RunCommandLineFile(arguments.front());
+  } else if (arguments.size() > 1) {
+    boxes_.Show(this, MessageBoxes::Kind::kPlain, FromSjis(texts::kOneFileOnly));
+    end_after_run_ = true;
+  }
+  if (end_after_run_) return;
+
+  if (settings.RunNormal) setWindowState(windowState() & ~Qt::WindowMinimized);
+  qApp->installEventFilter(this);
+  drops_hooked_ = true;
+  SetDropsAccepted(true);
+}
+
+void TMainForm::CreateAboutForm() {
+  if (!about_) about_ = std::make_unique<TAboutForm>();
+}
+
+void TMainForm::FormResize() {
+  setWindowTitle(QString::fromUtf8((windowState() & Qt::WindowMinimized)
+                                       ? texts::kMainCaptionMinimized
+                                       : texts::kMainCaptionNormal));
+}
+
+void TMainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) FormResize();
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter presses the focused button, or else the default button.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
+      button->click();
+    } else {
+      buttons_["IconButton"]->click();
+    }
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // Closing the settings window ends the program, even with the report
+  // window still open.
+  QWidget::closeEvent(event);
+  RequestEnd();
+}
+
+void TMainForm::RequestEnd() {
+  if (quit_) quit_();
+}
+
+void TMainForm::IconButtonClick() { setWindowState(windowState() | Qt::WindowMinimized); }
+
+void TMainForm::ExitButtonClick() { RequestEnd(); }
+
+void TMainForm::SaveButtonClick() {
+  if (ini_path_.empty())
+    ini_path_ = IniPathFor(QCoreApplication::applicationFilePath().toStdString());
+  const auto fields = FieldsFromWindow();
+  if (!fields) return;
+
+  // The file as it is now, so that every line the save does not write
+  // (comments, hand-set keys, keys of other programs) stays.
+  ProfileFile ini;
+  const ProfileStatus loaded = ini.Load(ini_path_);
+  if (!loaded.ok()) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning,
+                QString::fromUtf8(texts::kIniUnreadableOnSave) + QLatin1Char('\n') +
+                    QString::fromLocal8Bit(loaded.Message()));
+    return;
+  }
+  std::optional<std::pair<int32_t, int32_t>> position;
+  if (boxes_.AskYesNo(this, FromSjis(texts::kSavePositionQuestion))) {
+    position = std::make_pair(static_cast<int32_t>(x()), static_cast<int32_t>(y()));
+  }
+  WriteQuilloxIni(ini, *fields, position);
+  const ProfileStatus saved = ini.Save(ini_path_);
+  if (!saved.ok()) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning,
+                QString::fromUtf8(texts::kSaveFailed) + QLatin1Char('\n') +
+                    QString::fromLocal8Bit(saved.Message()));
+  }
+}
+
+void TMainForm::HelpbuttonClick() {
+  const QString page = FromNative((executable_dir_ / "quillox.html").native());
+  if (!QFileInfo::exists(page)) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kHelpMissing) + page);
+    return;
+  }
+  QUrl url = QUrl::fromLocalFile(page);
+  url.setFragment(QStringLiteral("HelpMain"));
+  if (!open_url_(url)) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kHelpFailed) + page);
+  }
+}
+
+void TMainForm::AboutButtonClick() {
+  CreateAboutForm();
+  about_->exec();
+}
+
+std::optional<JobSettings> TMainForm::ValidateSettings() {
+  auto fields = FieldsFromWindow();
+  if (!fields) return std::nullopt;
+  auto job = CheckSettingsForJob(*fields, tag_jump_, *host_);
+  // The extension fields show their tidied form (leading ".", upper case)
+  // whatever the outcome.
+  ShowFieldsOf(*fields);
+  last_fields_ = *fields;
+  eform_->Flush();
+  return job;
+}
+
+TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
+                                                 const std::string& native_path) {
+  // The extension is compared with the fields' full texts (not the 4 bytes
+  // the runs keep), upper-cased; the path keeps its case.
+  Extensions by_field = job.extensions;
+  by_field.PriFileInExt = last_fields_.Epriin;
+  by_field.PostFileInExt = last_fields_.Epostin;
+  const auto engine_path = EnginePathOf(native_path);
+  if (!engine_path) {
+    boxes_.Show(
+        this, MessageBoxes::Kind::kWarning,
+        QString::fromUtf8(texts::kNameNotSjis) + QLatin1Char('\n') + FromNative(native_path));
+    return JobEnd::kRan;
+  }
+  const auto kind = JobKindOf(by_field, engine_path->second);
+  if (!kind) {
+    boxes_.Show(this, MessageBoxes::Kind::kInformation, FromSjis(texts::kNotAJobExtension));
+    return JobEnd::kRan;
+  }
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(native_path, ec);
+  splash_->BeginRun(ec ? 0 : size);
+  const Status status = RunJob(*kind, job, engine_path->first, engine_path->second, *host_, files_);
+  splash_->EndRun();
+  eform_->Flush();
+  if (status.code() == Status::Code::kIoError) {
+    boxes_.Show(this, MessageBoxes::Kind::kError,
+                QString::fromUtf8(texts::kRunIoError) + QLatin1Char('\n') +
+                    FromSjis(status.file()) + QLatin1Char('\n') +
+                    QString::fromLocal8Bit(status.Description()));
+    return JobEnd::kIoError;
+  }
+  return JobEnd::kRan;
+}
+
+bool TMainForm::EndOfJobRuleSaysEnd() const { return cexit_->isChecked() && !eform_->isVisible(); }
+
+void TMainForm::FileButtonClick() {
+  if (job_running_) return;
+  job_running_ = true;
+  buttons_["FileButton"]->setEnabled(false);
+  SetDropsAccepted(false);
+  const auto restore = qScopeGuard([this] {
+    job_running_ = false;
+    buttons_["FileButton"]->setEnabled(true);
+    SetDropsAccepted(true);
+  });
+
+  const auto job = ValidateSettings();
+  if (!job) return;
+  IconButtonClick();
+  const QString filter = QStringLiteral("%1 (*%2 *%3)")
+                             .arg(QString::fromUtf8(texts::kOpenDialogFilterName),
+                                  Field("Epriin")->text(), Field("Epostin")->text());
+  const auto chosen = open_dialog_.ChooseFile(this, current_open_dir_, filter);
+  if (!chosen) return;
+  if (StartRunByExtension(*job, NativeBytes(*chosen)) != JobEnd::kRan) return;
+  if (EndOfJobRuleSaysEnd()) RequestEnd();
+}
+
+void TMainForm::RunCommandLineFile(const std::string& native_path) {
+  job_running_ = true;
+  const auto job = ValidateSettings();
+  if (job) {
+    setWindowState(windowState() | Qt::WindowMinimized);
+    if (StartRunByExtension(*job, native_path) == JobEnd::kRan && EndOfJobRuleSaysEnd()) {
+      end_after_run_ = true;
+    }
+  }
+  job_running_ = false;
+}
+
+void TMainForm::SetDropsAccepted(bool accepted) { setAcceptDrops(accepted && drops_hooked_); }
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+    return QWidget::eventFilter(watched, event);
+  }
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || widget->window() != this) return QWidget::eventFilter(watched, event);
+
+  auto* drop = static_cast<QDropEvent*>(event);
+  const QMimeData* mime = drop->mimeData();
+  QStringList paths;
+  if (mime != nullptr && mime->hasUrls()) {
+    for (const QUrl& url : mime->urls()) {
+      if (!url.isLocalFile()) {
+        paths.clear();
+        break;
+      }
+      paths.append(url.toLocalFile());
+    }
+  }
+  // Only files, and only while no job runs; nothing else reaches a field.
+  if (paths.isEmpty() || !acceptDrops() || job_running_) {
+    drop->ignore();
+    return true;
+  }
+  drop->acceptProposedAction();
+  if (type == QEvent::Drop) {
+    SetDropsAccepted(false);
+    // The job runs after the drop has been answered, so the program the
+    // file came from is not kept waiting for the whole run.
+    QTimer::singleShot(0, this, [this, paths] { HandleDrop(paths); });
+  }
+  return true;
+}
+
+void TMainForm::HandleDrop(const QStringList& paths) {
+  if (job_running_) return;
+  job_running_ = true;
+  buttons_["FileButton"]->setEnabled(false);
+  SetDropsAccepted(false);
+  const auto restore = qScopeGuard([this] {
+    job_running_ = false;
+    buttons_["FileButton"]->setEnabled(true);
+    SetDropsAccepted(true);
+  });
+  if (paths.size() > 1) {
+    boxes_.Show(this, MessageBoxes::Kind::kInformation, FromSjis(texts::kOneFileOnly));
+    return;
+  }
+  const auto job = ValidateSettings();
+  if (!job) return;
+  if (StartRunByExtension(*job, NativeBytes(paths.front())) != JobEnd::kRan) return;
+  if (EndOfJobRuleSaysEnd()) RequestEnd();
+}
+
+}  // namespace quillox

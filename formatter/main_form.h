@@ -1,0 +1,155 @@
+// The formatter's main window: the settings of a run in edit fields, loaded
+// from QUILLOX.INI at start-up and saved on request, and the three ways a
+// job starts (the File button's dialog, a file dropped on the window, the
+// command line).
+//
+// The window holds texts only; the settings core (formatter/settings/)
+// reads and writes the INI file and validates the texts for a job, and the
+// engine's job entry runs it. A job runs to its end inside the event that
+// started it; while it runs, no second job can start from any entry.
+#ifndef QUILLOX_FORMATTER_MAIN_FORM_H_
+#define QUILLOX_FORMATTER_MAIN_FORM_H_
+
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/job.h"
+#include "formatter/settings/quillox_ini.h"
+#include "platform/native_file_system.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QUrl;
+
+namespace quillox {
+
+class MessageBoxes;
+class NotificationSound;
+class OpenDialog;
+class QtHost;
+class TAboutForm;
+class TEform;
+class TSplashF;
+
+class TMainForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The boxes, the dialog and the sound must outlive the window.
+  TMainForm(MessageBoxes& boxes, OpenDialog& open_dialog, NotificationSound& sound);
+  ~TMainForm() override;
+
+  // Start-up, once, before the window is first shown: reads the INI file
+  // beside `executable` into the fields, opens the notification sound,
+  // places the window, creates the busy panel and the report window, and
+  // runs the job named by `arguments` (the command line after the program
+  // name, as the file system's bytes). Then either endAfterRun() is true
+  // (the program is to end without showing its window) or the window
+  // accepts dropped files.
+  void FormCreate(const std::filesystem::path& executable,
+                  const std::vector<std::string>& arguments);
+  bool endAfterRun() const { return end_after_run_; }
+
+  // Creates the About box, hidden (after FormCreate, as the program starts).
+  void CreateAboutForm();
+
+  // The handlers of the window's buttons.
+  void FileButtonClick();
+  void IconButtonClick();
+  void SaveButtonClick();
+  void HelpbuttonClick();
+  void AboutButtonClick();
+  void ExitButtonClick();
+
+  // Asks the application to end. The default quits the event loop; tests
+  // replace it to see that the program would end.
+  void setQuit(std::function<void()> quit) { quit_ = std::move(quit); }
+  // Opens the help page; the default is QDesktopServices::openUrl.
+  void setOpenUrl(std::function<bool(const QUrl&)> open_url) { open_url_ = std::move(open_url); }
+
+  // A run longer than this shows the busy panel; shorter ones show no window.
+  void setBusyPanelDelay(int milliseconds);
+  static constexpr int kBusyPanelDelayMs = 300;
+
+  // What the window holds, for the program's other windows and for tests.
+  QLineEdit* Field(const char* name) const;  // "Epriin", ... by control name
+  QCheckBox* CExit() const { return cexit_; }
+  QPushButton* Button(const char* name) const;  // "FileButton", ...
+  TEform* Eform() const { return eform_.get(); }
+  TSplashF* SplashF() const { return splash_.get(); }
+  TAboutForm* AboutForm() const { return about_.get(); }
+  const std::filesystem::path& IniPath() const { return ini_path_; }
+  const QString& CurrentOpenDir() const { return current_open_dir_; }
+  const QString& WaveFile() const { return wave_file_; }
+  bool TagJump() const { return tag_jump_; }
+  bool JobRunning() const { return job_running_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;  // HandleAppMessage
+  void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  struct FieldControl;
+  enum class JobEnd { kRefused, kRan, kIoError };
+
+  void BuildControls();
+  void FormResize();  // the caption follows the window state
+  void SetField(QLineEdit* edit, const std::string& sjis);
+  std::optional<MainFormFields> FieldsFromWindow();
+  void ShowFieldsOf(const MainFormFields& fields);
+  void ShowRefusedCharacters(const QString& label, const QString& characters);
+  void RequestEnd();
+
+  // The steps every entry shares.
+  std::optional<JobSettings> ValidateSettings();
+  JobEnd StartRunByExtension(const JobSettings& job, const std::string& native_path);
+  bool EndOfJobRuleSaysEnd() const;
+  void RunCommandLineFile(const std::string& native_path);
+  void HandleDrop(const QStringList& paths);
+  void SetDropsAccepted(bool accepted);
+
+  MessageBoxes& boxes_;
+  OpenDialog& open_dialog_;
+  NotificationSound& sound_;
+  std::function<void()> quit_;
+  std::function<bool(const QUrl&)> open_url_;
+
+  std::vector<FieldControl> fields_;
+  QCheckBox* cexit_ = nullptr;
+  std::map<std::string, QPushButton*> buttons_;
+  // Each field's text as loaded and the Shift_JIS bytes it came from, so an
+  // untouched field gives back exactly the bytes of the file.
+  std::map<QLineEdit*, std::pair<QString, std::string>> loaded_;
+  MainFormFields last_fields_;
+
+  std::filesystem::path executable_dir_;
+  std::filesystem::path ini_path_;
+  QString current_open_dir_;
+  QString wave_file_;
+  bool tag_jump_ = false;
+  bool end_after_run_ = false;
+  bool job_running_ = false;
+  bool drops_hooked_ = false;
+  bool refusal_pending_ = false;
+  int busy_panel_delay_ms_ = kBusyPanelDelayMs;
+
+  std::unique_ptr<TSplashF> splash_;
+  std::unique_ptr<TEform> eform_;
+  std::unique_ptr<TAboutForm> about_;
+  std::unique_ptr<QtHost> host_;
+  NativeFileSystem files_;
+};
+
+}  // namespace quillox
+
+#endif  // QUILLOX_FORMATTER_MAIN_FORM_H_

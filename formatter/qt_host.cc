@@ -1,0 +1,43 @@
+#include "formatter/qt_host.h"
+
+#include <QCoreApplication>
+
+#include "formatter/message_boxes.h"
+#include "formatter/report_form.h"
+#include "formatter/splash.h"
+#include "formatter/window_text.h"
+
+namespace quillox {
+
+QtHost::QtHost(TEform& report, TSplashF& splash, MessageBoxes& boxes, QWidget* parent,
+               std::function<void()> play)
+    : report_(report), splash_(splash), boxes_(boxes), parent_(parent), play_(std::move(play)) {
+  since_pump_.start();
+}
+
+void QtHost::ShowReport() { report_.ShowReport(); }
+void QtHost::HideReport() { report_.HideReport(); }
+void QtHost::ClearReport() { report_.ClearReport(); }
+void QtHost::AppendReport(std::string_view line) { report_.AppendReport(FromSjis(line)); }
+void QtHost::LockReport() { report_.LockReport(); }
+
+void QtHost::PlayNotification() {
+  if (play_) play_();
+}
+
+void QtHost::Warn(std::string_view text) {
+  report_.Flush();
+  boxes_.Show(parent_, MessageBoxes::Kind::kWarning, FromSjis(text));
+}
+
+void QtHost::PumpMessages() {
+  if (since_pump_.elapsed() < kPumpIntervalMs) return;
+  report_.Flush();
+  splash_.Tick();
+  QCoreApplication::processEvents();
+  since_pump_.start();
+}
+
+void QtHost::ShowProgress(uint64_t input_bytes_read) { splash_.SetProgress(input_bytes_read); }
+
+}  // namespace quillox

@@ -1,0 +1,58 @@
+// The report window: the messages of the current job, one per line.
+#ifndef QUILLOX_FORMATTER_REPORT_FORM_H_
+#define QUILLOX_FORMATTER_REPORT_FORM_H_
+
+#include <QStringList>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quillox {
+
+class TEform : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Created hidden and empty, centred on the screen.
+  TEform();
+
+  // The window's size as the layout rule counts it: the client area plus
+  // a frame of kFrame (the rule keeps the same gaps whatever frame the
+  // window manager draws, and none at all under Xvfb or offscreen).
+  static constexpr QSize kFrame{8, 27};
+  static constexpr QSize kCreationOuterSize{595, 289};
+
+  void ShowReport();  // visible (not modal) and raised
+  void HideReport();  // invisible; the text stays
+  void ClearReport();
+  // Adds a line as the new last line, read-only or not. Lines are collected
+  // and reach the text at the next Flush (or when the window is shown), so
+  // that a run reporting many lines is not slowed by the text layout.
+  void AppendReport(const QString& line);
+  void Flush();
+  // The user can no longer edit the text; appending still works.
+  void LockReport();
+
+  QString ReportText();  // flushes first
+  QPlainTextEdit* memo() const { return memo_; }
+  QPushButton* CloseButton() const { return close_button_; }
+
+  // The layout rule: the memo fills the width and is H - 72 high; the
+  // button stands at left W - 99, top H - 65 (W, H: the outer size).
+  void FormResize();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void CloseButtonClick();
+
+  QPlainTextEdit* memo_;
+  QPushButton* close_button_;
+  QStringList pending_;
+};
+
+}  // namespace quillox
+
+#endif  // QUILLOX_FORMATTER_REPORT_FORM_H_
