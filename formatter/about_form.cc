@@ -10,11 +10,15 @@
 #include "formatter/window_texts.h"
 #include "quillox_version.h"
 
+// The icon is a resource of a static library: it is registered by hand.
+static void InitQuilloxResources() { Q_INIT_RESOURCE(quillox); }
+
 namespace quillox {
 
 TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
+  InitQuilloxResources();
   setObjectName("AboutForm");
   setWindowTitle(QString::fromUtf8(texts::kAboutCaption));
   ApplyWindowFont(this);

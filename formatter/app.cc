@@ -8,6 +8,7 @@
 #include "formatter/main_form.h"
 #include "formatter/message_boxes.h"
 #include "formatter/open_dialog.h"
+#include "formatter/screenshots.h"
 #include "formatter/sound.h"
 #include "platform/executable_path.h"
 
@@ -31,6 +32,9 @@ int RunFormatter(int argc, char** argv) {
   form.FormCreate(ExecutablePath(argc > 0 ? argv[0] : nullptr), arguments);
   if (form.endAfterRun()) return 0;
   form.CreateAboutForm();
+  // tools/screenshot-quillox.sh: pictures of the windows instead of a session.
+  const QString screenshots = qEnvironmentVariable("QUILLOX_SCREENSHOTS");
+  if (!screenshots.isEmpty()) return SaveScreenshots(form, screenshots) ? 0 : 1;
   form.show();
   QApplication::exec();
   return 0;

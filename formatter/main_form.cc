@@ -196,7 +196,10 @@ void TMainForm::setBusyPanelDelay(int milliseconds) {
 
 void TMainForm::SetField(QLineEdit* edit, const std::string& sjis) {
   const QString text = FromSjis(sjis);
-  if (edit->text() != text) edit->setText(text);
+  if (edit->text() != text) {
+    edit->setText(text);
+    edit->setCursorPosition(0);  // a long list shows its beginning
+  }
   loaded_[edit] = {text, sjis};
 }
 

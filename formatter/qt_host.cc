@@ -31,6 +31,10 @@ void QtHost::Warn(std::string_view text) {
 }
 
 void QtHost::PumpMessages() {
+  // Reading the clock once per line would cost more than the line's own
+  // formatting on short lines: it is looked at every kLinesPerClockCheck.
+  if (++calls_since_check_ < kLinesPerClockCheck) return;
+  calls_since_check_ = 0;
   if (since_pump_.elapsed() < kPumpIntervalMs) return;
   report_.Flush();
   splash_.Tick();

@@ -38,6 +38,7 @@ class QtHost : public Host {
   void ShowProgress(uint64_t input_bytes_read) override;
 
   static constexpr qint64 kPumpIntervalMs = 50;
+  static constexpr int kLinesPerClockCheck = 64;
 
  private:
   TEform& report_;
@@ -46,6 +47,7 @@ class QtHost : public Host {
   QWidget* parent_;
   std::function<void()> play_;
   QElapsedTimer since_pump_;
+  int calls_since_check_ = 0;
 };
 
 }  // namespace quillox

@@ -1,0 +1,764 @@
+#include "formatter/main_form.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formatter/about_form.h"
+#include "formatter/gui_test_doubles.h"
+#include "formatter/report_form.h"
+#include "formatter/settings/settings_texts.h"
+#include "formatter/splash.h"
+#include "formatter/window_text.h"
+#include "formatter/window_texts.h"
+#include "platform/profile_file.h"
+#include "testing/disk_files.h"
+#include "testing/sjis.h"
+
+namespace quillox {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CountingSound;
+using testing::ReadBytes;
+using testing::RecordingMessageBoxes;
+using testing::ScriptedOpenDialog;
+using testing::Sjis;
+using testing::TempDir;
+using testing::WriteBytes;
+using Kind = MessageBoxes::Kind;
+
+// Settings under which a short paragraph is reported as nothing.
+constexpr char kCleanIni[] =
+    "[Position]\r\nReturn1=71\r\nReturnRimA=5\r\nReturnRimM=20\r\n[Other]\r\nEndToExit=1\r\n";
+
+// A line no wrap can fit: one word longer than 71 + 5 columns.
+const std::string kOverlongLine(90, 'x');
+
+QString Text(const char* sjis) { return FromSjis(sjis); }
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void WriteIni(const std::string& utf8) { WriteBytes(dir.path() / "QUILLOX.INI", Sjis(utf8)); }
+  fs::path WriteDraft(const std::string& name, const std::string& utf8_lines) {
+    const fs::path path = dir.path() / name;
+    fs::create_directories(path.parent_path());
+    WriteBytes(path, Sjis(utf8_lines));
+    return path;
+  }
+
+  void Start(const std::vector<std::string>& arguments = {}) {
+    form = std::make_unique<TMainForm>(boxes, dialog, sound);
+    form->setQuit([this] { ++quits; });
+    form->setOpenUrl([this](const QUrl& url) {
+      opened_urls.push_back(url);
+      return true;
+    });
+    form->setBusyPanelDelay(0);
+    form->FormCreate(dir.path() / "quillox", arguments);
+  }
+
+  QString Field(const char* name) { return form->Field(name)->text(); }
+  QStringList ReportLines() {
+    const QString text = form->Eform()->ReportText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+  }
+  std::vector<QString> BoxTexts(Kind kind) const {
+    std::vector<QString> texts;
+    for (const auto& box : boxes.boxes) {
+      if (box.kind == kind) texts.push_back(box.text);
+    }
+    return texts;
+  }
+
+  void Drop(QWidget* target, const std::vector<fs::path>& files) {
+    QList<QUrl> urls;
+    for (const fs::path& f : files) urls.append(QUrl::fromLocalFile(FromNative(f.native())));
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    last_drop_accepted = drop.isAccepted();
+    // The job of a drop runs once the drop itself has been answered.
+    QCoreApplication::processEvents();
+  }
+
+  TempDir dir;
+  RecordingMessageBoxes boxes;
+  ScriptedOpenDialog dialog;
+  CountingSound sound;
+  std::unique_ptr<TMainForm> form;
+  int quits = 0;
+  bool last_drop_accepted = false;
+  std::vector<QUrl> opened_urls;
+};
+
+TEST_F(MainFormTest, FreshStartWithoutIniShowsTheDefaults) {
+  Start();
+  const std::vector<std::pair<const char*, const char*>> expected = {
+      {"Epriin", ".TXT"},  {"Epriout", ".OUT"}, {"Epostin", ".MPP"}, {"Epostout", ".TXT"},
+      {"Eerrout", ".ERR"}, {"Erp", "71"},       {"Erpa", "-71"},     {"Erpm", "-71"},
+      {"Etabs", "4"},      {"Einds", "4"},      {"Erefs", ">"},      {"Ers", ""},
+      {"Ere", ""}};
+  for (const auto& [name, text] : expected) EXPECT_EQ(Field(name), QString(text)) << name;
+  EXPECT_FALSE(form->CExit()->isChecked());
+  EXPECT_FALSE(form->TagJump());
+  EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pennisk"));
+  EXPECT_TRUE(sound.opened.empty());
+  EXPECT_TRUE(form->WaveFile().isEmpty());
+  EXPECT_EQ(form->IniPath(), dir.path() / "QUILLOX.INI");
+  EXPECT_FALSE(form->endAfterRun());
+  EXPECT_TRUE(form->acceptDrops());
+  EXPECT_FALSE(form->Eform()->isVisible());
+  EXPECT_FALSE(form->SplashF()->isVisible());
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "QUILLOX.INI"));
+}
+
+TEST_F(MainFormTest, WindowLayoutLabelsAndTabOrder) {
+  Start();
+  EXPECT_EQ(form->size(), QSize(592, 362));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());  // not resizable
+  EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_EQ(form->Field("Ers")->geometry(), QRect(112, 212, 345, 26));
+  EXPECT_EQ(form->Button("FileButton")->geometry(), QRect(480, 16, 97, 33));
+  EXPECT_EQ(form->Button("FileButton")->text(), QString::fromUtf8("File 指定..."));
+  EXPECT_EQ(form->CExit()->text(), QString::fromUtf8("処理終了時にプログラムを終了する"));
+  // Every label stands left of its field, whole (not clipped).
+  for (const char* name : {"Epriin", "Epriout", "Epostin", "Epostout", "Etabs", "Einds", "Erp",
+                           "Erpm", "Erpa", "Ers", "Ere", "Erefs", "Eerrout"}) {
+    auto* label = form->findChild<QLabel*>(QString::fromLatin1(name) + "Label");
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_LT(label->geometry().right(), form->Field(name)->geometry().left()) << name;
+    EXPECT_GE(label->width(), label->sizeHint().width()) << name;
+    EXPECT_GE(label->geometry().left(), 0) << name;
+  }
+  // Tab order: AboutButton, SaveButton, FileButton, ExitButton, the fields
+  // row by row, IconButton, Helpbutton, Erpm, CExit.
+  const std::vector<QString> expected = {
+      "AboutButton", "SaveButton", "FileButton", "ExitButton", "Epriin", "Epriout", "Epostin",
+      "Epostout",    "Etabs",      "Einds",      "Erp",        "Erpa",   "Ers",     "Ere",
+      "Erefs",       "Eerrout",    "IconButton", "Helpbutton", "Erpm",   "CExit"};
+  QWidget* w = form->Button("AboutButton");
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(w->objectName(), expected[i]) << i;
+    do {
+      w = w->nextInFocusChain();
+    } while (!(w->focusPolicy() & Qt::TabFocus));
+  }
+  for (QLineEdit* edit : form->findChildren<QLineEdit*>()) EXPECT_FALSE(edit->acceptDrops());
+}
+
+TEST_F(MainFormTest, ToleranceFallbackFromReturn2AndSaveKeepsUnknownLines) {
+  WriteIni(
+      "; 手で書いた注釈\r\n[File]\r\nCurrentOpenDir=/メール\r\n[Position]\r\nReturn1=72\r\n"
+      "Return2=78\r\n[Count]\r\nTabExpandSpace=8\r\n[Other]\r\nRunNormal=0\r\n"
+      "[crvl]\r\nBrowser=firefox\r\n");
+  Start();
+  EXPECT_EQ(Field("Erpa"), "6");
+  EXPECT_EQ(Field("Erpm"), "6");
+  EXPECT_EQ(Field("Etabs"), "8");
+  EXPECT_EQ(form->CurrentOpenDir(), QString::fromUtf8("/メール"));
+
+  form->Field("Epriin")->setText("txt");  // saved upper-cased, without a dot
+  form->Field("Ers")->setText(QString::fromUtf8("、。」"));
+  boxes.answers = {false};
+  form->SaveButtonClick();
+  ASSERT_EQ(BoxTexts(Kind::kQuestion), std::vector<QString>{Text(texts::kSavePositionQuestion)});
+  EXPECT_EQ(Field("Epriin"), "txt");  // the field keeps its text
+
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("File", "PriFileInExt"), "TXT");
+  EXPECT_EQ(saved.Read("Position", "ReturnRimA"), "6");
+  EXPECT_EQ(saved.Read("Position", "ReturnRimM"), "6");
+  EXPECT_EQ(saved.Read("Position", "Return2"), "78");
+  EXPECT_EQ(saved.Read("Strings", "LineHeaderBoundary"), Sjis("、。」"));
+  EXPECT_EQ(saved.Read("Other", "RunXpos"), "0");
+  EXPECT_EQ(saved.Read("Other", "RunYpos"), "0");
+  EXPECT_EQ(saved.Read("Other", "RunNormal"), "0");
+  EXPECT_EQ(saved.Read("Other", "EndToExit"), "0");
+  EXPECT_EQ(saved.Read("crvl", "Browser"), "firefox");
+  const std::string bytes = ReadBytes(dir.path() / "QUILLOX.INI");
+  EXPECT_EQ(bytes.rfind(Sjis("; 手で書いた注釈\r\n"), 0), 0u) << bytes;
+  EXPECT_NE(bytes.find(Sjis("CurrentOpenDir=/メール\r\n")), std::string::npos);
+}
+
+TEST_F(MainFormTest, SaveKeepsTheWindowPlaceOnYesAndReadsItBack) {
+  WriteIni("[Other]\r\nRunXpos=0\r\nRunYpos=120\r\nRunNormal=1\r\n");
+  Start();
+  EXPECT_EQ(form->pos(), QPoint(0, 120));
+  EXPECT_FALSE(form->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pennisk 設定"));
+  form->move(33, 44);
+  form->CExit()->setChecked(true);
+  boxes.answers = {true};
+  form->SaveButtonClick();
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("Other", "RunXpos"), "33");
+  EXPECT_EQ(saved.Read("Other", "RunYpos"), "44");
+  EXPECT_EQ(saved.Read("Other", "EndToExit"), "1");
+  EXPECT_EQ(saved.Read("Other", "RunNormal"), "1");
+}
+
+TEST_F(MainFormTest, UntouchedFieldsSaveTheirBytesUnchanged) {
+  // 0x8790 (≒ of the NEC row) converts to U+2252, whose Shift_JIS form is
+  // 0x81E0: a round trip through the window would change the byte.
+  WriteBytes(dir.path() / "QUILLOX.INI",
+             "[Strings]\r\nLineHeaderBoundary=\x87\x90\x81\x42\r\nRefer=\x81\x84\r\n");
+  Start();
+  form->SaveButtonClick();
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("Strings", "LineHeaderBoundary"), "\x87\x90\x81\x42");
+  EXPECT_EQ(saved.Read("Strings", "Refer"), "\x81\x84");
+}
+
+TEST_F(MainFormTest, SaveThatCannotWriteWarnsAndKeepsTheFile) {
+  const std::string before = Sjis("[Position]\r\nReturn1=60\r\n");
+  WriteBytes(dir.path() / "QUILLOX.INI", before);
+  Start();
+  form->Field("Erp")->setText("50");
+  {
+    testing::AsOrdinaryUser user;
+    if (!user.ok()) GTEST_SKIP() << "cannot act as an ordinary user";
+    ::chmod(dir.path().c_str(), 0555);
+    form->SaveButtonClick();
+    ::chmod(dir.path().c_str(), 0755);
+  }
+  const auto warnings = BoxTexts(Kind::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8(texts::kSaveFailed))) << warnings[0];
+  EXPECT_EQ(ReadBytes(dir.path() / "QUILLOX.INI"), before);
+  EXPECT_EQ(testing::NamesIn(dir.path()), std::set<std::string>{"QUILLOX.INI"});
+}
+
+TEST_F(MainFormTest, UnreadableIniIsNeitherUsedSilentlyNorOverwritten) {
+  const std::string before = "[Position]\r\nReturn1=60\r\n";
+  const fs::path ini = dir.path() / "QUILLOX.INI";
+  WriteBytes(ini, before);
+  ::chmod(ini.c_str(), 0200);
+  {
+    testing::AsOrdinaryUser user;
+    if (!user.ok()) GTEST_SKIP() << "cannot act as an ordinary user";
+    Start();
+    EXPECT_EQ(Field("Erp"), "71");
+    ASSERT_EQ(BoxTexts(Kind::kWarning).size(), 1u);
+    form->SaveButtonClick();
+    EXPECT_EQ(BoxTexts(Kind::kWarning).size(), 2u);
+    EXPECT_TRUE(BoxTexts(Kind::kQuestion).empty());
+  }
+  ::chmod(ini.c_str(), 0644);
+  EXPECT_EQ(ReadBytes(ini), before);
+}
+
+struct ValidationCase {
+  const char* what;
+  std::vector<std::pair<const char*, const char*>> fields;  // UTF-8 texts
+  std::vector<const char*> messages;                        // Shift_JIS
+};
+
+class ValidationTest : public MainFormTest, public ::testing::WithParamInterface<ValidationCase> {};
+
+TEST_P(ValidationTest, ReportsEveryBrokenRuleOnceInOrder) {
+  WriteIni(kCleanIni);
+  Start();
+  const fs::path draft = WriteDraft("a.mpp", "こんにちは。\r\n");
+  for (const auto& [name, text] : GetParam().fields) {
+    form->Field(name)->setText(QString::fromUtf8(text));
+  }
+  Drop(form.get(), {draft});
+  QStringList expected;
+  for (const char* m : GetParam().messages) expected << Text(m);
+  EXPECT_EQ(ReportLines(), expected);
+  EXPECT_TRUE(form->Eform()->isVisible());
+  EXPECT_TRUE(form->Eform()->memo()->isReadOnly());
+  EXPECT_EQ(sound.plays, 0);  // no sound configured
+  EXPECT_FALSE(fs::exists(dir.path() / "a.TXT"));
+  EXPECT_EQ(quits, 0);  // refused settings do not end the program
+  EXPECT_TRUE(form->acceptDrops());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ValidationTest,
+    ::testing::Values(
+        ValidationCase{
+            "all empty",
+            {{"Epriin", ""},
+             {"Epriout", ""},
+             {"Epostin", ""},
+             {"Epostout", ""},
+             {"Eerrout", ""},
+             {"Erefs", ""}},
+            {texts::kPriInExtEmpty, texts::kPriOutExtEmpty, texts::kPostInExtEmpty,
+             texts::kPostOutExtEmpty, texts::kErrorOutExtEmpty, texts::kReferEmpty,
+             texts::kPriInSameAsPriOut, texts::kPostInSameAsPostOut, texts::kPriInSameAsPostIn,
+             texts::kPostOutSameAsErrorOut, texts::kPriOutSameAsErrorOut}},
+        ValidationCase{"pri pair empty and a bad number",
+                       {{"Epriin", ""}, {"Epriout", ""}, {"Etabs", "abc"}, {"Erp", ""}},
+                       {texts::kPriInExtEmpty, texts::kPriOutExtEmpty, texts::kPriInSameAsPriOut,
+                        texts::kBadNumber}},
+        ValidationCase{"same extensions after tidying",
+                       {{"Epriin", "mpp"}, {"Epostout", "err"}},
+                       {texts::kPriInSameAsPostIn, texts::kPostOutSameAsErrorOut}},
+        ValidationCase{"tolerance missing", {{"Erpm", ""}}, {texts::kBadNumber}}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name) {
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST_F(MainFormTest, ExtensionFieldsAreTidiedWhateverTheOutcome) {
+  WriteIni(kCleanIni);
+  Start();
+  form->Field("Epriin")->setText("txt");
+  form->Field("Epostin")->setText(".mpp");
+  form->Field("Eerrout")->setText(".error");
+  form->Field("Etabs")->setText("x");
+  const fs::path draft = WriteDraft("a.mpp", "こんにちは。\r\n");
+  Drop(form.get(), {draft});
+  EXPECT_EQ(Field("Epriin"), ".TXT");
+  EXPECT_EQ(Field("Epostin"), ".MPP");
+  EXPECT_EQ(Field("Eerrout"), ".ERROR");
+  EXPECT_EQ(ReportLines(), QStringList{Text(texts::kBadNumber)});
+}
+
+TEST_F(MainFormTest, DropOfOneFileRunsAndOfTwoIsRefused) {
+  WriteIni(kCleanIni);
+  Start();
+  const fs::path a = WriteDraft("a.mpp", "こんにちは。\r\n");
+  const fs::path b = WriteDraft("b.mpp", "さようなら。\r\n");
+
+  Drop(form.get(), {a, b});
+  EXPECT_EQ(BoxTexts(Kind::kInformation), std::vector<QString>{Text(texts::kOneFileOnly)});
+  EXPECT_FALSE(fs::exists(dir.path() / "a.TXT"));
+  EXPECT_FALSE(fs::exists(dir.path() / "b.TXT"));
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(form->acceptDrops());
+
+  // Dropped on a text field: the job runs, the field's text stays.
+  Drop(form->Field("Ers"), {b});
+  EXPECT_TRUE(last_drop_accepted);
+  EXPECT_EQ(ReadBytes(dir.path() / "b.TXT"), Sjis("さようなら。\r\n"));
+  EXPECT_EQ(Field("Ers"), "");
+  EXPECT_EQ(quits, 1);  // EndToExit and nothing reported
+  EXPECT_TRUE(form->acceptDrops());
+}
+
+TEST_F(MainFormTest, NonFileDropsAreRefused) {
+  Start();
+  QMimeData mime;
+  mime.setUrls({QUrl("https://example.org/a.mpp")});
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &enter);
+  EXPECT_FALSE(enter.isAccepted());
+  QMimeData text;
+  text.setText("/tmp/a.mpp");
+  QDragEnterEvent text_enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Field("Ere"), &text_enter);
+  EXPECT_FALSE(text_enter.isAccepted());
+}
+
+TEST_F(MainFormTest, DropWithLowerCaseExtensionRunsPostAndPathKeepsItsCase) {
+  WriteIni(kCleanIni);
+  Start();
+  const fs::path draft = WriteDraft("Mixed/Draft.mpp", "こんにちは。\r\n");
+  Drop(form.get(), {draft});
+  EXPECT_TRUE(fs::exists(dir.path() / "Mixed" / "Draft.TXT"));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainFormTest, OtherExtensionGivesTheMessageAndTheEndRuleApplies) {
+  WriteIni(kCleanIni);
+  Start();
+  const fs::path other = WriteDraft("notes.doc", "x\r\n");
+  Drop(form.get(), {other});
+  EXPECT_EQ(BoxTexts(Kind::kInformation), std::vector<QString>{Text(texts::kNotAJobExtension)});
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MainFormTest, FileButtonRunsTheChosenFileWithTheFilter) {
+  WriteIni(std::string(kCleanIni) + "[File]\r\nCurrentOpenDir=" + dir.path().string() + "\r\n");
+  Start();
+  form->setWindowState(Qt::WindowNoState);
+  const fs::path mail = WriteDraft("受信.txt", "> 引用です\r\n本文です\r\n");
+  dialog.next = FromNative(mail.native());
+  form->FileButtonClick();
+  ASSERT_EQ(dialog.calls.size(), 1u);
+  EXPECT_EQ(dialog.calls[0].first, FromNative(dir.path().native()));
+  EXPECT_EQ(dialog.calls[0].second, QString::fromUtf8("送受信ファイル (*.TXT *.MPP)"));
+  EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(fs::exists(dir.path() / "受信.OUT"));
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(form->Button("FileButton")->isEnabled());
+}
+
+TEST_F(MainFormTest, FileButtonCancelledDoesNotEndTheProgram) {
+  WriteIni(kCleanIni);
+  Start();
+  dialog.next.reset();
+  form->FileButtonClick();
+  EXPECT_EQ(dialog.calls.size(), 1u);
+  EXPECT_EQ(quits, 0);
+  EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(MainFormTest, FileButtonWithRefusedSettingsShowsNoDialog) {
+  Start();
+  form->Field("Erefs")->setText("");
+  form->FileButtonClick();
+  EXPECT_TRUE(dialog.calls.empty());
+  EXPECT_EQ(ReportLines(), QStringList{Text(texts::kReferEmpty)});
+}
+
+TEST_F(MainFormTest, CommandLineJobWithoutMessagesEndsWithoutAWindow) {
+  WriteIni(kCleanIni);
+  const fs::path draft = WriteDraft("mail/a.mpp", "こんにちは。\r\n");
+  Start({draft.native()});
+  EXPECT_TRUE(form->endAfterRun());
+  EXPECT_TRUE(fs::exists(dir.path() / "mail" / "a.TXT"));
+  EXPECT_FALSE(fs::exists(dir.path() / "mail" / "a.ERR"));
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_FALSE(form->Eform()->isVisible());
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_FALSE(form->acceptDrops());  // the program is ending: no drop hook
+}
+
+TEST_F(MainFormTest, CommandLineJobWithMessagesStaysOpen) {
+  WriteIni(kCleanIni);
+  const fs::path draft = WriteDraft("a.mpp", kOverlongLine + "\r\n");
+  Start({draft.native()});
+  EXPECT_FALSE(form->endAfterRun());
+  EXPECT_TRUE(form->Eform()->isVisible());
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith("a.mpp")) << lines[0].toStdString();
+  EXPECT_TRUE(lines[0].contains(QString::fromUtf8("行長が許容範囲を超えました")));
+  EXPECT_TRUE(fs::exists(dir.path() / "a.ERR"));
+  EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(form->acceptDrops());
+}
+
+TEST_F(MainFormTest, CommandLineJobWithoutEndToExitStaysOpen) {
+  WriteIni("[Position]\r\nReturnRimA=5\r\nReturnRimM=20\r\n");
+  const fs::path draft = WriteDraft("a.MPP", "こんにちは。\r\n");
+  Start({draft.native()});
+  EXPECT_FALSE(form->endAfterRun());
+  EXPECT_TRUE(fs::exists(dir.path() / "a.TXT"));
+}
+
+TEST_F(MainFormTest, CommandLineWithTwoFilesSaysOneOnlyAndEnds) {
+  WriteIni(kCleanIni);
+  const fs::path a = WriteDraft("a.mpp", "こんにちは。\r\n");
+  Start({a.native(), a.native()});
+  EXPECT_EQ(BoxTexts(Kind::kPlain), std::vector<QString>{Text(texts::kOneFileOnly)});
+  EXPECT_TRUE(form->endAfterRun());
+  EXPECT_FALSE(fs::exists(dir.path() / "a.TXT"));
+}
+
+TEST_F(MainFormTest, CommandLineMissingFileWarnsWithItsName) {
+  WriteIni(kCleanIni);
+  Start({(dir.path() / "nothing.mpp").native()});
+  const auto warnings = BoxTexts(Kind::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains("nothing.mpp")) << warnings[0].toStdString();
+}
+
+TEST_F(MainFormTest, JobOnALongJapanesePath) {
+  WriteIni(kCleanIni);
+  const std::string deep =
+      "メールの下書き/二〇二六年/取引先とのやりとり/とても長い名前のディレクトリ/"
+      "株式会社サンプル営業部/";
+  const fs::path draft = WriteDraft(deep + "見積書についてのお返事の下書き.mpp",
+                                    "お問い合わせありがとうございます。\r\n");
+  ASSERT_GT(draft.native().size(), 200u);
+  Start({draft.native()});
+  EXPECT_TRUE(boxes.boxes.empty());
+  EXPECT_TRUE(form->endAfterRun());
+  EXPECT_EQ(ReadBytes(dir.path() / (deep + "見積書についてのお返事の下書き.TXT")),
+            Sjis("お問い合わせありがとうございます。\r\n"));
+}
+
+TEST_F(MainFormTest, ReportShownOncePerJobWithOneSound) {
+  WriteIni(std::string(kCleanIni) + "[File]\r\nwavefile=chime.wav\r\n");
+  Start();
+  ASSERT_EQ(sound.opened, std::vector<QString>{FromNative((dir.path() / "chime.wav").native())});
+  const fs::path three = WriteDraft(
+      "three.mpp", kOverlongLine + "\r\n" + kOverlongLine + "\r\nok\r\n" + kOverlongLine + "\r\n");
+  int shows = 0;
+  struct ShowCounter : QObject {
+    int* shows;
+    explicit ShowCounter(int* s) : shows(s) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) ++*shows;
+      return false;
+    }
+  } counter(&shows);
+  form->Eform()->installEventFilter(&counter);
+
+  Drop(form.get(), {three});
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(sound.plays, 1);
+  const QStringList lines = ReportLines();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].startsWith("three.mpp     1 : "));
+  EXPECT_TRUE(lines[1].startsWith("three.mpp     2 : "));
+  EXPECT_TRUE(lines[2].startsWith("three.mpp     4 : "));
+  EXPECT_TRUE(form->Eform()->memo()->isReadOnly());
+  EXPECT_EQ(quits, 0);  // messages keep the program open
+
+  // A clean job after it: the report goes away and stays away, silent.
+  const fs::path clean = WriteDraft("clean.mpp", "こんにちは。\r\n");
+  Drop(form.get(), {clean});
+  EXPECT_FALSE(form->Eform()->isVisible());
+  EXPECT_TRUE(ReportLines().isEmpty());
+  EXPECT_EQ(sound.plays, 1);
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(form->Eform()->memo()->isReadOnly());  // stays read-only
+}
+
+TEST_F(MainFormTest, MissingSoundFileWarnsAtStartAndJobsAreSilent) {
+  WriteIni(std::string(kCleanIni) + "[File]\r\nwavefile=/nowhere/chime.wav\r\n");
+  sound.open_succeeds = false;
+  Start();
+  EXPECT_EQ(BoxTexts(Kind::kWarning),
+            std::vector<QString>{QString::fromUtf8(texts::kWaveFileWrong)});
+  EXPECT_TRUE(form->WaveFile().isEmpty());
+  Drop(form.get(), {WriteDraft("a.mpp", kOverlongLine + "\r\n")});
+  EXPECT_TRUE(form->Eform()->isVisible());
+  EXPECT_EQ(sound.plays, 0);
+}
+
+TEST_F(MainFormTest, ReportClosedDuringTheRunCountsAsNoMessages) {
+  WriteIni(kCleanIni);
+  Start();
+  std::string draft;
+  for (int i = 0; i < 200000; ++i) draft += kOverlongLine + "\r\n";
+  const fs::path big = WriteDraft("big.mpp", draft);
+  QTimer closer;
+  closer.setInterval(0);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (form->Eform()->isVisible()) {
+      form->Eform()->CloseButton()->click();
+      closer.stop();
+    }
+  });
+  closer.start();
+  Drop(form.get(), {big});
+  if (closer.isActive()) GTEST_SKIP() << "the run ended before events were processed";
+  EXPECT_FALSE(form->Eform()->isVisible());
+  EXPECT_EQ(quits, 1);
+}
+
+// Within its scope a file of this process cannot grow beyond `bytes`: a
+// write past it fails with EFBIG, as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_;
+  bool ok_ = false;
+};
+
+TEST_F(MainFormTest, WriteErrorInARunShowsAnErrorBoxAndTheProgramGoesOn) {
+  WriteIni(kCleanIni);
+  Start();
+  std::string lines;
+  for (int i = 0; i < 400; ++i) lines += "こんにちは。\r\n";
+  const fs::path draft = WriteDraft("full.mpp", lines);
+  {
+    FileSizeLimit limit(4096);
+    if (!limit.ok()) GTEST_SKIP() << "cannot limit the file size";
+    Drop(form.get(), {draft});
+  }
+  const auto errors = BoxTexts(Kind::kError);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].contains("full.")) << errors[0];
+  EXPECT_TRUE(errors[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << errors[0];
+  EXPECT_FALSE(form->SplashF()->isVisible());
+  EXPECT_EQ(quits, 0);  // no end-of-job rule after an error
+  EXPECT_TRUE(form->acceptDrops());
+  EXPECT_TRUE(form->Button("FileButton")->isEnabled());
+
+  const fs::path next = WriteDraft("next.mpp", "次です。\r\n");
+  Drop(form.get(), {next});
+  EXPECT_TRUE(fs::exists(dir.path() / "next.TXT"));
+  EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
+  WriteIni("[Position]\r\nReturnRimA=5\r\nReturnRimM=20\r\n");
+  Start();
+  std::string draft;
+  const std::string paragraph =
+      "お問い合わせありがとうございます。ご質問の件について、以下のとおりお答えします。\r\n";
+  while (draft.size() < 30'000'000) draft += paragraph;
+  const fs::path big = WriteDraft("big.mpp", draft);
+  const fs::path other = WriteDraft("other.mpp", "別の下書き\r\n");
+  bool saw_panel = false;
+  int progress = -1;
+  bool file_button_enabled = true;
+  bool drops_accepted = true;
+  QTimer probe;
+  probe.setInterval(0);
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (!form->JobRunning()) return;
+    saw_panel = saw_panel || form->SplashF()->isVisible();
+    progress = std::max(progress, form->SplashF()->Progress()->value());
+    file_button_enabled = form->Button("FileButton")->isEnabled();
+    drops_accepted = form->acceptDrops();
+    form->FileButtonClick();  // must not start a second job
+    Drop(form.get(), {other});
+  });
+  probe.start();
+  Drop(form.get(), {big});
+  probe.stop();
+  if (progress < 0) GTEST_SKIP() << "the run ended before events were processed";
+  EXPECT_TRUE(saw_panel);
+  EXPECT_GT(progress, 0);
+  EXPECT_FALSE(file_button_enabled);
+  EXPECT_FALSE(drops_accepted);
+  EXPECT_TRUE(dialog.calls.empty());
+  EXPECT_FALSE(fs::exists(dir.path() / "other.TXT"));
+  EXPECT_TRUE(fs::exists(dir.path() / "big.TXT"));
+  EXPECT_FALSE(form->SplashF()->isVisible());
+  EXPECT_TRUE(form->acceptDrops());
+}
+
+TEST_F(MainFormTest, CharacterOutsideCp932IsRefusedWithAMessage) {
+  Start();
+  QLineEdit* ers = form->Field("Ers");
+  ers->setFocus();
+  ers->setText(QString::fromUtf8("、。"));
+  ers->setCursorPosition(2);
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("𠮷"));
+  QApplication::sendEvent(ers, &press);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ers->text(), QString::fromUtf8("、。"));
+  const auto warnings = BoxTexts(Kind::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("𠮷")));
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("行頭禁則文字")));
+
+  // Text set around the validator is refused when it is used.
+  ers->setText(QString::fromUtf8("😀"));
+  QCoreApplication::processEvents();
+  const size_t before_save = BoxTexts(Kind::kWarning).size();
+  form->SaveButtonClick();
+  EXPECT_FALSE(fs::exists(dir.path() / "QUILLOX.INI"));
+  EXPECT_EQ(BoxTexts(Kind::kWarning).size(), before_save + 1);
+  EXPECT_TRUE(BoxTexts(Kind::kQuestion).empty());
+  const fs::path draft = WriteDraft("a.mpp", "x\r\n");
+  Drop(form.get(), {draft});
+  EXPECT_FALSE(fs::exists(dir.path() / "a.TXT"));
+  EXPECT_EQ(BoxTexts(Kind::kWarning).size(), before_save + 2);
+  EXPECT_TRUE(BoxTexts(Kind::kWarning).back().contains(QString::fromUtf8("😀")));
+}
+
+TEST_F(MainFormTest, EnterMinimisesAndTheCaptionFollowsTheState) {
+  WriteIni("[Other]\r\nRunNormal=1\r\n");
+  Start();
+  form->show();
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pennisk 設定"));
+  QLineEdit* erp = form->Field("Erp");
+  erp->setFocus();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+  QApplication::sendEvent(erp, &enter);
+  EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pennisk"));
+  form->setWindowState(Qt::WindowNoState);
+  EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pennisk 設定"));
+  form->CExit()->setFocus();
+  QApplication::sendEvent(form->CExit(), &enter);
+  EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+  form->hide();
+}
+
+TEST_F(MainFormTest, ExitAndCloseEndTheProgram) {
+  Start();
+  form->Button("ExitButton")->click();
+  EXPECT_EQ(quits, 1);
+  form->show();
+  form->close();
+  EXPECT_EQ(quits, 2);
+}
+
+TEST_F(MainFormTest, HelpOpensThePageBesideTheProgramAtItsAnchor) {
+  Start();
+  form->HelpbuttonClick();
+  EXPECT_TRUE(opened_urls.empty());
+  ASSERT_EQ(BoxTexts(Kind::kWarning).size(), 1u);
+  WriteBytes(dir.path() / "quillox.html", "<html></html>");
+  form->HelpbuttonClick();
+  ASSERT_EQ(opened_urls.size(), 1u);
+  EXPECT_EQ(opened_urls[0].toLocalFile(), FromNative((dir.path() / "quillox.html").native()));
+  EXPECT_EQ(opened_urls[0].fragment(), "HelpMain");
+}
+
+TEST_F(MainFormTest, AboutBoxShowsNameVersionIconAndCloses) {
+  Start();
+  form->CreateAboutForm();
+  TAboutForm* about = form->AboutForm();
+  EXPECT_EQ(about->Label1()->text(), QString::fromUtf8("Quillox 95 ver 2.06"));
+  EXPECT_TRUE(about->Label2()->text().contains("Quillox project"));
+  EXPECT_TRUE(about->Label2()->text().contains("example.org"));
+  EXPECT_FALSE(about->Image1()->pixmap().isNull());
+  EXPECT_EQ(about->size(), QSize(416, 168));
+  EXPECT_TRUE(about->OKbutton()->isDefault());
+  bool was_visible = false;
+  QTimer::singleShot(0, [&] {
+    was_visible = about->isVisible();
+    about->OKbutton()->click();
+  });
+  form->AboutButtonClick();  // returns once the box is closed
+  EXPECT_TRUE(was_visible);
+  EXPECT_FALSE(about->isVisible());
+  QTimer::singleShot(0, [&] {
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(about, &enter);
+  });
+  EXPECT_EQ(about->exec(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace quillox
