@@ -1,6 +1,7 @@
 #include "assist/main_form.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QAction>
@@ -81,6 +82,19 @@ class MainFormTest : public ::testing::Test {
     WriteScript(bin / "quillox",
                 "printf '%s\\n' \"$#\" \"$@\" > \"$(dirname \"$0\")/args.log\"\n"
                 "exec '" QUILLOX_CLI "' --ini \"$(dirname \"$0\")/QUILLOX.INI\" \"$1\"\n");
+  }
+
+  // The formatter program itself, beside the assist, with the example
+  // settings and EndToExit on, so that it ends after a job that reported
+  // nothing.
+  void InstallRealFormatter() {
+    std::string settings = ReadBytes(fs::path(QUILLOX_SOURCE_DIR) / "examples" / "QUILLOX.INI");
+    if (const size_t at = settings.find("EndToExit=0"); at != std::string::npos) {
+      settings.replace(at, 11, "EndToExit=1");
+    }
+    ASSERT_NE(settings.find("EndToExit=1"), std::string::npos);
+    WriteBytes(bin / "QUILLOX.INI", settings);
+    fs::copy_file(QUILLOX_FORMATTER, bin / "quillox");
   }
 
   TFMain& Start(QStringList args = {}) {
@@ -276,6 +290,74 @@ TEST_F(MainFormTest, FormatterMessagesAndMissingFormatterStopTheProcessing) {
   EXPECT_EQ(f.ETitle->text(), "Title");
   EXPECT_TRUE(f.MExit->isEnabled());
   EXPECT_TRUE(f.MSetting->isEnabled());
+}
+
+// The pid of a running copy of `program`, 0 when none runs.
+pid_t RunningCopyOf(const fs::path& program) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    fs::path exe = fs::read_symlink(entry.path() / "exe", ec);
+    if (!ec && exe == program) return static_cast<pid_t>(std::stol(name));
+  }
+  return 0;
+}
+
+TEST_F(MainFormTest, TheFormatterFormatsADraftInADeepJapaneseDirectory) {
+  InstallRealFormatter();
+  const std::string name = "お見積りについてのご返信 (第二版) 田中さま宛て.mpp";
+  const fs::path draft =
+      Mail(name,
+           "mailto:tanaka@example.jp?subject=見積書の件 & ご質問\r\n\r\n"
+           "田中さん\r\n\r\n"
+           "確認したところ、次の二点が原因でした。見積書は旧価格表で作っていました"
+           "。新しい価格表は四月一日から使っています。送料を含めずに計算していま"
+           "した。\r\n@sep(=,お答え,c)\r\n以上です。\r\n");
+  TFMain& f = Start({Q(draft)});
+  EXPECT_EQ(f.StatusText(), "");
+  const fs::path out = mail_dir / (name.substr(0, name.size() - 4) + ".TXT");
+  ASSERT_TRUE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(mail_dir / (name.substr(0, name.size() - 4) + ".ERR")));
+  EXPECT_EQ(f.EMailAdress->text(), "tanaka@example.jp");
+  EXPECT_EQ(f.ETitle->text(), "見積書の件 & ご質問");
+  const QStringList lines = f.MMailText->toPlainText().split('\n');
+  ASSERT_GE(lines.size(), 5);
+  EXPECT_EQ(lines[0], "田中さん");
+  EXPECT_TRUE(lines.last() == "以上です。") << lines.last().toStdString();
+  EXPECT_TRUE(f.MMailText->toPlainText().contains("お答え"));  // the separator line
+  for (const QString& line : lines) EXPECT_LE(Sjis(line.toStdString()).size(), 76u);
+  const std::string page = ReadBytes(f.PagePath().toStdString());
+  EXPECT_NE(
+      page.find("mailto:tanaka@example.jp?subject=%E8%A6%8B%E7%A9%8D%E6%9B%B8%E3%81%AE%E4%BB%B6"
+                "%20%26%20%E3%81%94%E8%B3%AA%E5%95%8F\">"),
+      std::string::npos);
+  ASSERT_TRUE(WaitForFile(browser_log));
+}
+
+TEST_F(MainFormTest, TheFormatterReportsAndTheAssistStopsAfterTheUserClosesIt) {
+  InstallRealFormatter();
+  const fs::path bad =
+      Mail("長すぎる行.mpp", "x@y.z\r\nTitle\r\n" + std::string(100, 'a') + "\r\n");
+  TFMain& f = Start();
+  // The formatter stays open with its report; the user closes it.
+  bool closed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!fs::exists(mail_dir / "長すぎる行.ERR")) return;
+    if (pid_t pid = RunningCopyOf(bin / "quillox"); pid != 0) {
+      EXPECT_TRUE(f.Busy());
+      ::kill(pid, SIGTERM);
+      closed = true;
+      poll.stop();
+    }
+  });
+  poll.start(50);
+  f.ProcessMailFile(Q(bad));
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(f.StatusText(), "エラーファイルが作成されています");
+  EXPECT_EQ(f.EMailAdress->text(), "");
+  EXPECT_FALSE(fs::exists(browser_log));
 }
 
 TEST_F(MainFormTest, StaleOutputOfAnEarlierRunIsNoOutput) {
