@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "engine/error_text.h"
+
 namespace crvl {
 
 namespace {
@@ -162,7 +164,7 @@ std::optional<MailParts> ReadMailFile(const std::filesystem::path& path,
   if (size > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (64 MiB まで)");
 
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw fail(std::strerror(errno));
+  if (!in) throw fail(quillox::ErrorText(errno));
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw fail("読み込みエラー");
   return ReadMailText(bytes, options);

@@ -1,6 +1,5 @@
 #include "cli/cli_app.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_options.h"
 #include "cli/line_ends.h"
 #include "cli/terminal_host.h"
 #include "engine/job.h"
@@ -19,22 +19,12 @@
 #include "platform/executable_path.h"
 #include "platform/native_file_system.h"
 #include "platform/sjis_codec.h"
-#include "quillox_version.h"
 
 namespace quillox {
 
 namespace {
 
-constexpr char kProgram[] = "quillox-cli";
 
-struct Options {
-  std::string ini;
-  std::vector<std::string> sets;
-  std::string pri;
-  std::string post;
-  std::string name = "-";
-  std::vector<std::string> files;
-};
 
 class Cli {
  public:
@@ -86,6 +76,11 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
       host_.ErrorNative("--set " + set + host_.Own(": 設定のキー名がわかりません"));
       return false;
     }
+    const IniKey* known = FindIniKey(key);
+    if (known != nullptr && known->kind != IniKey::kText && !IsIniNumber(set.substr(eq + 1))) {
+      host_.ErrorNative("--set " + set + host_.Own(": 値が整数ではありません"));
+      return false;
+    }
     const auto value = SjisFrom(host_.charset(), set.substr(eq + 1));
     if (!value) {
       host_.ErrorNative("--set " + set + host_.Own(": 値を Shift_JIS に変換できません"));
@@ -123,11 +118,15 @@ int Cli::Finish(const Status& status) {
       return kExitFailed;
     }
     case Status::Code::kIoError:
+    {
       // The job's own file is named at the start of the line already.
-      host_.ErrorNative(status.file() == input_
-                            ? status.Description()
-                            : SjisToDisplay(host_.charset(), status.file()) + ": " +
-                                  status.Description());
+      std::string where =
+          status.file() == input_ ? "" : SjisToDisplay(host_.charset(), status.file()) + ": ";
+      if (status.line() > 0) where += std::to_string(status.line()) + host_.Own(" 行目: ");
+      std::string text = where + status.Description();
+      if (status.errnum() == ENOMEM) text += host_.Own(" (行が長すぎてメモリーが足りません)");
+      host_.ErrorNative(text);
+    }
       return kExitFailed;
   }
   return kExitFailed;
@@ -186,46 +185,8 @@ int Cli::Run(const Options& options, const char* argv0) {
 }  // namespace
 
 int RunCli(int argc, char** argv) {
-  CLI::App app{
-      "Quillox の整形をターミナルから行います (Shift_JIS のメール文書)。\n"
-      "post 入力拡張子 (.MPP) のファイルは整形して post 出力ファイル (.TXT) に、\n"
-      "問題があればエラーファイル (.ERR) にも書きます。pri 入力拡張子 (.TXT) の\n"
-      "ファイルは返信用の post 入力 (.OUT) になります。設定はプログラムと同じ\n"
-      "ディレクトリの QUILLOX.INI から読みます。",
-      kProgram};
   Options options;
-  app.add_option("--ini", options.ini, "QUILLOX.INI の代わりに FILE から設定を読む")
-      ->type_name("FILE");
-  app.add_option("--set", options.sets,
-                 "INI のキーを名前で一つ上書きする (例 --set Return1=60、繰り返し可)")
-      ->type_name("KEY=VALUE")
-      ->allow_extra_args(false);  // one KEY=VALUE per --set; files follow
-  auto* pri = app.add_option("--pri", options.pri, "フィルタ: 標準入力を pri 整形して標準出力へ")
-                  ->type_name("-")
-                  ->check(CLI::IsMember({"-"}));
-  auto* post =
-      app.add_option("--post", options.post, "フィルタ: 標準入力を post 整形して標準出力へ")
-          ->type_name("-")
-          ->check(CLI::IsMember({"-"}));
-  app.add_option("--name", options.name,
-                 "フィルタのメッセージ行に入力の名前として書くファイル名 (既定 -)")
-      ->type_name("NAME");
-  auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
-  pri->excludes(post);
-  files->excludes(pri)->excludes(post);
-  app.set_version_flag("--version", std::string(kProgram) + " " + QUILLOX_VERSION);
-  app.footer(
-      "終了ステータス: 0 報告なし、1 報告あり、2 設定の誤り・拡張子違い・\n"
-      "ファイルが開けない・入出力エラー。");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? kExitClean : kExitFailed;
-  }
-  if (options.files.empty() && options.pri.empty() && options.post.empty()) {
-    std::fprintf(stderr, "%s: ファイルが指定されていません (--help を参照)\n", kProgram);
-    return kExitFailed;
-  }
+  if (const auto done = ParseOptions(argc, argv, &options)) return *done;
   Cli cli;
   return cli.Run(options, argc > 0 ? argv[0] : nullptr);
 }

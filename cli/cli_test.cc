@@ -126,6 +126,10 @@ TEST_F(CliTest, RefusedSettingsRunNothing) {
   const Result no_equals = RunWithIni("--set Return1 c.mpp");
   EXPECT_EQ(no_equals.status, 2);
   EXPECT_EQ(no_equals.err, "quillox-cli: --set Return1: \"=\" がありません (--set KEY=VALUE)\n");
+  // A key read as a number takes only a number (the table says which).
+  const Result not_a_number = RunWithIni("--set tagjump=yes c.mpp");
+  EXPECT_EQ(not_a_number.status, 2);
+  EXPECT_EQ(not_a_number.err, "quillox-cli: --set tagjump=yes: 値が整数ではありません\n");
 }
 
 TEST_F(CliTest, IncludeNamesAreShiftJisAndWindowsStyle) {
@@ -281,6 +285,29 @@ TEST_F(CliTest, CommandLineMistakes) {
   const Result help = Run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--set"), std::string::npos);
+}
+
+// A line larger than the memory the program may use ends its job with a
+// clear message; the next file still runs.
+TEST_F(CliTest, AGiganticLineEndsItsJobWithAMessageNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  // 1 GiB of zero bytes and no line end: one line (a sparse file).
+  {
+    std::ofstream(dir_ / "huge.mpp").close();
+    fs::resize_file(dir_ / "huge.mpp", 1ull << 30);
+  }
+  WriteFile(dir_ / "small.mpp", "text\r\n");
+  const Result r =
+      Run("--ini test.ini huge.mpp small.mpp", "/dev/null", QUILLOX_CLI_PATH, "ulimit -v 400000; ");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "quillox-cli: huge.mpp: 1 行目: Cannot allocate memory "
+            "(行が長すぎてメモリーが足りません)\n");
+  EXPECT_TRUE(Exists("huge.ERR"));
+  EXPECT_FALSE(Exists("huge.TXT"));
+  EXPECT_EQ(ReadFile(dir_ / "small.TXT"), "text\r\n");
 }
 
 // The README's recipe for Vim, driven through the real editor: the buffer is

@@ -11,6 +11,8 @@
 // line is lost before the point of failure.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -280,9 +282,11 @@ TEST_F(PostFaultTest, OpenFailureOfEachFile) {
     const std::vector<std::string>& warnings = run.fx->host.warnings;
     if (c.warning != nullptr) {
       EXPECT_EQ(run.status.file(), c.file);
+      EXPECT_EQ(run.status.errnum(), EACCES) << "the system's reason comes with the status";
       ASSERT_EQ(warnings.size(), 1u);
       EXPECT_EQ(warnings[0], c.warning + c.file);
       EXPECT_FALSE(run.fs().Exists(kError));
+      EXPECT_TRUE(run.fx->host.report.empty());
     } else {
       EXPECT_TRUE(warnings.empty());
     }
@@ -420,6 +424,7 @@ TEST_F(PriFaultTest, OpenFailureOfEachFile) {
     EXPECT_EQ(run.fs().open_files(), 0);
     ASSERT_EQ(run.fx->host.warnings.size(), 1u);
     EXPECT_EQ(run.fx->host.warnings[0], c.warning + c.file);
+    EXPECT_EQ(run.status.errnum(), EACCES);
     EXPECT_FALSE(run.fs().Exists(kReply));
   }
 }

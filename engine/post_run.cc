@@ -1,6 +1,7 @@
 #include "engine/post_run.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/include.h"
 #include "engine/message_texts.h"
@@ -31,12 +32,22 @@ void StartState(Engine& e, PostRunState& state) {
 Status ProcessAndClose(Engine& e, std::string_view error_name) {
   PostRunState state;
   StartState(e, state);
-  while (!RunFailed(e) && !e.inFile.AtEnd()) {
-    ReadPhysicalLine(e, state);
-    // A read error inside the line leaves only its first part: the run ends
-    // without formatting it.
-    if (RunFailed(e)) break;
-    DispatchLine(e, state);
+  const std::string job_name = e.jobName;
+  try {
+    while (!RunFailed(e) && !e.inFile.AtEnd()) {
+      ReadPhysicalLine(e, state);
+      // A read error inside the line leaves only its first part: the run
+      // ends without formatting it.
+      if (RunFailed(e)) break;
+      DispatchLine(e, state);
+    }
+  } catch (const std::bad_alloc&) {
+    // A line too long for the memory. jobName and inLine still name the
+    // file and line being read (an included file's, inside an @incl).
+    e.runError = Status::NoMemory(e.jobDir + e.jobName, state.inLine);
+    e.jobName = job_name;
+    e.lineBuf.assign(1, '\0');
+    e.lineBuf.shrink_to_fit();
   }
   if (!RunFailed(e) && state.nopMode) {
     ReportMessage(e, texts::kNopAtEnd, e.jobName, state.inLine, -1);
@@ -128,7 +139,8 @@ bool IsDirectiveLine(std::string_view line, std::string& scratch) {
   scratch.push_back('\0');
   size_t pos = 1;
   const std::string_view t = ReadToken(scratch.c_str(), pos);
-  return AtEndMarker(scratch.c_str(), pos) && KindOfDirective(AsciiLower(t)) != DirectiveKind::kNone;
+  return AtEndMarker(scratch.c_str(), pos) &&
+         KindOfDirective(AsciiLower(t)) != DirectiveKind::kNone;
 }
 
 namespace internal {

@@ -246,26 +246,6 @@ TEST_F(PostRunTest, ReportsOfAnEarlierJobAreGone) {
   EXPECT_FALSE(fs.Exists("TEST.ERR")) << "the new run emptied and removed it";
 }
 
-TEST_F(PostRunTest, InputCannotBeOpened) {
-  SetJobName(engine, "NONE.MPP");
-  const Status status = PostRun(engine);
-  EXPECT_EQ(status.code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForRead) + "NONE.MPP"});
-  EXPECT_FALSE(fs.Exists("NONE.TXT"));
-  EXPECT_FALSE(fs.Exists("NONE.ERR"));
-  EXPECT_TRUE(host.report.empty());
-  EXPECT_EQ(fs.open_files(), 0);
-}
-
-TEST_F(PostRunTest, OutputCannotBeCreated) {
-  fs.faults().fail_open.insert("TEST.TXT");
-  const Status status = RunPost("a\r\n");
-  EXPECT_EQ(status.code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForWrite) + "TEST.TXT"});
-  EXPECT_FALSE(fs.Exists("TEST.ERR"));
-  EXPECT_EQ(fs.open_files(), 0);
-}
-
 TEST_F(PostRunTest, ErrorFileCannotBeCreated) {
   fs.Put("TEST.TXT", "earlier\r\n");
   fs.faults().fail_open.insert("TEST.ERR");

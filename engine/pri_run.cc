@@ -1,7 +1,9 @@
 #include "engine/pri_run.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
 #include "engine/messages.h"
 #include "engine/post_run.h"
@@ -31,11 +33,6 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
 
 }  // namespace
 
-int32_t StripQuoteMarks(std::string& line, std::string_view refs) {
-  const size_t n = CountQuoteMarks(line, refs);
-  line.erase(0, n * refs.size());
-  return Depth(n);
-}
 
 namespace {
 
@@ -45,30 +42,40 @@ Status ProcessAndClose(Engine& e) {
   std::string scratch;
   std::string token_scratch;
   int64_t prev = -1;
-  while (!RunFailed(e) && !e.inFile.AtEnd()) {
-    // The line is looked at where the reader holds it; only a line longer
-    // than the reader's buffer is put together in `scratch`.
-    std::string_view line = e.inFile.ReadLineView(scratch);
-    // A read error inside the line leaves only its first part: the run ends
-    // without writing it.
-    if (RunFailed(e)) break;
-    const size_t n = CountQuoteMarks(line, refs);
-    line.remove_prefix(n * refs.size());
-    const int32_t d = Depth(n);
-    if (d != prev) {
-      char marker[16] = "@~";
-      const auto end =
-          std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
-      e.outFile.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
-      prev = d;
+  int64_t in_line = 0;
+  try {
+    while (!RunFailed(e) && !e.inFile.AtEnd()) {
+      ++in_line;
+      // The line is looked at where the reader holds it; only a line longer
+      // than the reader's buffer is put together in `scratch`.
+      std::string_view line = e.inFile.ReadLineView(scratch);
+      // A read error inside the line leaves only its first part: the run ends
+      // without writing it.
+      if (RunFailed(e)) break;
+      const size_t n = CountQuoteMarks(line, refs);
+      line.remove_prefix(n * refs.size());
+      const int32_t d = Depth(n);
+      if (d != prev) {
+        char marker[16] = "@~";
+        const auto end =
+            std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
+        e.outFile.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
+        prev = d;
+      }
+      if (line.empty()) prev = -1;
+      // A received line that the post run would obey stays text: one blank
+      // in front, so that a mail can never make the reply copy a file, set a
+      // value or switch the layout.
+      if (IsDirectiveLine(line, token_scratch)) e.outFile.Write(" ");
+      e.outFile.WriteLine(line);
+      PumpMessages(e);
     }
-    if (line.empty()) prev = -1;
-    // A received line that the post run would obey stays text: one blank
-    // in front, so that a mail can never make the reply copy a file, set a
-    // value or switch the layout.
-    if (IsDirectiveLine(line, token_scratch)) e.outFile.Write(" ");
-    e.outFile.WriteLine(line);
-    PumpMessages(e);
+  } catch (const std::bad_alloc&) {
+    // A line too long for the memory.
+    e.runError = Status::NoMemory(e.jobDir + e.jobName,
+                                  static_cast<int32_t>(std::min<int64_t>(in_line, INT32_MAX)));
+    scratch.clear();
+    scratch.shrink_to_fit();
   }
   const Status in = e.inFile.Close();
   if (e.runError.ok()) e.runError = in;

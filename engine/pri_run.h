@@ -25,9 +25,6 @@ Status PriRun(Engine& e);
 Status PriRunOnFiles(Engine& e, std::unique_ptr<InputFile> input,
                      std::unique_ptr<OutputFile> output);
 
-// Removes the copies of `refs` that stand one after another at the start of
-// `line` and returns their number. An empty `refs` counts 0.
-int32_t StripQuoteMarks(std::string& line, std::string_view refs);
 
 }  // namespace quillox
 

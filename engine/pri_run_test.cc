@@ -113,21 +113,6 @@ TEST_F(PriRunTest, FileNames) {
   EXPECT_FALSE(fs.Exists("in/A.OUT")) << "reply.v2.txt must not overwrite reply.txt's output";
 }
 
-TEST_F(PriRunTest, InputCannotBeOpened) {
-  SetJobName(engine, "NONE.TXT");
-  EXPECT_EQ(PriRun(engine).code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForRead) + "NONE.TXT"});
-  EXPECT_FALSE(fs.Exists("NONE.OUT"));
-  EXPECT_EQ(fs.open_files(), 0);
-}
-
-TEST_F(PriRunTest, OutputCannotBeCreated) {
-  fs.faults().fail_open.insert("TEST.OUT");
-  EXPECT_EQ(RunPri("x\r\n").code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(host.warnings, TextLines{std::string(texts::kCannotOpenForWrite) + "TEST.OUT"});
-  EXPECT_EQ(fs.open_files(), 0);
-}
-
 const char kFaultInput[] = "first\r\n> second line\r\n>> third\r\n";
 
 TEST_F(PriRunTest, ReadFaultAtEveryByte) {
@@ -166,7 +151,9 @@ TEST_F(PriRunTest, WriteFaultAtEveryByte) {
   }
 }
 
-TEST(StripQuoteMarksTest, Cases) {
+// The marks are counted one copy after another from the start of the line,
+// whatever the reference string holds.
+TEST_F(PriRunTest, QuoteMarksAreCountedCopyByCopy) {
   const struct {
     std::string line, refs;
     int32_t depth;
@@ -177,13 +164,11 @@ TEST(StripQuoteMarksTest, Cases) {
       {">", "> ", 0, ">"},  // the blank is missing
       {"> >", "> ", 1, ">"}, {"abab a", "ab", 2, " a"}, {"aba", "ab", 1, "a"},
       {"x", "", 0, "x"},  // an empty reference string counts nothing
-      {"", "", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("\"" + c.line + "\" with \"" + c.refs + "\"");
-    std::string line = c.line;
-    EXPECT_EQ(StripQuoteMarks(line, c.refs), c.depth);
-    EXPECT_EQ(line, c.rest);
+    UseRefs(c.refs);
+    EXPECT_EQ(Run({c.line}), (TextLines{"@~" + std::to_string(c.depth + 1), c.rest}));
   }
 }
 

@@ -5,6 +5,8 @@
 #ifndef QUILLOX_ENGINE_STATUS_H_
 #define QUILLOX_ENGINE_STATUS_H_
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,13 @@ class Status {
   static Status IoError(std::string_view file, int errnum) {
     return Status(Code::kIoError, file, errnum);
   }
+  // The memory ran out while line `line` of `file` was read or formatted
+  // (a gigantic line): an IoError with ENOMEM that names the line.
+  static Status NoMemory(std::string_view file, int32_t line) {
+    Status status(Code::kIoError, file, ENOMEM);
+    status.line_ = line;
+    return status;
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   Code code() const { return code_; }
@@ -30,6 +39,8 @@ class Status {
   // built it (the caller converts it for display).
   const std::string& file() const { return file_; }
   int errnum() const { return errnum_; }
+  // The input line concerned, or 0 when the error is not about one line.
+  int32_t line() const { return line_; }
   // The system's description of errnum(), in the language and encoding of
   // the current locale. Safe to call from any thread.
   std::string Description() const;
@@ -41,6 +52,7 @@ class Status {
   Code code_ = Code::kOk;
   std::string file_;
   int errnum_ = 0;
+  int32_t line_ = 0;
 };
 
 }  // namespace quillox

@@ -571,6 +571,25 @@ TEST_P(WrapperAgainstReferenceTest, EveryShortLine) {
   }
 }
 
+// The word and one-byte paths: digits and letters make words, "," and "."
+// join a word, "@" begins a directive-like token, and a half-width kana is
+// a one-byte character that is no word. Shorter lines than above, as the
+// alphabet is larger.
+std::vector<std::string> WideWrapAlphabet() {
+  return {"a", "7", ",", ".", "@", "\xB1", " ", "\t", Sjis("あ"), Sjis("。"), Sjis("「"),
+          Sjis("　")};
+}
+
+TEST_P(WrapperAgainstReferenceTest, EveryShortLineOfTheWideAlphabet) {
+  const WrapSetting& setting = GetParam();
+  EngineWrapper engine;
+  engine.Use(setting.ini);
+  Comparison c;
+  ForEachLine(WideWrapAlphabet(), MaxPieces(5) - 1,
+              [&](const std::string& line) { CompareLine(engine, setting, line, c); });
+  EXPECT_EQ(c.mismatches, 0) << "of " << c.lines << " lines";
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, WrapperAgainstReferenceTest, ::testing::ValuesIn(WrapSettings()),
                          [](const ::testing::TestParamInfo<WrapSetting>& info) {
                            return std::string(info.param.name);

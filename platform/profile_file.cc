@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/error_text.h"
 #include "engine/stru2/dbcs.h"
 
 namespace quillox {
@@ -60,17 +61,22 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 // Creates a new file beside `target` for the atomic save. The name starts
-// with "." so that a directory listing does not show it while it exists.
+// with "." so that a directory listing does not show it while it exists;
+// mkostemp makes it unique, so saves that overlap (two programs, two
+// threads) never share one. Its mode is what a new file gets.
 int CreateTempFile(const fs::path& target, fs::path& temp) {
-  static unsigned counter = 0;
-  const fs::path dir = target.parent_path();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp = dir / ("." + target.filename().string() + "." + std::to_string(::getpid()) + "." +
-                  std::to_string(counter++));
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
+  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  temp = name;
+  // umask can only be read by setting it: once, before any save overlaps.
+  static const mode_t new_file_mode = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  ::fchmod(fd, new_file_mode);
+  return fd;
 }
 
 }  // namespace
@@ -84,7 +90,7 @@ ProfileStatus ProfileStatus::Error(std::string what, int errnum) {
 
 std::string ProfileStatus::Message() const {
   if (ok()) return "ok";
-  return what_ + ": " + std::strerror(errnum_);
+  return what_ + ": " + ErrorText(errnum_);
 }
 
 ProfileFile ProfileFile::FromBytes(std::string_view bytes) {

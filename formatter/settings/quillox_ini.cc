@@ -1,8 +1,11 @@
 #include "formatter/settings/quillox_ini.h"
 
 #include <array>
+#include <cstdlib>
 #include <limits>
+#include <vector>
 
+#include "engine/job.h"
 #include "engine/messages.h"
 #include "engine/stru2/dbcs.h"
 
@@ -16,51 +19,66 @@ constexpr char kCount[] = "Count";
 constexpr char kStrings[] = "Strings";
 constexpr char kOther[] = "Other";
 
-struct KnownKey {
-  const char* section;
-  const char* key;
-};
-
-constexpr std::array<KnownKey, 21> kKnownKeys = {{
-    {kFile, "PriFileInExt"},
-    {kFile, "PriFileOutExt"},
-    {kFile, "PostFileInExt"},
-    {kFile, "PostFileOutExt"},
-    {kFile, "ErrorFileOutExt"},
-    {kPosition, "Return1"},
-    {kPosition, "ReturnRimA"},
-    {kPosition, "ReturnRimM"},
-    {kPosition, "Return2"},
-    {kCount, "TabExpandSpace"},
-    {kCount, "IndentSpace"},
-    {kStrings, "Refer"},
-    {kStrings, "LineHeaderBoundary"},
-    {kStrings, "LineFooterBoundary"},
-    {kFile, "CurrentOpenDir"},
-    {kFile, "wavefile"},
-    {kOther, "RunNormal"},
-    {kOther, "RunXpos"},
-    {kOther, "RunYpos"},
-    {kOther, "EndToExit"},
-    {kOther, "TagJump"},
-}};
-
-std::string ReadText(const ProfileFile& ini, const char* section, const char* key,
-                     std::string_view fallback) {
-  return ini.Read(section, key).value_or(std::string(fallback));
+const std::vector<IniKey>& Keys() {
+  // The extensions' defaults are the engine's.
+  static const Extensions x;
+  static const std::vector<IniKey> keys = {
+      {kFile, "PriFileInExt", x.PriFileInExt, IniKey::kText},
+      {kFile, "PriFileOutExt", x.PriFileOutExt, IniKey::kText},
+      {kFile, "PostFileInExt", x.PostFileInExt, IniKey::kText},
+      {kFile, "PostFileOutExt", x.PostFileOutExt, IniKey::kText},
+      {kFile, "ErrorFileOutExt", x.ErrorFileOutExt, IniKey::kText},
+      {kPosition, "Return1", "71", IniKey::kText},
+      {kPosition, "ReturnRimA", "", IniKey::kText},
+      {kPosition, "ReturnRimM", "", IniKey::kText},
+      {kPosition, "Return2", "0", IniKey::kInteger},
+      {kCount, "TabExpandSpace", "4", IniKey::kText},
+      {kCount, "IndentSpace", "4", IniKey::kText},
+      {kStrings, "Refer", ">", IniKey::kText},
+      {kStrings, "LineHeaderBoundary", "", IniKey::kText},
+      {kStrings, "LineFooterBoundary", "", IniKey::kText},
+      {kFile, "CurrentOpenDir", ".", IniKey::kText},
+      {kFile, "wavefile", "", IniKey::kText},
+      {kOther, "RunNormal", "0", IniKey::kBoolean},
+      {kOther, "RunXpos", "0", IniKey::kInteger},
+      {kOther, "RunYpos", "0", IniKey::kInteger},
+      {kOther, "EndToExit", "0", IniKey::kBoolean},
+      {kOther, "TagJump", "0", IniKey::kBoolean},
+  };
+  return keys;
 }
 
-int32_t ReadInteger(const ProfileFile& ini, const char* section, const char* key,
-                    int32_t fallback) {
-  const auto text = ini.Read(section, key);
+// REQUIRES: `name` is in the table, spelt as there.
+const IniKey& Key(std::string_view name) {
+  for (const IniKey& key : Keys()) {
+    if (key.name == name) return key;
+  }
+  std::abort();  // a key of this file that the table lacks
+}
+
+std::string ReadText(const ProfileFile& ini, std::string_view name) {
+  const IniKey& key = Key(name);
+  return ini.Read(key.section, key.name).value_or(key.fallback);
+}
+
+int32_t ReadInteger(const ProfileFile& ini, std::string_view name) {
+  const IniKey& key = Key(name);
+  int32_t fallback = 0;
+  TextToNum(key.fallback, fallback);
+  const auto text = ini.Read(key.section, key.name);
   int32_t n = fallback;
   // TextToNum already skips leading blanks; trailing ones are cut here.
   if (text && TextToNum(TrimRightBlanks(*text), n)) return n;
   return fallback;
 }
 
-bool ReadBoolean(const ProfileFile& ini, const char* section, const char* key) {
-  return ReadInteger(ini, section, key, 0) != 0;
+bool ReadBoolean(const ProfileFile& ini, std::string_view name) {
+  return ReadInteger(ini, name) != 0;
+}
+
+void Write(ProfileFile& ini, std::string_view name, std::string_view value) {
+  const IniKey& key = Key(name);
+  ini.Write(key.section, key.name, value);
 }
 
 }  // namespace
@@ -68,19 +86,19 @@ bool ReadBoolean(const ProfileFile& ini, const char* section, const char* key) {
 FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
   FormatterSettings s;
   MainFormFields& f = s.fields;
-  f.Epriin = ReadText(ini, kFile, "PriFileInExt", ".TXT");
-  f.Epriout = ReadText(ini, kFile, "PriFileOutExt", ".OUT");
-  f.Epostin = ReadText(ini, kFile, "PostFileInExt", ".MPP");
-  f.Epostout = ReadText(ini, kFile, "PostFileOutExt", ".TXT");
-  f.Eerrout = ReadText(ini, kFile, "ErrorFileOutExt", ".ERR");
+  f.Epriin = ReadText(ini, "PriFileInExt");
+  f.Epriout = ReadText(ini, "PriFileOutExt");
+  f.Epostin = ReadText(ini, "PostFileInExt");
+  f.Epostout = ReadText(ini, "PostFileOutExt");
+  f.Eerrout = ReadText(ini, "ErrorFileOutExt");
 
-  f.Erp = ReadText(ini, kPosition, "Return1", "71");
-  f.Erpa = ReadText(ini, kPosition, "ReturnRimA", "");
-  f.Erpm = ReadText(ini, kPosition, "ReturnRimM", "");
+  f.Erp = ReadText(ini, "Return1");
+  f.Erpa = ReadText(ini, "ReturnRimA");
+  f.Erpm = ReadText(ini, "ReturnRimM");
   if (f.Erpa.empty()) {
     // The older form: an absolute end column from which both tolerances
     // are derived.
-    const int64_t r2 = ReadInteger(ini, kPosition, "Return2", 0);
+    const int64_t r2 = ReadInteger(ini, "Return2");
     int32_t rp = 0;
     // Erpa stays empty when Erp gives nothing to subtract from.
     if (TextToNum(f.Erp, rp)) {
@@ -93,53 +111,65 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
     f.Erpm = f.Erpa;
   }
 
-  f.Etabs = ReadText(ini, kCount, "TabExpandSpace", "4");
-  f.Einds = ReadText(ini, kCount, "IndentSpace", "4");
-  f.Erefs = ReadText(ini, kStrings, "Refer", ">");
-  f.Ers = ReadText(ini, kStrings, "LineHeaderBoundary", "");
-  f.Ere = ReadText(ini, kStrings, "LineFooterBoundary", "");
+  f.Etabs = ReadText(ini, "TabExpandSpace");
+  f.Einds = ReadText(ini, "IndentSpace");
+  f.Erefs = ReadText(ini, "Refer");
+  f.Ers = ReadText(ini, "LineHeaderBoundary");
+  f.Ere = ReadText(ini, "LineFooterBoundary");
 
-  s.CurrentOpenDir = ReadText(ini, kFile, "CurrentOpenDir", ".");
-  s.wavefile = ReadText(ini, kFile, "wavefile", "");
-  s.RunNormal = ReadBoolean(ini, kOther, "RunNormal");
-  s.RunXpos = ReadInteger(ini, kOther, "RunXpos", 0);
-  s.RunYpos = ReadInteger(ini, kOther, "RunYpos", 0);
-  f.CExit = ReadBoolean(ini, kOther, "EndToExit");
-  s.TagJump = ReadBoolean(ini, kOther, "TagJump");
+  s.CurrentOpenDir = ReadText(ini, "CurrentOpenDir");
+  s.wavefile = ReadText(ini, "wavefile");
+  s.RunNormal = ReadBoolean(ini, "RunNormal");
+  s.RunXpos = ReadInteger(ini, "RunXpos");
+  s.RunYpos = ReadInteger(ini, "RunYpos");
+  f.CExit = ReadBoolean(ini, "EndToExit");
+  s.TagJump = ReadBoolean(ini, "TagJump");
   return s;
 }
 
 void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
                      std::optional<std::pair<int32_t, int32_t>> window_position) {
-  ini.Write(kFile, "PriFileInExt", AsciiUpper(fields.Epriin));
-  ini.Write(kFile, "PriFileOutExt", AsciiUpper(fields.Epriout));
-  ini.Write(kFile, "PostFileInExt", AsciiUpper(fields.Epostin));
-  ini.Write(kFile, "PostFileOutExt", AsciiUpper(fields.Epostout));
-  ini.Write(kFile, "ErrorFileOutExt", AsciiUpper(fields.Eerrout));
+  Write(ini, "PriFileInExt", AsciiUpper(fields.Epriin));
+  Write(ini, "PriFileOutExt", AsciiUpper(fields.Epriout));
+  Write(ini, "PostFileInExt", AsciiUpper(fields.Epostin));
+  Write(ini, "PostFileOutExt", AsciiUpper(fields.Epostout));
+  Write(ini, "ErrorFileOutExt", AsciiUpper(fields.Eerrout));
 
-  ini.Write(kPosition, "Return1", fields.Erp);
-  ini.Write(kPosition, "ReturnRimA", fields.Erpa);
-  ini.Write(kPosition, "ReturnRimM", fields.Erpm);
+  Write(ini, "Return1", fields.Erp);
+  Write(ini, "ReturnRimA", fields.Erpa);
+  Write(ini, "ReturnRimM", fields.Erpm);
 
-  ini.Write(kCount, "TabExpandSpace", fields.Etabs);
-  ini.Write(kCount, "IndentSpace", fields.Einds);
+  Write(ini, "TabExpandSpace", fields.Etabs);
+  Write(ini, "IndentSpace", fields.Einds);
 
-  ini.Write(kStrings, "Refer", fields.Erefs);
-  ini.Write(kStrings, "LineHeaderBoundary", fields.Ers);
-  ini.Write(kStrings, "LineFooterBoundary", fields.Ere);
+  Write(ini, "Refer", fields.Erefs);
+  Write(ini, "LineHeaderBoundary", fields.Ers);
+  Write(ini, "LineFooterBoundary", fields.Ere);
 
-  ini.Write(kOther, "EndToExit", fields.CExit ? "1" : "0");
+  Write(ini, "EndToExit", fields.CExit ? "1" : "0");
   const auto [x, y] = window_position.value_or(std::pair<int32_t, int32_t>{0, 0});
-  ini.Write(kOther, "RunXpos", NumToText(x));
-  ini.Write(kOther, "RunYpos", NumToText(y));
+  Write(ini, "RunXpos", NumToText(x));
+  Write(ini, "RunYpos", NumToText(y));
+}
+
+const std::vector<IniKey>& QuilloxIniKeys() { return Keys(); }
+
+const IniKey* FindIniKey(std::string_view name) {
+  const std::string wanted = AsciiLower(name);
+  for (const IniKey& known : Keys()) {
+    if (AsciiLower(known.name) == wanted) return &known;
+  }
+  return nullptr;
+}
+
+bool IsIniNumber(std::string_view value) {
+  int32_t n = 0;
+  return TextToNum(TrimRightBlanks(value), n);
 }
 
 std::optional<std::string> SectionOfKey(std::string_view key) {
-  const std::string wanted = AsciiLower(key);
-  for (const KnownKey& known : kKnownKeys) {
-    if (AsciiLower(known.key) == wanted) return std::string(known.section);
-  }
-  return std::nullopt;
+  const IniKey* known = FindIniKey(key);
+  return known != nullptr ? std::optional<std::string>(known->section) : std::nullopt;
 }
 
 std::filesystem::path IniPathFor(const std::filesystem::path& executable) {

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/profile_file.h"
 
@@ -92,6 +93,25 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini);
 // the order File, Position, Count, Strings, Other.
 void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
                      std::optional<std::pair<int32_t, int32_t>> window_position);
+
+// One key of QUILLOX.INI: where it stands, what a missing key gives, and
+// how its value is read. Reading, writing and setting a key by its name all
+// go through this one table.
+struct IniKey {
+  enum Kind { kText, kInteger, kBoolean };
+  std::string section;
+  std::string name;
+  std::string fallback;  // the default, as the INI file would hold it
+  Kind kind;
+};
+// Every known key, in the order ReadQuilloxIni reads them.
+const std::vector<IniKey>& QuilloxIniKeys();
+// The known key of that name, matched without regard to ASCII case; null
+// for a key the formatter does not know.
+const IniKey* FindIniKey(std::string_view name);
+// Whether an integer or boolean key would read `value` as a number (the
+// syntax above) rather than fall back to its default.
+bool IsIniNumber(std::string_view value);
 
 // The section of a known key (any of the table above), its name matched
 // without regard to ASCII case; nullopt for a key the formatter does not

@@ -1,0 +1,57 @@
+// The command line of quillox-cli. The argument parser's header is the
+// slowest to compile in the project, so it is included here only.
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "cli/cli_app.h"
+#include "quillox_version.h"
+
+namespace quillox {
+
+std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
+  CLI::App app{
+      "Quillox の整形をターミナルから行います (Shift_JIS のメール文書)。\n"
+      "post 入力拡張子 (.MPP) のファイルは整形して post 出力ファイル (.TXT) に、\n"
+      "問題があればエラーファイル (.ERR) にも書きます。pri 入力拡張子 (.TXT) の\n"
+      "ファイルは返信用の post 入力 (.OUT) になります。設定はプログラムと同じ\n"
+      "ディレクトリの QUILLOX.INI から読みます。",
+      kProgram};
+  Options& options = *out;
+  app.add_option("--ini", options.ini, "QUILLOX.INI の代わりに FILE から設定を読む")
+      ->type_name("FILE");
+  app.add_option("--set", options.sets,
+                 "INI のキーを名前で一つ上書きする (例 --set Return1=60、繰り返し可)")
+      ->type_name("KEY=VALUE")
+      ->allow_extra_args(false);  // one KEY=VALUE per --set; files follow
+  auto* pri = app.add_option("--pri", options.pri, "フィルタ: 標準入力を pri 整形して標準出力へ")
+                  ->type_name("-")
+                  ->check(CLI::IsMember({"-"}));
+  auto* post =
+      app.add_option("--post", options.post, "フィルタ: 標準入力を post 整形して標準出力へ")
+          ->type_name("-")
+          ->check(CLI::IsMember({"-"}));
+  app.add_option("--name", options.name,
+                 "フィルタのメッセージ行に入力の名前として書くファイル名 (既定 -)")
+      ->type_name("NAME");
+  auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
+  pri->excludes(post);
+  files->excludes(pri)->excludes(post);
+  app.set_version_flag("--version", std::string(kProgram) + " " + QUILLOX_VERSION);
+  app.footer(
+      "終了ステータス: 0 報告なし、1 報告あり、2 設定の誤り・拡張子違い・\n"
+      "ファイルが開けない・入出力エラー。");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e) == 0 ? kExitClean : kExitFailed;
+  }
+  if (options.files.empty() && options.pri.empty() && options.post.empty()) {
+    std::fprintf(stderr, "%s: ファイルが指定されていません (--help を参照)\n", kProgram);
+    return kExitFailed;
+  }
+  return std::nullopt;
+}
+
+}  // namespace quillox
