@@ -7,9 +7,18 @@
 #include "assist/ui_font.h"
 #include "quillox_version.h"
 
+// The icon is a resource of a static library: it is registered by hand.
+static void InitCrvlResources() { Q_INIT_RESOURCE(crvl); }
+
 namespace crvl {
 
+void EnsureResources() {
+  static const bool done = (InitCrvlResources(), true);
+  (void)done;
+}
+
 TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
+  EnsureResources();
   setObjectName(QStringLiteral("FAbout"));
   setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
   setFont(AssistFont());
@@ -25,9 +34,9 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent) {
   Label1 = new QLabel(
       QStringLiteral("Corvelle  メール作成補助  Version %1").arg(QStringLiteral(QUILLOX_VERSION)),
       this);
-  Label1->setGeometry(64, 16, 220, 18);
-  Label2 = new QLabel(QStringLiteral("the Quillox project  corvelle@example.org"), this);
-  Label2->setGeometry(64, 38, 220, 18);
+  Label1->setGeometry(60, 12, 230, 18);
+  Label2 = new QLabel(QStringLiteral("the Quillox project\n<corvelle@example.org>"), this);
+  Label2->setGeometry(60, 32, 230, 34);
 
   BOK = new QPushButton(QStringLiteral("OK"), this);
   BOK->setGeometry(111, 72, 75, 25);

@@ -9,6 +9,9 @@ class QPushButton;
 
 namespace crvl {
 
+// Registers the program's resources (the icon); any number of calls.
+void EnsureResources();
+
 class TFAbout : public QDialog {
   Q_OBJECT
 

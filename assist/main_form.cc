@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -49,7 +50,9 @@ std::string NativeName(const QString& path) { return QFile::encodeName(path).toS
 }  // namespace
 
 TFMain::TFMain(AssistPaths paths, QWidget* parent) : QMainWindow(parent), paths_(std::move(paths)) {
+  EnsureResources();
   setObjectName(QStringLiteral("FMain"));
+  setWindowIcon(QIcon(QStringLiteral(":/crvl/crvl.png")));
   setWindowTitle(QStringLiteral("Corvelle"));
   setFont(AssistFont());
   resize(530, 240);

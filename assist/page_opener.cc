@@ -6,7 +6,15 @@
 
 namespace crvl {
 
-void OpenWithDesktop(const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+void OpenWithDesktop(const QString& file) {
+  const QUrl url = QUrl::fromLocalFile(file);
+  if (QDesktopServices::openUrl(url)) return;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  // A platform without desktop services (offscreen, a bare X server):
+  // the desktop's opener itself.
+  QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+#endif
+}
 
 QStringList BrowserCommandLine(const QString& command, const QString& file) {
   QStringList words = QProcess::splitCommand(command);

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/sjis_codec.h"
+#include "testing/disk_files.h"
 
 namespace crvl::testing {
 
@@ -23,41 +24,10 @@ inline std::string Sjis(std::string_view utf8) {
   return *sjis;
 }
 
-inline void WriteBytes(const std::filesystem::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadBytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A new directory under $TMPDIR (or /tmp), removed with its content at the
-// end of the scope.
-class ScratchDir {
- public:
-  ScratchDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/crvl-test-XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path_ = tmpl;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+// The project's disk helpers of the tests, under the assist's names.
+using quillox::testing::ReadBytes;
+using quillox::testing::WriteBytes;
+using ScratchDir = quillox::testing::TempDir;
 
 }  // namespace crvl::testing
 

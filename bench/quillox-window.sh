@@ -7,7 +7,8 @@
 #      program loads Qt and its sound libraries: a fixed cost per start);
 #   2. a long run: the benchmark corpus (bench/data/prose.mpp when
 #      bench/run.sh has made it, else a 40 MB draft made here from the
-#      bundled example), best of 3 runs each, and the run alone (less
+#      bundled example), best of 9 runs each (the page cache and a shared
+#      machine make single runs vary by 20 %), and the run alone (less
 #      the start-up of 1). Goal: the window's run no more than 10 %
 #      slower than the terminal's.
 #
@@ -83,8 +84,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%+.1f %%", (a / b - 1) * 100 
 small_cli=$(best 15 quillox-cli small.mpp)
 small_gui=$(best 15 quillox small.mpp)
 big_size=$(stat -c %s "$work/run/big.mpp")
-big_cli=$(best 3 quillox-cli big.mpp)
-big_gui=$(best 3 quillox big.mpp)
+big_cli=$(best 9 quillox-cli big.mpp)
+big_gui=$(best 9 quillox big.mpp)
 
 echo "quillox (window, offscreen) against quillox-cli, best wall times"
 printf '%-34s %10s %10s %10s\n' "input" "cli s" "window s" "window"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/job.h"
 #include "engine/message_texts.h"
 #include "engine/stru2/dbcs.h"
 #include "engine/text_file.h"
@@ -260,8 +261,9 @@ void CheckMessageLine(std::string_view line, bool tag_jump) {
     FUZZ_CHECK(EndsWith(head, " "), line);
     head.remove_suffix(1);
   }
-  // Piece 1: the name of the main file or of an included one, cut to 12.
-  FUZZ_CHECK(!head.empty() && head.size() <= 12, line);
+  // Piece 1: the name of the main file or of an included one, cut to the
+  // name capacity.
+  FUZZ_CHECK(!head.empty() && head.size() <= quillox::kJobNameCapacity, line);
 }
 
 std::string Readable(std::string_view s) {
