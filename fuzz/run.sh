@@ -46,7 +46,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_read_token fuzz_parse_call fuzz_post_run fuzz_pri_run fuzz_profile_file
+  targets=(fuzz_read_token fuzz_parse_call fuzz_post_run fuzz_post_run_utf8 fuzz_pri_run fuzz_profile_file
            fuzz_read_mail fuzz_mail_page)
 fi
 ninja -C "$build" "${targets[@]}" >/dev/null
