@@ -47,6 +47,14 @@ struct WrapScratch {
   // The same lists for UTF-8 text.
   Utf8ProhibitedList head8;
   Utf8ProhibitedList end8;
+  // For UTF-8 text: the characters below U+10000 that are two columns
+  // wide, never join the character before them in a cluster, begin no
+  // cluster with the next one, and that filling a line appends as they
+  // are (not in end8, not the ideographic space). Built by the wrapper for
+  // the ambiguous width in `plain_wide8_ambiguous`.
+  std::bitset<0x10000> plain_wide8;
+  bool plain_wide8_ready = false;
+  bool plain_wide8_ambiguous = false;
   // Tokens that filling a line appends as they are, with no other check
   // than their width: not in `end`, and not a tab or a full-width space
   // (which are expanded). For a byte that begins a token: kPlainPair for a

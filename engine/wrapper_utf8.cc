@@ -67,8 +67,23 @@ class Utf8Line {
 // of them in `end`, no tab, ideographic space or directive, together at
 // most `room` columns wide (their width goes to `width`). Anything else
 // ends the stretch and goes the ordinary way, token by token.
-size_t PlainStretch(const Utf8ProhibitedList& end, const uint8_t* blocks, const uint8_t* props,
-                    bool wide, const char* p, const char* line_end, int64_t room, int64_t* width) {
+void BuildPlainWide(WrapScratch& t, const uint8_t* props, bool wide) {
+  using unicode_props::kAlwaysBreaks;
+  using unicode_props::kPrepend;
+  const int shift = wide ? unicode_props::kWideWidthShift : 0;
+  for (char32_t cp = 0; cp < 0x10000; ++cp) {
+    const uint8_t pr = props[cp];
+    t.plain_wide8[cp] = (pr & kAlwaysBreaks) && !(pr & kPrepend) &&
+                        (pr >> shift & unicode_props::kNarrowWidthMask) == 2 && cp != 0x3000 &&
+                        !t.end8.ContainsBmp(cp);
+  }
+  t.plain_wide8_ready = true;
+  t.plain_wide8_ambiguous = wide;
+}
+
+size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& plain_wide,
+                    const uint8_t* blocks, const uint8_t* props, bool wide, const char* p,
+                    const char* line_end, int64_t room, int64_t* width) {
   using unicode_props::kAlwaysBreaks;
   using unicode_props::kPrepend;
   const int shift = wide ? unicode_props::kWideWidthShift : 0;
@@ -92,6 +107,30 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const uint8_t* blocks, const 
   };
   for (;;) {
     const unsigned char b = static_cast<unsigned char>(*q);
+    if (b >= 0xE0 && b < 0xF0) {
+      // Runs of kana and kanji, three bytes and two columns each.
+      const char* r = q;
+      int64_t left = room;
+      while (left >= 2 && line_end - r >= 3) {
+        const char32_t c = DecodeCommonThreeByte(r);
+        if (c == 0 || !plain_wide[c]) break;
+        r += 3;
+        left -= 2;
+      }
+      if (r != q) {
+        ahead_length = 0;
+        // The last of them is a cluster of its own only when what follows
+        // begins one; otherwise it goes the ordinary way.
+        if (!begins_cluster(r)) {
+          room = left + 2;
+          q = r - 3;
+          break;
+        }
+        room = left;
+        q = r;
+        continue;
+      }
+    }
     if (b >= 0x80) {
       // Four bytes from q are readable: the line ends with a zero byte.
       char32_t cp = ahead;
@@ -143,10 +182,16 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   const iniT& ini = e.curIni;
   WrapScratch& t = e.wrap;
   if (t.head8.text() != ini.rs) t.head8.Assign(ini.rs);
-  if (t.end8.text() != ini.re) t.end8.Assign(ini.re);
-  const bool wide = e.ambiguousWide;
   static const uint8_t* const props = BmpProperties();
   static const uint8_t* const blocks = BmpBlockProperties();
+  if (t.end8.text() != ini.re) {
+    t.end8.Assign(ini.re);
+    t.plain_wide8_ready = false;
+  }
+  if (!t.plain_wide8_ready || t.plain_wide8_ambiguous != e.ambiguousWide) {
+    BuildPlainWide(t, props, e.ambiguousWide);
+  }
+  const bool wide = e.ambiguousWide;
   const char* buf = e.lineBuf.c_str();
   const char* end = LineEnd(e);
   const int64_t rp = ini.rp;
@@ -193,8 +238,8 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
         // Most tokens are appended as they are: take the stretch of them
         // that fits in one step. Each goes exactly the way of this loop.
         int64_t width = 0;
-        const size_t taken = PlainStretch(t.end8, blocks, props, wide, buf + pos - 1, end,
-                                          rp - line.Width(), &width);
+        const size_t taken = PlainStretch(t.end8, t.plain_wide8, blocks, props, wide, buf + pos - 1,
+                                          end, rp - line.Width(), &width);
         if (taken > 0) {
           line.Append(Token{std::string_view(buf + pos - 1, taken), width});
           pos += taken;
