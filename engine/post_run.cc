@@ -171,7 +171,25 @@ bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
 
 }  // namespace internal
 
+namespace {
+void DispatchOne(Engine& e, PostRunState& s, bool inside_include);
+}  // namespace
+
 void DispatchLine(Engine& e, PostRunState& s, bool inside_include) {
+  if (!e.utf8) {
+    DispatchOne(e, s, inside_include);
+    return;
+  }
+  // A line that may be a directive or a copy is looked at first (an @incl
+  // replaces the line in lineBuf); a text line by the wrapper as it goes.
+  if (s.nopMode || e.lineBuf[0] == '@') CheckUtf8Line(e, s.inLine);
+  DispatchOne(e, s, inside_include);
+  CheckUtf8Line(e, s.inLine);
+}
+
+namespace {
+
+void DispatchOne(Engine& e, PostRunState& s, bool inside_include) {
   size_t pos = 1;
   const std::string_view t = ReadToken(e, pos);
   const bool directive = t[0] == '@';
@@ -224,5 +242,7 @@ void DispatchLine(Engine& e, PostRunState& s, bool inside_include) {
       break;
   }
 }
+
+}  // namespace
 
 }  // namespace quillox

@@ -23,13 +23,19 @@ bool ReadLineInto(Engine& e, TextReader& file, int32_t& in_line) {
     e.lineBuf.erase(0, kUtf8Bom.size());
     bom = true;
   }
-  // Only the bytes before a zero byte are the line for the reader.
-  const std::string_view line(e.lineBuf.c_str(), std::strlen(e.lineBuf.c_str()));
-  if (!file.failed() && !IsValidUtf8(line)) {
-    ReportMessage(e, texts::kNotUtf8, e.jobName, in_line, -1);
-  }
+  // Looked at for bytes that are not UTF-8 once the line has been handled
+  // (CheckUtf8Line), by the wrapper as it goes or as a whole.
+  e.lineChecked = false;
   e.lineBuf.push_back('\0');
   return bom;
+}
+
+void CheckUtf8Line(Engine& e, int32_t in_line) {
+  if (!e.utf8 || e.lineChecked) return;
+  e.lineChecked = true;
+  // Only the bytes before a zero byte are the line for the reader.
+  const std::string_view line(e.lineBuf.c_str(), std::strlen(e.lineBuf.c_str()));
+  if (!IsValidUtf8(line)) ReportMessage(e, texts::kNotUtf8, e.jobName, in_line, -1);
 }
 
 std::string_view ReadTokenUtf8(const char* buf, const char* end, size_t& pos, bool ambiguous_wide,

@@ -26,9 +26,12 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // adds 1 to `in_line`. REQUIRES: the file is not at its end.
 //
 // In UTF-8 text a byte order mark at the start of the file is taken out of
-// the line (the return value tells), and a line holding bytes that are not
-// UTF-8 is reported once; its bytes stay as they are.
+// the line (the return value tells).
 bool ReadLineInto(Engine& e, TextReader& file, int32_t& in_line);
+// In UTF-8 text, reports once a line that holds bytes that are not UTF-8
+// (its bytes stay as they are), unless the wrapper has done so while it
+// formatted the line. Called when a line has been handled.
+void CheckUtf8Line(Engine& e, int32_t in_line);
 // The same for the job's input; a byte order mark goes back to the start
 // of the output.
 inline void ReadPhysicalLine(Engine& e, PostRunState& state) {

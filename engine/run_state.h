@@ -103,6 +103,9 @@ struct Engine {
   // The current physical line followed by one zero byte. It grows with the
   // longest line read; the reader never looks past the zero byte.
   std::string lineBuf = std::string(1, '\0');
+  // UTF-8 jobs: whether the line in lineBuf has been looked at for bytes
+  // that are not UTF-8 (the wrapper does it as it goes).
+  bool lineChecked = false;
 
   // The first input or output error of the run in progress; the run ends
   // at once when it is set.

@@ -218,7 +218,17 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   Token held;
   Token tok;
   size_t pos = 1;
-  const auto read = [&] { tok.text = ReadTokenUtf8(buf, end, pos, wide, tok.width); };
+  // Bytes that are not UTF-8 come as tokens of one byte, or inside a
+  // directive token; everything else the reader and the stretch take is
+  // valid UTF-8.
+  bool bad_bytes = false;
+  const auto read = [&] {
+    tok.text = ReadTokenUtf8(buf, end, pos, wide, tok.width);
+    const unsigned char b = static_cast<unsigned char>(tok.text[0]);
+    if ((tok.text.size() == 1 && b >= 0x80) || (b == '@' && !IsValidUtf8(tok.text))) {
+      bad_bytes = true;
+    }
+  };
   const auto hold = [&held](const Token& token) {
     held.text = held.text.empty()
                     ? token.text
@@ -280,6 +290,10 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
     held = {};
   }
   s.numPending = false;
+  if (!e.lineChecked) {
+    e.lineChecked = true;
+    if (bad_bytes) ReportMessage(e, texts::kNotUtf8, e.jobName, s.inLine, -1);
+  }
 }
 
 }  // namespace quillox
