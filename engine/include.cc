@@ -79,7 +79,7 @@ void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
     // A read error inside the line leaves only its first part: the run ends
     // without formatting it.
     if (file.failed()) break;
-    DispatchLine(e, state, /*inside_include=*/true);
+    DispatchAnyLine(e, state, /*inside_include=*/true);
   }
   NoteIncludeError(e, file.Close());
   if (!RunFailed(e) && state.nopMode) {
@@ -90,7 +90,11 @@ void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
 }
 
 void ReadIncludeLine(Engine& e, TextReader& file, PostRunState& state) {
-  ReadLineInto(e, file, state.inLine);
+  if (e.utf8) {
+    ReadUtf8LineInto(e, file, state.inLine);  // an included file's mark is dropped
+  } else {
+    ReadLineInto(e, file, state.inLine);
+  }
 }
 
 }  // namespace quillox

@@ -39,7 +39,7 @@ Status ProcessAndClose(Engine& e, std::string_view error_name) {
       // A read error inside the line leaves only its first part: the run
       // ends without formatting it.
       if (RunFailed(e)) break;
-      DispatchLine(e, state);
+      DispatchAnyLine(e, state);
     }
   } catch (const std::bad_alloc&) {
     // A line too long for the memory. jobName and inLine still name the
@@ -172,39 +172,38 @@ bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
 }  // namespace internal
 
 namespace {
-void DispatchOne(Engine& e, PostRunState& s, bool inside_include);
-}  // namespace
 
-void DispatchLine(Engine& e, PostRunState& s, bool inside_include) {
-  if (!e.utf8) {
-    DispatchOne(e, s, inside_include);
-    return;
-  }
-  // A line that may be a directive or a copy is looked at first (an @incl
-  // replaces the line in lineBuf); a text line by the wrapper as it goes.
-  if (s.nopMode || e.lineBuf[0] == '@') CheckUtf8Line(e, s.inLine);
-  DispatchOne(e, s, inside_include);
-  CheckUtf8Line(e, s.inLine);
-}
-
-namespace {
-
-void DispatchOne(Engine& e, PostRunState& s, bool inside_include) {
+// The dispatch of both encodings, each with its own reader and wrapper.
+template <bool kUtf8>
+void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
+  const auto wrap = [&e, &s] {
+    if constexpr (kUtf8) {
+      WrapLineUtf8(e, s);
+    } else {
+      WrapLine(e, s);
+    }
+  };
   size_t pos = 1;
-  const std::string_view t = ReadToken(e, pos);
+  std::string_view t;
+  if constexpr (kUtf8) {
+    int64_t width;
+    t = ReadTokenUtf8(e.lineBuf.c_str(), LineEnd(e), pos, e.ambiguousWide, width);
+  } else {
+    t = ReadToken(e.lineBuf.c_str(), pos);
+  }
   const bool directive = t[0] == '@';
   const bool alone = AtEndMarker(e.lineBuf.c_str(), pos);
   // In an included file the @nop stretch holds back directive lines only;
   // its text lines are formatted all the same.
   if (inside_include && (!directive || !alone)) {
-    WrapLine(e, s);
+    wrap();
     return;
   }
   if (!directive) {
     if (s.nopMode) {
       CopyNopLine(e, s);
     } else {
-      WrapLine(e, s);
+      wrap();
     }
     return;
   }
@@ -238,11 +237,23 @@ void DispatchOne(Engine& e, PostRunState& s, bool inside_include) {
       HandleSetv(e, t, s);
       break;
     case DirectiveKind::kNone:
-      WrapLine(e, s);
+      wrap();
       break;
   }
 }
 
 }  // namespace
+
+void DispatchLine(Engine& e, PostRunState& s, bool inside_include) {
+  DispatchIn<false>(e, s, inside_include);
+}
+
+void DispatchUtf8Line(Engine& e, PostRunState& s, bool inside_include) {
+  // A line that may be a directive or a copy is looked at first (an @incl
+  // replaces the line in lineBuf); a text line by the wrapper as it goes.
+  if (s.nopMode || e.lineBuf[0] == '@') CheckUtf8Line(e, s.inLine);
+  DispatchIn<true>(e, s, inside_include);
+  CheckUtf8Line(e, s.inLine);
+}
 
 }  // namespace quillox

@@ -41,6 +41,16 @@ bool IsDirectiveLine(std::string_view line, std::string& scratch);
 // with `inside_include`, for a file included by @incl( (where a nested
 // @incl( is refused with a message).
 void DispatchLine(Engine& e, PostRunState& state, bool inside_include = false);
+// The same for UTF-8 text, with the report of a line that holds bytes that
+// are not UTF-8.
+void DispatchUtf8Line(Engine& e, PostRunState& state, bool inside_include = false);
+inline void DispatchAnyLine(Engine& e, PostRunState& state, bool inside_include = false) {
+  if (e.utf8) {
+    DispatchUtf8Line(e, state, inside_include);
+  } else {
+    DispatchLine(e, state, inside_include);
+  }
+}
 
 // Writes the line in lineBuf unchanged to outFile.
 void CopyNopLine(Engine& e, PostRunState& state);

@@ -7,27 +7,26 @@
 
 namespace quillox {
 
-bool ReadLineInto(Engine& e, TextReader& file, int32_t& in_line) {
+void ReadLineInto(Engine& e, TextReader& file, int32_t& in_line) {
   // lineBuf keeps its capacity from line to line, so a run allocates only
   // when a line is longer than every line before it.
   // Counted first, so that the number is the current line's while it is
   // read too (a read that fails names it).
   ++in_line;
   file.ReadLine(e.lineBuf);
-  if (!e.utf8) {
-    e.lineBuf.push_back('\0');
-    return false;
-  }
-  bool bom = false;
-  if (in_line == 1 && std::string_view(e.lineBuf).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-    e.lineBuf.erase(0, kUtf8Bom.size());
-    bom = true;
-  }
+  e.lineBuf.push_back('\0');
+}
+
+bool ReadUtf8LineInto(Engine& e, TextReader& file, int32_t& in_line) {
+  ReadLineInto(e, file, in_line);
   // Looked at for bytes that are not UTF-8 once the line has been handled
   // (CheckUtf8Line), by the wrapper as it goes or as a whole.
   e.lineChecked = false;
-  e.lineBuf.push_back('\0');
-  return bom;
+  if (in_line == 1 && std::string_view(e.lineBuf).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+    e.lineBuf.erase(0, kUtf8Bom.size());
+    return true;
+  }
+  return false;
 }
 
 void CheckUtf8Line(Engine& e, int32_t in_line) {

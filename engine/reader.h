@@ -24,19 +24,23 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // Reads the next line of `file` into e.lineBuf, followed by a zero byte, and
 // adds 1 to `in_line`. REQUIRES: the file is not at its end.
-//
-// In UTF-8 text a byte order mark at the start of the file is taken out of
-// the line (the return value tells).
-bool ReadLineInto(Engine& e, TextReader& file, int32_t& in_line);
+void ReadLineInto(Engine& e, TextReader& file, int32_t& in_line);
+// The same for UTF-8 text: a byte order mark at the start of the file is
+// taken out of the line (the return value tells).
+bool ReadUtf8LineInto(Engine& e, TextReader& file, int32_t& in_line);
+// Either of them for the job's input; a byte order mark goes back to the
+// start of the output.
+inline void ReadPhysicalLine(Engine& e, PostRunState& state) {
+  if (!e.utf8) {
+    ReadLineInto(e, e.inFile, state.inLine);
+  } else if (ReadUtf8LineInto(e, e.inFile, state.inLine)) {
+    e.outFile.Write(kUtf8Bom);
+  }
+}
 // In UTF-8 text, reports once a line that holds bytes that are not UTF-8
 // (its bytes stay as they are), unless the wrapper has done so while it
 // formatted the line. Called when a line has been handled.
 void CheckUtf8Line(Engine& e, int32_t in_line);
-// The same for the job's input; a byte order mark goes back to the start
-// of the output.
-inline void ReadPhysicalLine(Engine& e, PostRunState& state) {
-  if (ReadLineInto(e, e.inFile, state.inLine)) e.outFile.Write(kUtf8Bom);
-}
 
 inline bool IsEndMarker(std::string_view token) { return token.size() == 1 && token[0] == '\0'; }
 
@@ -122,11 +126,8 @@ std::string_view ReadTokenUtf8(const char* buf, const char* end, size_t& pos, bo
 // The zero byte at the end of lineBuf.
 inline const char* LineEnd(const Engine& e) { return e.lineBuf.data() + e.lineBuf.size() - 1; }
 
+// The token at `pos` of lineBuf, in Shift_JIS text.
 inline std::string_view ReadToken(const Engine& e, size_t& pos) {
-  if (e.utf8) {
-    int64_t width;
-    return ReadTokenUtf8(e.lineBuf.c_str(), LineEnd(e), pos, e.ambiguousWide, width);
-  }
   return ReadToken(e.lineBuf.c_str(), pos);
 }
 

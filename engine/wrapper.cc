@@ -164,10 +164,6 @@ int64_t DisplayWidth(const Engine& e, std::string_view text) {
 }
 
 void WrapLine(Engine& e, PostRunState& s) {
-  if (e.utf8) {
-    WrapLineUtf8(e, s);
-    return;
-  }
   const iniT& ini = e.curIni;
   WrapScratch& t = e.wrap;
   if (t.head.text() != ini.rs) t.head.Assign(ini.rs);

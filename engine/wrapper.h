@@ -43,9 +43,9 @@ void AppendRepeated(std::string& out, std::string_view text, int64_t n);
 // any other token stays as it is.
 std::string ExpandBlank(int64_t col, std::string_view token, int32_t tabs);
 
-// Formats the line in lineBuf into outFile.
+// Formats the line in lineBuf into outFile: Shift_JIS text, and UTF-8
+// text with widths in display columns.
 void WrapLine(Engine& e, PostRunState& state);
-// The same for a UTF-8 job (WrapLine calls it).
 void WrapLineUtf8(Engine& e, PostRunState& state);
 
 }  // namespace quillox
