@@ -27,11 +27,12 @@ std::string IncludeName(std::string_view token) {
   return std::string(token.substr(open + 1, close - open - 1));
 }
 
-std::string IncludePath(std::string_view job_dir, std::string_view name) {
+std::string IncludePath(std::string_view job_dir, std::string_view name, bool utf8) {
   std::string path(job_dir);
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    if (IsLeadByte(c) && i + 1 < name.size()) {
+    // No byte of a UTF-8 character has the value of the backslash.
+    if (!utf8 && IsLeadByte(c) && i + 1 < name.size()) {
       path += c;
       path += name[++i];
     } else {
@@ -43,7 +44,7 @@ std::string IncludePath(std::string_view job_dir, std::string_view name) {
 
 void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token))).ok()) {
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token), e.utf8)).ok()) {
     ReportMessage(e, texts::kIncnMissing, e.jobName, state.inLine, -1);
     return;
   }
@@ -66,7 +67,7 @@ void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
 void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
   const std::string name = IncludeName(token);
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name)).ok()) {
+  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name, e.utf8)).ok()) {
     ReportMessage(e, texts::kInclMissing, e.jobName, state.inLine, -1);
     return;
   }

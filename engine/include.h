@@ -17,15 +17,15 @@ std::string IncludeName(std::string_view token);
 
 // The file an include opens: jobDir followed by the name, with every lone
 // backslash (not the second byte of a double-byte character) turned into
-// "/", so names written on Windows keep working.
-std::string IncludePath(std::string_view job_dir, std::string_view name);
+// "/", so names written on Windows keep working. In UTF-8 text (`utf8`)
+// every backslash is one.
+std::string IncludePath(std::string_view job_dir, std::string_view name, bool utf8 = false);
 
 void HandleIncn(Engine& e, std::string_view token, PostRunState& state);
 void HandleIncl(Engine& e, std::string_view token, PostRunState& state);
 
 // Reads the next line of an included file into lineBuf; adds 1 to inLine.
 void ReadIncludeLine(Engine& e, TextReader& file, PostRunState& state);
-
 
 }  // namespace quillox
 

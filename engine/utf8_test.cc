@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/include.h"
 #include "engine/message_texts.h"
 #include "engine/prohibited.h"
 #include "engine/reader.h"
@@ -266,6 +267,16 @@ TEST_F(Utf8Job, SeparatorsAndSetvCountColumnsAndReadUtf8Arguments) {
                 "\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\xE3\x81\x82\xE3\x80\x8D",
                 "\xE3\x81\x84\xE3\x81\x86"}));
   EXPECT_EQ(f.Lines("TEST.ERR"), std::vector<std::string>{});
+}
+
+TEST_F(Utf8Job, IncludedFilesAreNamedInUtf8WithWindowsSeparators) {
+  // 予 ends in 0x88, a Shift_JIS lead byte, which must not take the
+  // backslash after it in UTF-8 text.
+  EXPECT_EQ(IncludePath("d/", "\xE4\xBA\x88\\a.txt", true), "d/\xE4\xBA\x88/a.txt");
+  EXPECT_EQ(IncludePath("d/", "\xE4\xBA\x88\\a.txt", false), "d/\xE4\xBA\x88\\a.txt");
+  f.fs.Put("\xE4\xBA\x88/\xE9\x83\xA8\xE5\x93\x81.txt", "\xE4\xB8\xAD\xE8\xBA\xAB\r\n");
+  EXPECT_EQ(Post("@incl(\xE4\xBA\x88\\\xE9\x83\xA8\xE5\x93\x81.txt)\r\n"),
+            (std::vector<std::string>{"\xE4\xB8\xAD\xE8\xBA\xAB"}));  // 予\部品.txt: 中身
 }
 
 TEST_F(Utf8Job, AmbiguousCharactersFollowTheSetting) {
