@@ -62,8 +62,13 @@ FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir) {
   }
   quillox::ProfileFile ini;
   if (!ini.Load(FormatterIniPath(dir)).ok()) return extensions;
+  std::string encoding = ini.Read("File", "Encoding").value_or(std::string());
+  for (char& c : encoding) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  extensions.Utf8 = encoding == "UTF-8";
   auto read = [&](const char* key) {
-    return SjisToUtf8Lossy(ini.Read("File", key).value_or(std::string()));
+    return MailTextToUtf8(ini.Read("File", key).value_or(std::string()), extensions.Utf8);
   };
   extensions.PostFileInExt = read("PostFileInExt");
   extensions.PostFileOutExt = read("PostFileOutExt");

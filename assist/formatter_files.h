@@ -19,6 +19,9 @@ struct FormatterExtensions {
   std::string PostFileInExt;    // e.g. ".MPP"
   std::string PostFileOutExt;   // e.g. ".TXT"
   std::string ErrorFileOutExt;  // e.g. ".ERR"
+  // The formatter reads and writes UTF-8 drafts (its INI file says
+  // Encoding=UTF-8, any case); else Shift_JIS. Mail files are read so.
+  bool Utf8 = false;
 };
 
 // The formatter program and its INI file in `dir`, the assist's own
@@ -26,9 +29,11 @@ struct FormatterExtensions {
 std::filesystem::path FormatterProgramPath(const std::filesystem::path& dir);
 std::filesystem::path FormatterIniPath(const std::filesystem::path& dir);
 
-// The three extensions from section "File" of the formatter's INI file in
-// `dir`, read only when both the program and the INI file are there; all
-// empty otherwise (and for an INI file that cannot be read).
+// The three extensions and the encoding from section "File" of the
+// formatter's INI file in `dir`, read only when both the program and the
+// INI file are there; all empty (and Shift_JIS) otherwise, and for an INI
+// file that cannot be read. The INI file's texts are UTF-8 when it says
+// Encoding=UTF-8, else Shift_JIS.
 FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir);
 
 // The part of the file name of `path` from its last "." on, dot included;

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 using testing::ScratchDir;
 using testing::WriteBytes;
 
+using testing::Sjis;
+
 TEST(PathExtensionTest, FromTheLastDotOfTheFileName) {
   struct Case {
     std::string path, extension, replaced;  // replaced: with ".TXT"
@@ -74,6 +76,32 @@ TEST(ReadFormatterExtensionsTest, NeedsProgramAndIniFile) {
   // The program alone.
   fs::remove(FormatterIniPath(dir.path()));
   EXPECT_EQ(ReadFormatterExtensions(dir.path()).PostFileOutExt, "");
+}
+
+TEST(ReadFormatterExtensionsTest, TheEncodingDecidesHowTheTextsAreRead) {
+  ScratchDir dir;
+  WriteBytes(FormatterProgramPath(dir.path()), "");
+  struct Case {
+    std::string encoding_line;
+    std::string stored;  // PostFileInExt's bytes
+    bool utf8;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"", Sjis(".下"), false, ".下"},
+      {"Encoding=Shift_JIS\r\n", Sjis(".下"), false, ".下"},
+      {"Encoding=utf-8\r\n", ".下", true, ".下"},
+      {"Encoding=UTF-8\r\n", ".下", true, ".下"},
+      {"Encoding=UTF8\r\n", Sjis(".下"), false, ".下"},  // not a name it knows
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.encoding_line);
+    WriteBytes(FormatterIniPath(dir.path()),
+               "[File]\r\n" + c.encoding_line + "PostFileInExt=" + c.stored + "\r\n");
+    const FormatterExtensions ext = ReadFormatterExtensions(dir.path());
+    EXPECT_EQ(ext.Utf8, c.utf8);
+    EXPECT_EQ(ext.PostFileInExt, c.read);
+  }
 }
 
 TEST(ReadFormatterExtensionsTest, MissingKeysAreEmpty) {

@@ -211,14 +211,17 @@ void TFMain::ProcessMailFile(QString path) {
   if (NeedsFormatting(NativeName(path), Extensions)) {
     if (!RunFormatter(path)) return;
   }
-  std::optional<MailParts> parts = ReadMailFile(NativeName(path), Reading);
+  // The handle is kept in Shift_JIS; a UTF-8 mail gets it in UTF-8.
+  ReadingOptions reading = Reading;
+  if (Extensions.Utf8) reading.HandleName = SjisToUtf8Lossy(Reading.HandleName);
+  std::optional<MailParts> parts = ReadMailFile(NativeName(path), reading);
   if (!parts) {
     SetStatusText(QString::fromUtf8(kBadAddressMessage));
     return;
   }
   PageContent page;
-  page.Address = SjisToUtf8Lossy(parts->Address);
-  page.Title = SjisToUtf8Lossy(parts->Title);
+  page.Address = MailTextToUtf8(parts->Address, Extensions.Utf8);
+  page.Title = MailTextToUtf8(parts->Title, Extensions.Utf8);
   EMailAdress->setText(QString::fromStdString(page.Address));
   ETitle->setText(QString::fromStdString(page.Title));
   SkipLeadingEmptyLines(parts->Body);
@@ -226,7 +229,7 @@ void TFMain::ProcessMailFile(QString path) {
   QStringList shown;
   QString clip;
   for (const std::string& line : parts->Body) {
-    page.Body.push_back(SjisToUtf8Lossy(line));
+    page.Body.push_back(MailTextToUtf8(line, Extensions.Utf8));
     shown.append(QString::fromStdString(page.Body.back()));
     clip += shown.back();
     clip += QLatin1Char('\n');  // the platform's line end

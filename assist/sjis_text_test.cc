@@ -35,6 +35,30 @@ TEST(SjisToUtf8LossyTest, DamageBecomesReplacementCharactersOnly) {
   for (const Case& c : cases) EXPECT_EQ(SjisToUtf8Lossy(c.sjis), c.utf8);
 }
 
+TEST(Utf8LossyTest, GoodTextStaysDamageBecomesReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"会議のお知らせ ☕ 𠮷 é", "会議のお知らせ ☕ 𠮷 é"},
+      {"a\x80"
+       "b",
+       "a" + r + "b"},                      // a stray continuation byte
+      {"\xC0\xAF", r + r},                  // an overlong "/"
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
+      {"\xE4\xBC", r + r},                  // cut short at the end
+      {"\xE4\xBCx", r + r + "x"},           // cut short before a byte
+      {Sjis("会"), r + r},                  // 89 EF: Shift_JIS is no UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8Lossy(c.in), c.out) << c.in;
+  // The setting picks the reading.
+  EXPECT_EQ(MailTextToUtf8(Sjis("会議"), false), "会議");
+  EXPECT_EQ(MailTextToUtf8("会議", true), "会議");
+}
+
 TEST(IsSjisLeadByteTest, Ranges) {
   EXPECT_FALSE(IsSjisLeadByte(0x80));
   EXPECT_TRUE(IsSjisLeadByte(0x81));
