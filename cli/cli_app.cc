@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/input_head.h"
 #include "cli/line_ends.h"
 #include "cli/terminal_host.h"
 #include "engine/job.h"
@@ -213,6 +214,12 @@ int Cli::RunFilter(bool post, const std::string& name) {
   // gets its buffer back in its own line ends.
   auto line_ends = std::make_shared<LineEndStyle>();
   auto input = WatchLineEnds(InputFromStream(stdin), line_ends);
+  if (!utf8()) {
+    // Standard input can be looked at only as the run reads it.
+    input = WatchInputHead(std::move(input), kEncodingSniffBytes, [this](std::string_view head) {
+      if (DraftLooksLikeUtf8(head)) host_.ErrorNative(host_.Own(kDraftLooksUtf8Note));
+    });
+  }
   auto output = WithLineEndsOf(OutputToStream(stdout), line_ends);
   if (post) {
     NoteIniEncoding();

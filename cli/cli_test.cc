@@ -53,9 +53,9 @@ class CliTest : public ::testing::Test {
   Result Run(const std::string& args, const std::string& stdin_file = "/dev/null",
              const std::string& program = QUILLOX_CLI_PATH, const std::string& shell_prefix = "") {
     const std::string command = "cd '" + dir_.string() + "' && " + shell_prefix +
-                                "LC_ALL=C.UTF-8 '" + program + "' " +
-                                args + " <" + stdin_file + " >'" + (dir_ / ".stdout").string() +
-                                "' 2>'" + (dir_ / ".stderr").string() + "'";
+                                "LC_ALL=C.UTF-8 '" + program + "' " + args + " <" + stdin_file +
+                                " >'" + (dir_ / ".stdout").string() + "' 2>'" +
+                                (dir_ / ".stderr").string() + "'";
     Result r;
     const int rc = std::system(command.c_str());
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -90,7 +90,8 @@ TEST_F(CliTest, ReportedMessagesGoToTheErrorFileAndStandardError) {
   EXPECT_EQ(r.status, 1);
   const std::string line = Sjis("LONG.MPP     1 : 行長が許容範囲を超えました output = 1");
   EXPECT_EQ(Read("LONG.ERR"), line + "\r\n");
-  EXPECT_EQ(r.err, "quillox-cli: LONG.MPP: LONG.MPP     1 : 行長が許容範囲を超えました output = 1\n");
+  EXPECT_EQ(r.err,
+            "quillox-cli: LONG.MPP: LONG.MPP     1 : 行長が許容範囲を超えました output = 1\n");
 }
 
 TEST_F(CliTest, PriRunMarksTheQuotationDepth) {
@@ -158,8 +159,8 @@ TEST_F(CliTest, InputThatCannotBeOpened) {
     std::string name;
     std::string reason;
   };
-  for (const Case& c : {Case{"missing.mpp", "No such file or directory"},
-                        Case{"dir.mpp", "Is a directory"}}) {
+  for (const Case& c :
+       {Case{"missing.mpp", "No such file or directory"}, Case{"dir.mpp", "Is a directory"}}) {
     const std::string& name = c.name;
     SCOPED_TRACE(name);
     const Result r = RunWithIni(name);
@@ -319,7 +320,9 @@ TEST_F(CliTest, VimFormatsABufferInPlaceWithTheReadmesRecipe) {
   const std::string cli = std::string(QUILLOX_CLI_PATH) + " --ini test.ini";
   const std::string script =
       "set errorformat=quillox-cli:\\ %f\\ %#(%l)\\ :\\ %m\n"
-      "%!" + cli + " --set TagJump=1 --post - --name % 2>quillox.err\n"
+      "%!" +
+      cli +
+      " --set TagJump=1 --post - --name % 2>quillox.err\n"
       "cgetfile quillox.err\n"
       "call writefile(map(getqflist(), {_, e -> e.lnum . ':' . e.text}), 'qf.txt')\n"
       "wq\n";
@@ -328,8 +331,7 @@ TEST_F(CliTest, VimFormatsABufferInPlaceWithTheReadmesRecipe) {
                               "' && LC_ALL=C.UTF-8 vim -es -N -u NONE -i NONE -S recipe.vim "
                               "draft.mpp </dev/null >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadFile(dir_ / "draft.mpp"),
-            "short\n" + std::string(90, 'y') + "\n>>quoted\n");
+  EXPECT_EQ(ReadFile(dir_ / "draft.mpp"), "short\n" + std::string(90, 'y') + "\n>>quoted\n");
   EXPECT_EQ(ReadFile(dir_ / "qf.txt"), "2:行長が許容範囲を超えました output = 2\n");
 }
 
@@ -413,6 +415,24 @@ TEST_F(CliUtf8Test, ShiftJisModeSaysOnceWhenTheDraftOrTheIniLooksLikeUtf8) {
   EXPECT_EQ(r.err, "");
   // In UTF-8 mode neither note applies.
   r = Run("--ini lists.ini --encoding utf-8 u.mpp");
+  EXPECT_EQ(r.err, "");
+
+  // A filter's standard input is looked at as it is read, and said of once.
+  std::string long_draft;
+  while (long_draft.size() < 200000) long_draft += "これは UTF-8 の下書きです。\n";
+  WriteFile(dir_ / "long.mpp", long_draft);
+  for (const char* filter : {"--post -", "--pri -"}) {
+    SCOPED_TRACE(filter);
+    r = RunWithIni(filter, (dir_ / "long.mpp").string());
+    size_t notes = 0;
+    for (size_t at = 0;
+         (at = r.err.find("入力ファイルは UTF-8 のようです", at)) != std::string::npos; ++at) {
+      ++notes;
+    }
+    EXPECT_EQ(notes, 1u) << r.err.substr(0, 300);
+    EXPECT_GT(r.out.size(), long_draft.size() / 2) << "formatted all the same";
+  }
+  r = RunWithIni("--post -", (dir_ / "s.mpp").string());
   EXPECT_EQ(r.err, "");
 }
 
