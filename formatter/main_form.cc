@@ -335,11 +335,16 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
   last_fields_ = settings.fields;
   tag_jump_ = settings.TagJump;
 
-  const auto native_dir = NativeFileName(settings.CurrentOpenDir);
+  // A UTF-8 settings file names its files in UTF-8, the file system's own.
+  const bool utf8_ini = settings.fields.Encoding == TextEncoding::kUtf8;
+  const auto native_name = [utf8_ini](const std::string& text) {
+    return utf8_ini ? std::optional<std::string>(text) : NativeFileName(text);
+  };
+  const auto native_dir = native_name(settings.CurrentOpenDir);
   current_open_dir_ = native_dir ? FromNative(*native_dir) : QStringLiteral(".");
 
   if (!settings.wavefile.empty()) {
-    const auto native_wave = NativeFileName(settings.wavefile);
+    const auto native_wave = native_name(settings.wavefile);
     // A relative sound file lives beside the INI file.
     wave_file_ =
         native_wave

@@ -822,6 +822,14 @@ TEST_F(MainFormUtf8Test, AUtf8IniShowsItsTextsAndFormatsUtf8Drafts) {
             "彼は「今日は雨です。」\r\nと言った。あしたは晴\r\nれ。\r\n");
 }
 
+TEST_F(MainFormUtf8Test, AUtf8IniNamesItsFilesInUtf8) {
+  WriteUtf8Ini(
+      "[File]\r\nEncoding=UTF-8\r\nCurrentOpenDir=/メール/下書き\r\nwavefile=お知らせ.wav\r\n");
+  Start();
+  EXPECT_EQ(form->CurrentOpenDir(), QString::fromUtf8("/メール/下書き"));
+  ASSERT_EQ(sound.opened, std::vector<QString>{FromNative((dir.path() / "お知らせ.wav").native())});
+}
+
 TEST_F(MainFormUtf8Test, BadBytesAreReportedInTheWindowAsUtf8) {
   WriteUtf8Ini("[File]\r\nEncoding=utf-8\r\n[Position]\r\nReturnRimA=5\r\nReturnRimM=71\r\n");
   const fs::path draft = WriteUtf8Draft("b.mpp", "ok\r\nbad \xFF byte\r\n");
