@@ -6,7 +6,8 @@
 // The line-break lists are 、。」 and 「, with ☕ and a combining acute
 // accent among the head-prohibited characters.
 //
-// Checked for every run: it ends with ok; no byte is lost, added or moved:
+// Checked for every run: it ends with ok; a byte order mark at the start
+// comes back at the start of the output; no byte is lost, added or moved:
 // the output lines, joined, are the input line when blanks, tabs and
 // ideographic spaces are left out of both; an input line that is valid
 // UTF-8 gives valid UTF-8 lines (no character is cut), and is not reported
@@ -54,10 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   std::string line(reinterpret_cast<const char*>(data) + 4, size - 4);
   line = line.substr(0, line.find_first_of("\r\n"));
-  // Directive lines and @nop copies are other checks' business.
-  if (!line.empty() && line[0] == '@') return 0;
   // The reader stops at a zero byte: what follows is not the line's.
   line = line.substr(0, line.find('\0'));
+  // A byte order mark at the start stays out of the layout and comes back
+  // at the start of the output.
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  const bool bom = line.compare(0, kBom.size(), kBom) == 0;
+  const std::string body = bom ? line.substr(kBom.size()) : line;
+  // Directive lines and @nop copies are other checks' business.
+  if (!body.empty() && body[0] == '@') return 0;
 
   quillox::testing::MemoryFileSystem fs;
   quillox::testing::RecordingHost host;
@@ -82,19 +88,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quillox::SetJobName(e, "TEST.MPP");
   Check(quillox::PostRun(e).ok());
 
-  const std::string& out = fs.Get("TEST.TXT");
+  std::string out = fs.Get("TEST.TXT");
+  if (bom) {
+    Check(out.compare(0, kBom.size(), kBom) == 0);
+    out.erase(0, kBom.size());
+  }
   std::string joined;
-  const bool valid = quillox::IsValidUtf8(line);
+  const bool valid = quillox::IsValidUtf8(body);
   for (size_t start = 0; start < out.size();) {
     const size_t end = out.find("\r\n", start);
     Check(end != std::string::npos);
     const std::string_view l(out.data() + start, end - start);
     // Characters are never cut: valid UTF-8 stays valid line by line.
     if (valid) Check(quillox::IsValidUtf8(l));
-    joined.append(l);
+    // Line by line: bad bytes on two lines must not join into what looks
+    // like an ideographic space.
+    joined.append(WithoutBlanks(l));
     start = end + 2;
   }
-  Check(WithoutBlanks(joined) == WithoutBlanks(line));
+  Check(joined == WithoutBlanks(body));
   size_t bad_reports = 0;
   const std::string_view bad = quillox::InJobEncoding(e, quillox::texts::kNotUtf8);
   for (const std::string& r : host.report) {
