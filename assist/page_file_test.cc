@@ -17,29 +17,9 @@ namespace crvl {
 namespace {
 
 namespace fs = std::filesystem;
+using quillox::testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::ScratchDir;
-
-// Within its scope no file may grow beyond `bytes`: a write past it fails
-// as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_;
-};
 
 class PageFileTest : public ::testing::Test {
  protected:

@@ -27,16 +27,6 @@ namespace quillox {
 
 namespace {
 
-// The first `n` bytes of a file (fewer when it is shorter or cannot be
-// read: the checks that use them are advice only).
-std::string FileHead(const std::filesystem::path& path, size_t n) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(n, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(n));
-  head.resize(in ? n : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return head;
-}
-
 class Cli {
  public:
   Cli() : host_(stderr, TerminalCharset(), kProgram) {}

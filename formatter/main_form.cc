@@ -97,16 +97,6 @@ constexpr int kEncodingWidth = 145;
 // The label of a field ends this far left of it.
 constexpr int kLabelGap = 6;
 
-// The first `n` bytes of a file (fewer when it is shorter or cannot be
-// read: the checks that use them only give advice).
-std::string FileHead(const std::filesystem::path& path, size_t n) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(n, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(n));
-  head.resize(in ? n : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return head;
-}
-
 // Splits a path of the file system into its directory (with the trailing
 // "/") and its file name, both in the engine's Shift_JIS (or, for a UTF-8
 // job, as the file system has them); nullopt when a character of the path

@@ -41,6 +41,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CountingSound;
+using testing::FileSizeLimit;
 using testing::ReadBytes;
 using testing::RecordingMessageBoxes;
 using testing::ScriptedOpenDialog;
@@ -577,29 +578,6 @@ TEST_F(MainFormTest, ReportClosedDuringTheRunCountsAsNoMessages) {
   EXPECT_FALSE(form->Eform()->isVisible());
   EXPECT_EQ(quits, 1);
 }
-
-// Within its scope a file of this process cannot grow beyond `bytes`: a
-// write past it fails with EFBIG, as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_;
-  bool ok_ = false;
-};
 
 TEST_F(MainFormTest, WriteErrorInARunShowsAnErrorBoxAndTheProgramGoesOn) {
   WriteIni(kCleanIni);

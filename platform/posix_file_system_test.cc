@@ -22,6 +22,7 @@
 #include "engine/post_run.h"
 #include "engine/pri_run.h"
 #include "engine/run_state.h"
+#include "testing/disk_files.h"
 #include "testing/engine_fixture.h"
 #include "testing/recording_host.h"
 #include "testing/sjis.h"
@@ -150,15 +151,14 @@ TEST_F(RealFilesTest, AFailedRunLeavesTheEarlierOutputAndAnErrorFile) {
   std::string big;
   for (int i = 0; i < 2000; ++i) big += "line " + std::to_string(i) + "\r\n";
   Put("TEST.MPP", big);
-  // A full disk for every file written from here on.
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  struct rlimit limit = saved;
-  limit.rlim_cur = 4096;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
   SetJobName(engine_, "TEST.MPP");
-  const Status status = PostRun(engine_);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
+  Status status;
+  {
+    // A full disk for every file the run writes.
+    testing::FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    status = PostRun(engine_);
+  }
   EXPECT_EQ(status.code(), Status::Code::kIoError);
   EXPECT_EQ(status.errnum(), EFBIG);
   EXPECT_EQ(Get("TEST.TXT"), "earlier output\r\n");
@@ -207,7 +207,8 @@ TEST_F(RealFilesTest, OnlyRegularFilesAreRead) {
   SetJobDir(device, "/dev/");
   SetJobName(device, "zero");
   EXPECT_EQ(PostRun(device).code(), Status::Code::kOpenFailed);
-  EXPECT_EQ(host.warnings, std::vector<std::string>{texts::kCannotOpenForRead + std::string("/dev/zero")});
+  EXPECT_EQ(host.warnings,
+            std::vector<std::string>{texts::kCannotOpenForRead + std::string("/dev/zero")});
 }
 
 TEST_F(RealFilesTest, SeveralReadersOfOneFileAreFine) {

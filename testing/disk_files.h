@@ -1,11 +1,14 @@
-// What the settings tests share: a real temporary directory, and a scope
-// in which permission bits apply even when the tests run as root.
+// What the tests on real files share: a temporary directory, a scope in
+// which permission bits apply even when the tests run as root, and one in
+// which files cannot grow past a limit.
 #ifndef QUILLOX_TESTING_DISK_FILES_H_
 #define QUILLOX_TESTING_DISK_FILES_H_
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +98,33 @@ class AsOrdinaryUser {
  private:
   bool ok_ = true;
   bool dropped_ = false;
+};
+
+// Within its scope a file of this process cannot grow beyond `bytes`: a
+// write past it fails with EFBIG, as on a full disk (the signal that would
+// end the process is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    ::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_;
+  bool ok_ = false;
 };
 
 }  // namespace quillox::testing

@@ -1,5 +1,8 @@
 #include "formatter/settings/encoding_check.h"
 
+#include <algorithm>
+#include <fstream>
+
 #include "engine/unicode_width.h"
 
 namespace quillox {
@@ -24,6 +27,14 @@ bool DraftLooksLikeUtf8(std::string_view head) {
 bool IniLooksLikeUtf8(std::string_view file_head, const MainFormFields& fields) {
   if (file_head.substr(0, 3) == "\xEF\xBB\xBF") return true;
   return HoldsUtf8Text(fields.Ers) || HoldsUtf8Text(fields.Ere) || HoldsUtf8Text(fields.Erefs);
+}
+
+std::string FileHead(const std::filesystem::path& path, size_t n) {
+  std::ifstream in(path, std::ios::binary);
+  std::string head(n, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(n));
+  head.resize(in ? n : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
 }
 
 }  // namespace quillox

@@ -6,11 +6,17 @@
 #define QUILLOX_FORMATTER_SETTINGS_ENCODING_CHECK_H_
 
 #include <cstddef>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "formatter/settings/quillox_ini.h"
 
 namespace quillox {
+
+// The first `n` bytes of a file (fewer when it is shorter or cannot be
+// read: the checks that use them only give advice).
+std::string FileHead(const std::filesystem::path& path, size_t n);
 
 // How much of a draft is looked at.
 constexpr size_t kEncodingSniffBytes = 64 * 1024;
