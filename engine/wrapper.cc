@@ -163,6 +163,20 @@ int64_t DisplayWidth(const Engine& e, std::string_view text) {
   return e.utf8 ? Utf8TextWidth(text, e.ambiguousWide) : TextWidth(text);
 }
 
+void BuildFirstPrefix(Engine& e, const PostRunState& s, std::string& first) {
+  const iniT& ini = e.curIni;
+  first.clear();
+  if (s.level != 0) AppendRepeated(first, " ", int64_t{s.level} * ini.inds);
+  if (s.quoteDepth != 0 && s.numPending) {
+    ReportMessage(e, texts::kQuoteAndNumber, e.jobName, s.inLine, s.outLine);
+  } else if (s.quoteDepth != 0) {
+    AppendRepeated(first, ini.refs, s.quoteDepth);
+  } else if (s.numPending) {
+    first += PadLeft(NumToText(s.numStack[s.level]), 2);
+    first += ". ";
+  }
+}
+
 void WrapLine(Engine& e, PostRunState& s) {
   const iniT& ini = e.curIni;
   WrapScratch& t = e.wrap;
@@ -176,16 +190,7 @@ void WrapLine(Engine& e, PostRunState& s) {
 
   // The first line's prefix: indentation, then marks or the number.
   std::string& first = t.prefix;
-  first.clear();
-  if (s.level != 0) AppendRepeated(first, " ", int64_t{s.level} * ini.inds);
-  if (s.quoteDepth != 0 && s.numPending) {
-    ReportMessage(e, texts::kQuoteAndNumber, e.jobName, s.inLine, s.outLine);
-  } else if (s.quoteDepth != 0) {
-    AppendRepeated(first, ini.refs, s.quoteDepth);
-  } else if (s.numPending) {
-    first += PadLeft(NumToText(s.numStack[s.level]), 2);
-    first += ". ";
-  }
+  BuildFirstPrefix(e, s, first);
   OutputLine line(t.line);
   line.Reset(first);
   // Continuation lines start under the text after a number; otherwise they

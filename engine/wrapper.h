@@ -43,6 +43,12 @@ void AppendRepeated(std::string& out, std::string_view text, int64_t n);
 // any other token stays as it is.
 std::string ExpandBlank(int64_t col, std::string_view token, int32_t tabs);
 
+// The prefix of a paragraph's first output line, into `first`: the
+// indentation, then the quotation marks or the item number. Marks and a
+// number at once are reported (and neither is written). The same for both
+// encodings: only ASCII bytes and the reference string go into it.
+void BuildFirstPrefix(Engine& e, const PostRunState& state, std::string& first);
+
 // Formats the line in lineBuf into outFile: Shift_JIS text, and UTF-8
 // text with widths in display columns.
 void WrapLine(Engine& e, PostRunState& state);

@@ -197,16 +197,7 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   const int64_t rp = ini.rp;
 
   std::string& first = t.prefix;
-  first.clear();
-  if (s.level != 0) AppendRepeated(first, " ", int64_t{s.level} * ini.inds);
-  if (s.quoteDepth != 0 && s.numPending) {
-    ReportMessage(e, texts::kQuoteAndNumber, e.jobName, s.inLine, s.outLine);
-  } else if (s.quoteDepth != 0) {
-    AppendRepeated(first, ini.refs, s.quoteDepth);
-  } else if (s.numPending) {
-    first += PadLeft(NumToText(s.numStack[s.level]), 2);
-    first += ". ";
-  }
+  BuildFirstPrefix(e, s, first);
   const int64_t first_width = Utf8TextWidth(first, wide);
   Utf8Line line(t.line);
   line.Reset(first, first_width);
