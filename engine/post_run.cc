@@ -133,12 +133,16 @@ DirectiveKind KindOfDirective(std::string_view l) {
   return DirectiveKind::kNone;
 }
 
-bool IsDirectiveLine(std::string_view line, std::string& scratch) {
+bool IsDirectiveLine(std::string_view line, bool utf8, bool ambiguous_wide, std::string& scratch) {
   if (line.empty() || line[0] != '@') return false;
   scratch.assign(line);
   scratch.push_back('\0');
   size_t pos = 1;
-  const std::string_view t = ReadToken(scratch.c_str(), pos);
+  int64_t width = 0;
+  const std::string_view t =
+      utf8 ? ReadTokenUtf8(scratch.c_str(), scratch.data() + scratch.size() - 1, pos,
+                           ambiguous_wide, width)
+           : ReadToken(scratch.c_str(), pos);
   return AtEndMarker(scratch.c_str(), pos) &&
          KindOfDirective(AsciiLower(t)) != DirectiveKind::kNone;
 }

@@ -34,8 +34,9 @@ enum class DirectiveKind { kNone, kNop, kSimple, kSepCall, kIncn, kIncl, kSetv }
 DirectiveKind KindOfDirective(std::string_view lowered);
 
 // True when the post run would take `line` as a directive line: its first
-// token alone on the line names a directive. `scratch` is working space.
-bool IsDirectiveLine(std::string_view line, std::string& scratch);
+// token, read as the run in that encoding reads it, stands alone on the line
+// and names a directive. `scratch` is working space.
+bool IsDirectiveLine(std::string_view line, bool utf8, bool ambiguous_wide, std::string& scratch);
 
 // Handles the line now in lineBuf by its first token, for the main file or,
 // with `inside_include`, for a file included by @incl( (where a nested

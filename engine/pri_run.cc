@@ -72,7 +72,7 @@ Status ProcessAndClose(Engine& e) {
       // A received line that the post run would obey stays text: one blank
       // in front, so that a mail can never make the reply copy a file, set a
       // value or switch the layout.
-      if (IsDirectiveLine(line, token_scratch)) e.outFile.Write(" ");
+      if (IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) e.outFile.Write(" ");
       e.outFile.WriteLine(line);
       PumpMessages(e);
     }

@@ -257,6 +257,16 @@ TEST_F(Utf8Job, TheByteOrderMarkStaysOutOfTheLayout) {
   EXPECT_EQ(f.fs.Get("TEST.OUT"), bom + "@~2\r\na\r\n");
 }
 
+// The pri run defuses exactly the lines that the UTF-8 post run would obey:
+// it reads their first token as that run does. The half-width ｱ (EF BD B1)
+// is part of a directive word in UTF-8, where a Shift_JIS reading would end
+// the word at its first byte and miss the directive.
+TEST_F(Utf8Job, ThePriRunDefusesTheLinesTheUtf8PostRunWouldObey) {
+  EXPECT_TRUE(f.RunPri(">@~\xEF\xBD\xB1\r\n>@nop\xEF\xBD\xB1\r\n>@nop\r\n>@nop x\r\n").ok());
+  EXPECT_EQ(f.fs.Get("TEST.OUT"),
+            "@~2\r\n @~\xEF\xBD\xB1\r\n@nop\xEF\xBD\xB1\r\n @nop\r\n@nop x\r\n");
+}
+
 TEST_F(Utf8Job, SeparatorsAndSetvCountColumnsAndReadUtf8Arguments) {
   EXPECT_EQ(Post("@sep(=,\"\xE8\xA6\x8B\xE5\x87\xBA\",c,12)\r\n"),
             (std::vector<std::string>{"=== \xE8\xA6\x8B\xE5\x87\xBA ==="}));

@@ -64,14 +64,14 @@ void CheckReconstruction(std::string_view input, std::string_view output, const 
     // A line the post run would obey gets one blank in front; every other
     // line comes out as it went in.
     std::string scratch;
-    const bool directive = quillox::IsDirectiveLine(body, scratch);
+    const bool directive = quillox::IsDirectiveLine(body, false, false, scratch);
     std::string_view text = out[o];
     if (directive) {
       FUZZ_CHECK(!text.empty() && text[0] == ' ', out[o]);
       text.remove_prefix(1);
     }
     FUZZ_CHECK(text == body, out[o]);
-    FUZZ_CHECK(!quillox::IsDirectiveLine(out[o], scratch), out[o]);
+    FUZZ_CHECK(!quillox::IsDirectiveLine(out[o], false, false, scratch), out[o]);
     // Putting the marks back gives the input line.
     std::string rebuilt;
     for (int64_t i = 0; i < d; ++i) rebuilt += refs;
