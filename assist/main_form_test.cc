@@ -378,7 +378,10 @@ TEST_F(MainFormTest, TheFormatterReportsAndTheAssistStopsAfterTheUserClosesIt) {
   bool closed = false;
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!fs::exists(mail_dir / "長すぎる行.ERR")) return;
+    // The run is over once both files have taken their names (the error
+    // file first); only then does a user see the report and close it.
+    if (!fs::exists(mail_dir / "長すぎる行.ERR") || !fs::exists(mail_dir / "長すぎる行.TXT"))
+      return;
     if (pid_t pid = RunningCopyOf(bin / "quillox"); pid != 0) {
       EXPECT_TRUE(f.Busy());
       ::kill(pid, SIGTERM);
