@@ -6,6 +6,7 @@
 #include "engine/reader.h"
 #include "engine/stru2/dbcs.h"
 #include "engine/unicode_width.h"
+#include "engine/wrap_fill.h"
 #include "engine/wrapper.h"
 
 namespace quillox {
@@ -14,9 +15,15 @@ namespace {
 
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 
+// A token with its columns, computed once.
 struct Token {
   std::string_view text;
   int64_t width = 0;
+  int64_t Width() const { return width; }
+  void Extend(const Token& next) {
+    text = text.empty() ? next.text : std::string_view(text.data(), text.size() + next.text.size());
+    width += next.width;
+  }
 };
 
 // The output line being filled, with its width in columns.
@@ -176,6 +183,52 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
   return static_cast<size_t>(q - p);
 }
 
+// The UTF-8 side of the fill loop (see engine/wrap_fill.h). It notes the
+// bytes that are not UTF-8 as it reads the line: they come as tokens of one
+// byte, or inside a directive token; everything else the reader and the
+// stretch take is valid UTF-8.
+class Utf8Text {
+ public:
+  using Token = quillox::Token;
+  using Line = Utf8Line;
+
+  Utf8Text(const WrapScratch& t, const uint8_t* blocks, const uint8_t* props, bool wide,
+           const char* buf, const char* end)
+      : t_(t), blocks_(blocks), props_(props), wide_(wide), buf_(buf), end_(end) {}
+
+  Token Read(size_t& pos) {
+    Token tok;
+    tok.text = ReadTokenUtf8(buf_, end_, pos, wide_, tok.width);
+    const unsigned char b = static_cast<unsigned char>(tok.text[0]);
+    if ((tok.text.size() == 1 && b >= 0x80) || (b == '@' && !IsValidUtf8(tok.text))) {
+      bad_bytes_ = true;
+    }
+    return tok;
+  }
+  int64_t PrefixWidth(std::string_view prefix) const { return Utf8TextWidth(prefix, wide_); }
+  bool MustNotEnd(const Token& tok) const { return t_.end8.Contains(tok.text); }
+  bool MustNotBegin(const Token& tok) const { return t_.head8.Contains(tok.text); }
+  void TakeStretch(Line& line, size_t& pos, int64_t room) const {
+    int64_t width = 0;
+    const size_t taken = PlainStretch(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
+                                      buf_ + pos - 1, end_, room, &width);
+    if (taken > 0) {
+      line.Append(Token{std::string_view(buf_ + pos - 1, taken), width});
+      pos += taken;
+    }
+  }
+  bool bad_bytes() const { return bad_bytes_; }
+
+ private:
+  const WrapScratch& t_;
+  const uint8_t* blocks_;
+  const uint8_t* props_;
+  bool wide_;
+  const char* buf_;
+  const char* end_;
+  bool bad_bytes_ = false;
+};
+
 }  // namespace
 
 void WrapLineUtf8(Engine& e, PostRunState& s) {
@@ -191,99 +244,11 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   if (!t.plain_wide8_ready || t.plain_wide8_ambiguous != e.ambiguousWide) {
     BuildPlainWide(t, props, e.ambiguousWide);
   }
-  const bool wide = e.ambiguousWide;
-  const char* buf = e.lineBuf.c_str();
-  const char* end = LineEnd(e);
-  const int64_t rp = ini.rp;
-
-  std::string& first = t.prefix;
-  BuildFirstPrefix(e, s, first);
-  const int64_t first_width = Utf8TextWidth(first, wide);
-  Utf8Line line(t.line);
-  line.Reset(first, first_width);
-  // Continuation lines start under the text after a number.
-  if (s.numPending) first.assign(static_cast<size_t>(first_width), ' ');
-  const std::string_view prefix = first;
-  const int64_t prefix_width = first_width;  // as many blanks as columns, or the same text
-
-  Token held;
-  Token tok;
-  size_t pos = 1;
-  // Bytes that are not UTF-8 come as tokens of one byte, or inside a
-  // directive token; everything else the reader and the stretch take is
-  // valid UTF-8.
-  bool bad_bytes = false;
-  const auto read = [&] {
-    tok.text = ReadTokenUtf8(buf, end, pos, wide, tok.width);
-    const unsigned char b = static_cast<unsigned char>(tok.text[0]);
-    if ((tok.text.size() == 1 && b >= 0x80) || (b == '@' && !IsValidUtf8(tok.text))) {
-      bad_bytes = true;
-    }
-  };
-  const auto hold = [&held](const Token& token) {
-    held.text = held.text.empty()
-                    ? token.text
-                    : std::string_view(held.text.data(), held.text.size() + token.text.size());
-    held.width += token.width;
-  };
-
-  for (;;) {
-    read();
-    while (!IsEndMarker(tok.text) && line.Width() + held.width + tok.width <= rp) {
-      if (t.end8.Contains(tok.text)) {
-        hold(tok);
-      } else {
-        line.Append(held);
-        held = {};
-        line.AppendExpanded(tok, ini.tabs);
-        // Most tokens are appended as they are: take the stretch of them
-        // that fits in one step. Each goes exactly the way of this loop.
-        int64_t width = 0;
-        const size_t taken = PlainStretch(t.end8, t.plain_wide8, blocks, props, wide, buf + pos - 1,
-                                          end, rp - line.Width(), &width);
-        if (taken > 0) {
-          line.Append(Token{std::string_view(buf + pos - 1, taken), width});
-          pos += taken;
-        }
-      }
-      read();
-    }
-    if (held.text.empty() && !IsEndMarker(tok.text) && t.head8.Contains(tok.text)) {
-      do {
-        line.AppendExpanded(tok, ini.tabs);
-        read();
-      } while (!IsEndMarker(tok.text) && t.head8.Contains(tok.text));
-    } else if (IsEndMarker(tok.text)) {
-      line.Append(held);
-      held = {};
-      tok = {};
-    }
-    if (AtEndMarker(buf, pos) && !IsEndMarker(tok.text)) {
-      line.Append(held);
-      line.Append(tok);
-      held = {};
-      tok = {};
-    }
-
-    const int64_t width = line.WriteTrimmed(e.outFile);
-    ++s.outLine;
-    if (width >= rp + ini.rpa) {
-      ReportMessage(e, texts::kLineTooLong, e.jobName, s.inLine, s.outLine);
-    } else if (!tok.text.empty() && width <= rp - ini.rpm) {
-      ReportMessage(e, texts::kLineTooShort, e.jobName, s.inLine, s.outLine);
-    }
-    PumpMessages(e);
-    if (AtEndMarker(buf, pos)) break;
-
-    line.Reset(prefix, prefix_width);
-    line.Append(held);
-    line.Append(tok);
-    held = {};
-  }
-  s.numPending = false;
+  Utf8Text text(t, blocks, props, e.ambiguousWide, e.lineBuf.c_str(), LineEnd(e));
+  internal::FillLines(e, s, text);
   if (!e.lineChecked) {
     e.lineChecked = true;
-    if (bad_bytes) ReportMessage(e, texts::kNotUtf8, e.jobName, s.inLine, -1);
+    if (text.bad_bytes()) ReportMessage(e, texts::kNotUtf8, e.jobName, s.inLine, -1);
   }
 }
 
