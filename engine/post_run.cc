@@ -163,7 +163,7 @@ bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
     ++s.numStack[s.level];
     s.numPending = true;
   } else if (l == "@sep") {
-    WriteSeparator(e, '-', "", 'C', e.curIni.rp, s);
+    WriteSeparator(e, "-", "", 'C', e.curIni.rp, s);
   } else if (StartsWith(l, "@~")) {
     int32_t depth = 0;
     s.quoteDepth = TextToNum(l.substr(2), depth) ? depth : 0;

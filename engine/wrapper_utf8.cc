@@ -80,7 +80,7 @@ void BuildPlainWide(WrapScratch& t, const uint8_t* props, bool wide) {
   const int shift = wide ? unicode_props::kWideWidthShift : 0;
   for (char32_t cp = 0; cp < 0x10000; ++cp) {
     const uint8_t pr = props[cp];
-    t.plain_wide8[cp] = (pr & kAlwaysBreaks) && !(pr & kPrepend) &&
+    t.plain_wide8[cp] = (pr & kAlwaysBreaks) && !(pr & (kPrepend | unicode_props::kMayJoinNext)) &&
                         (pr >> shift & unicode_props::kNarrowWidthMask) == 2 && cp != 0x3000 &&
                         !t.end8.ContainsBmp(cp);
   }
@@ -153,7 +153,8 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
       ahead_length = 0;
       const uint8_t pr = BmpPropertiesOf(blocks, props, cp);
       const int w = pr >> shift & unicode_props::kNarrowWidthMask;
-      if ((pr & kPrepend) || w > room || cp == 0x3000 || end.ContainsBmp(cp) ||
+      if ((pr & (kPrepend | unicode_props::kMayJoinNext)) || w > room || cp == 0x3000 ||
+          end.ContainsBmp(cp) ||
           !begins_cluster(q + n)) {
         break;
       }

@@ -7,8 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config  # build
   libgtest-dev                      # tests
   libcli11-dev                      # quillox-cli's argument parsing
-  libutf8proc-dev                   # display widths and graphemes of UTF-8 drafts
-  libicu-dev                        # East Asian ambiguous widths of UTF-8 drafts
+  libicu-dev                        # widths, graphemes and normal forms of UTF-8 drafts
   locales                           # C.UTF-8 for the end-to-end tests
   qt6-base-dev qt6-multimedia-dev   # the windows of quillox and crvl
   qt6-qpa-plugins libgl-dev         # offscreen and X11 platforms; Qt's GL headers
