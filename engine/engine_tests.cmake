@@ -6,6 +6,7 @@ add_executable(engine_tests
   reader_test.cc
   prohibited_test.cc
   wrapper_test.cc
+  layout_options_test.cc
   messages_test.cc
   text_file_test.cc
   post_run_test.cc

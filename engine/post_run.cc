@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/include.h"
+#include "engine/mail_safety.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
@@ -181,6 +182,7 @@ namespace {
 template <bool kUtf8>
 void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   const auto wrap = [&e, &s] {
+    ApplyMailSafety(e, s);
     if constexpr (kUtf8) {
       WrapLineUtf8(e, s);
     } else {
@@ -205,6 +207,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   }
   if (!directive) {
     if (s.nopMode) {
+      ApplyMailSafety(e, s);
       CopyNopLine(e, s);
     } else {
       wrap();
@@ -214,6 +217,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   // Only a line whose first token may be a directive needs the lowered copy.
   const std::string l = AsciiLower(t);
   if (s.nopMode && l != "@nop") {
+    ApplyMailSafety(e, s);
     CopyNopLine(e, s);
     return;
   }

@@ -88,6 +88,8 @@ struct Engine {
   // Shift_JIS; ambiguous-width characters are then 2 columns when set.
   bool utf8 = false;
   bool ambiguousWide = false;
+  // The mail-aware layout options of the job (all off by default).
+  LayoutOptions layout;
 
   // Directory (ending with the separator, or empty) and name of the file
   // being formatted, at most kJobDirCapacity and kJobNameCapacity bytes.

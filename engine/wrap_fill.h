@@ -20,13 +20,24 @@
 //                           appends the plain tokens from pos that fit in
 //                           room columns (those that would go the ordinary
 //                           way of the fill loop, each appended as it is)
-//                           and moves pos past them.
+//                           and moves pos past them;
+//   ReadLink(begin, end, pos)
+//                           the bytes [begin, end) of the line (a link:
+//                           ASCII, with what the encoding joins to its last
+//                           character) as one token, moving pos past it;
+//   IsBlank(token)          a blank, a tab or a full-width space.
+//
+// The layout options change the loop only where they are on: KeepUrls
+// reads a link as one token (and takes no stretch while a link lies
+// ahead), CleanBreaks drops the blanks at a break and places a token too
+// long for an empty line on that line.
 #ifndef QUILLOX_ENGINE_WRAP_FILL_H_
 #define QUILLOX_ENGINE_WRAP_FILL_H_
 
 #include <string>
 #include <string_view>
 
+#include "engine/links.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
@@ -36,9 +47,11 @@
 namespace quillox::internal {
 
 // Inlined into each encoding's WrapLine, so that the encoding's state
-// (views of the line, the lists, flags) stays in registers.
-template <class Text>
-[[gnu::always_inline]] inline void FillLines(Engine& e, PostRunState& s, Text& text) {
+// (views of the line, the lists, flags) stays in registers. `kLayout`
+// false leaves out the code of the layout options KeepUrls and CleanBreaks:
+// the loop of a job without them is the loop without them.
+template <bool kLayout, class Text>
+[[gnu::always_inline]] inline void FillLinesOf(Engine& e, PostRunState& s, Text& text) {
   using Token = typename Text::Token;
   const iniT& ini = e.curIni;
   const char* buf = e.lineBuf.c_str();
@@ -62,27 +75,59 @@ template <class Text>
   Token tok{};
   size_t pos = 1;
 
+  const LayoutOptions& options = e.layout;
+  const bool clean = kLayout && options.CleanBreaks;
+  // The next link of the line, by byte offset; npos when there is none (or
+  // KeepUrls is off), so that reading costs one comparison more.
+  constexpr size_t kNone = std::string_view::npos;
+  std::string_view whole;
+  LinkSpan link{kNone, kNone};
+  const auto next_link = [&](size_t from) {
+    link = FindLink(whole, from, e.utf8);
+    if (link.begin >= whole.size()) link = {kNone, kNone};
+  };
+  if (kLayout && options.KeepUrls) {
+    whole = std::string_view(buf);
+    next_link(0);
+  }
+  const auto read = [&]() -> Token {
+    while (kLayout && pos - 1 >= link.begin) {
+      if (pos - 1 == link.begin) {
+        const Token t = text.ReadLink(link.begin, link.end, pos);
+        next_link(pos - 1);
+        return t;
+      }
+      next_link(pos - 1);  // a token that began before the link took its start
+    }
+    return text.Read(pos);
+  };
+  // Whether the line holds nothing but the prefix (and held tokens).
+  bool bare = true;
+
   for (;;) {
-    tok = text.Read(pos);
-    // Fill while the line stays within rp.
-    while (!IsEndMarker(tok.text) && line.Width() + held.Width() + tok.Width() <= rp) {
+    tok = read();
+    // Fill while the line stays within rp; with CleanBreaks a token too
+    // long for the empty line is placed on it rather than after it.
+    while (!IsEndMarker(tok.text) &&
+           (line.Width() + held.Width() + tok.Width() <= rp || (clean && bare))) {
       if (text.MustNotEnd(tok)) {
         held.Extend(tok);
       } else {
         line.Append(held);
         held = {};
         line.AppendExpanded(tok, ini.tabs);
+        if constexpr (kLayout) bare = false;
         // Most tokens are appended as they are: take the stretch of them
         // that fits in one step. Each goes exactly the way of this loop.
-        text.TakeStretch(line, pos, rp - line.Width());
+        if (!kLayout || link.begin == kNone) text.TakeStretch(line, pos, rp - line.Width());
       }
-      tok = text.Read(pos);
+      tok = read();
     }
     if (held.text.empty() && !IsEndMarker(tok.text) && text.MustNotBegin(tok)) {
       // Hang: head-prohibited characters stay on this line.
       do {
         line.AppendExpanded(tok, ini.tabs);
-        tok = text.Read(pos);
+        tok = read();
       } while (!IsEndMarker(tok.text) && text.MustNotBegin(tok));
     } else if (IsEndMarker(tok.text)) {
       line.Append(held);
@@ -108,14 +153,46 @@ template <class Text>
     PumpMessages(e);
     if (AtEndMarker(buf, pos)) break;
 
+    if (clean && held.text.empty() && text.IsBlank(tok)) {
+      // The blank that was the break, and the blanks after it, start no
+      // line; blanks that end the input line are dropped with them.
+      tok = {};
+      for (;;) {
+        size_t ahead = pos;
+        if (pos - 1 == link.begin || !text.IsBlank(text.Read(ahead))) break;
+        pos = ahead;
+      }
+      if (AtEndMarker(buf, pos)) break;
+    }
     // The next line starts with the prefix, the held tokens and the carried
     // token, as they are (a carried tab stays a tab).
     line.Reset(prefix, prefix_width);
     line.Append(held);
     line.Append(tok);
+    if constexpr (kLayout) bare = held.text.empty() && tok.text.empty();
     held = {};
   }
   s.numPending = false;
+}
+
+// The loop with the layout options, out of line: its code stays out of the
+// plain loop's way, and the plain loop's encoding object never has its
+// address taken (it would be read back from memory after every call).
+template <class Text, class... Args>
+[[gnu::noinline]] Text FillLinesWithLayout(Engine& e, PostRunState& s, const Args&... args) {
+  Text text(args...);
+  FillLinesOf<true>(e, s, text);
+  return text;
+}
+
+// Formats the line in lineBuf with an encoding object made from `args`,
+// and returns that object as the loop left it.
+template <class Text, class... Args>
+[[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
+  if (e.layout.KeepUrls || e.layout.CleanBreaks) return FillLinesWithLayout<Text>(e, s, args...);
+  Text text(args...);
+  FillLinesOf<false>(e, s, text);
+  return text;
 }
 
 }  // namespace quillox::internal

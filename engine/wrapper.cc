@@ -172,6 +172,13 @@ class ShiftJisText {
   static int64_t PrefixWidth(std::string_view prefix) { return TextWidth(prefix); }
   bool MustNotEnd(const Token& tok) const { return t_.end.Contains(tok.text); }
   bool MustNotBegin(const Token& tok) const { return t_.head.Contains(tok.text); }
+  Token ReadLink(size_t begin, size_t end, size_t& pos) const {
+    pos = end + 1;
+    return {std::string_view(buf_ + begin, end - begin)};
+  }
+  static bool IsBlank(const Token& tok) {
+    return tok.text == " " || tok.text == "\t" || IsFullWidthSpace(tok.text);
+  }
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
     const size_t taken = PlainStretch(t_, buf_ + pos - 1, room);
     if (taken > 0) {
@@ -225,8 +232,7 @@ void WrapLine(Engine& e, PostRunState& s) {
     t.end.Assign(ini.re);
     t.UpdatePlain();
   }
-  ShiftJisText text(t, e.lineBuf.c_str());
-  internal::FillLines(e, s, text);
+  internal::FillLines<ShiftJisText>(e, s, t, e.lineBuf.c_str());
 }
 
 }  // namespace quillox

@@ -209,6 +209,19 @@ class Utf8Text {
   int64_t PrefixWidth(std::string_view prefix) const { return Utf8TextWidth(prefix, wide_); }
   bool MustNotEnd(const Token& tok) const { return t_.end8.Contains(tok.text); }
   bool MustNotBegin(const Token& tok) const { return t_.head8.Contains(tok.text); }
+  // A mark after the link's last character stays with it.
+  Token ReadLink(size_t begin, size_t end, size_t& pos) const {
+    if (static_cast<unsigned char>(buf_[end]) >= 0x80) {
+      const Utf8Cluster c = NextUtf8Cluster(buf_ + end - 1, end_, wide_);
+      if (c.valid) end += c.length - 1;
+    }
+    pos = end + 1;
+    const std::string_view text(buf_ + begin, end - begin);
+    return {text, Utf8TextWidth(text, wide_)};
+  }
+  static bool IsBlank(const Token& tok) {
+    return tok.text == " " || tok.text == "\t" || tok.text == kIdeographicSpace;
+  }
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
     int64_t width = 0;
     const size_t taken = PlainStretch(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
@@ -245,11 +258,12 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   if (!t.plain_wide8_ready || t.plain_wide8_ambiguous != e.ambiguousWide) {
     BuildPlainWide(t, props, e.ambiguousWide);
   }
-  Utf8Text text(t, blocks, props, e.ambiguousWide, e.lineBuf.c_str(), LineEnd(e));
-  internal::FillLines(e, s, text);
+  const bool bad_bytes = internal::FillLines<Utf8Text>(e, s, t, blocks, props, e.ambiguousWide,
+                                                      e.lineBuf.c_str(), LineEnd(e))
+                             .bad_bytes();
   if (!e.lineChecked) {
     e.lineChecked = true;
-    if (text.bad_bytes()) ReportMessage(e, texts::kNotUtf8, e.jobName, s.inLine, -1);
+    if (bad_bytes) ReportMessage(e, texts::kNotUtf8, e.jobName, s.inLine, -1);
   }
 }
 
