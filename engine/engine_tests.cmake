@@ -11,6 +11,7 @@ add_executable(engine_tests
   text_file_test.cc
   post_run_test.cc
   pri_run_test.cc
+  reflow_test.cc
   utf8_test.cc
   utf8_property_test.cc
 )
