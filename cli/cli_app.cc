@@ -118,6 +118,11 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
   settings_ = ReadQuilloxIni(profile);
   settings_.fields.Encoding = encoding;
   if (options.ambiguous_width != 0) settings_.fields.AmbiguousWidth = options.ambiguous_width;
+  LayoutOptions& layout = settings_.fields.Layout;
+  if (options.keep_urls) layout.KeepUrls = true;
+  if (options.clean_breaks) layout.CleanBreaks = true;
+  if (options.reflow) layout.Reflow = true;
+  if (options.mail_safety >= 0) layout.MailSafety = options.mail_safety;
   host_.set_job_charset(utf8 ? "UTF-8" : "CP932");
   ini_looks_utf8_ = !utf8 && IniLooksLikeUtf8(FileHead(ini_path, 3), settings_.fields);
   return true;

@@ -46,6 +46,10 @@ const std::vector<IniKey>& Keys() {
       {kOther, "TagJump", "0", IniKey::kBoolean},
       {kFile, "Encoding", "Shift_JIS", IniKey::kText},
       {kFile, "AmbiguousWidth", "1", IniKey::kInteger},
+      {kOther, "KeepUrls", "0", IniKey::kBoolean},
+      {kOther, "CleanBreaks", "0", IniKey::kBoolean},
+      {kOther, "Reflow", "0", IniKey::kBoolean},
+      {kOther, "MailSafety", "0", IniKey::kInteger},
   };
   return keys;
 }
@@ -128,8 +132,14 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
   s.TagJump = ReadBoolean(ini, "TagJump");
   f.Encoding = EncodingOfIni(ini);
   f.AmbiguousWidth = ReadInteger(ini, "AmbiguousWidth") == 2 ? 2 : 1;
+  f.Layout.KeepUrls = ReadBoolean(ini, "KeepUrls");
+  f.Layout.CleanBreaks = ReadBoolean(ini, "CleanBreaks");
+  f.Layout.Reflow = ReadBoolean(ini, "Reflow");
+  f.Layout.MailSafety = ParseMailSafety(ReadInteger(ini, "MailSafety"));
   return s;
 }
+
+int32_t ParseMailSafety(int32_t value) { return value == 1 || value == 2 ? value : 0; }
 
 std::optional<TextEncoding> ParseEncoding(std::string_view name) {
   const std::string lower = AsciiLower(TrimBlanks(name));
