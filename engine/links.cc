@@ -1,28 +1,18 @@
 #include "engine/links.h"
 
+#include <algorithm>
+#include <array>
+
 #include "engine/stru2/dbcs.h"
 
 namespace quillox {
 
 namespace {
 
-bool IsAlnum(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Characters a URL, an address or a path may hold (RFC 3986's unreserved
-// and reserved characters, "%", and the backslash of Windows paths).
-bool IsLinkChar(unsigned char c) {
-  if (IsAlnum(c)) return true;
-  switch (c) {
-    case '-': case '.': case '_': case '~': case ':': case '/': case '?': case '#':
-    case '[': case ']': case '@': case '!': case '$': case '&': case '\'': case '(':
-    case ')': case '*': case '+': case ',': case ';': case '=': case '%': case '\\':
-      return true;
-    default:
-      return false;
-  }
-}
+using link_bytes::IsAlnum;
+using link_bytes::kClass;
+constexpr unsigned char kLinkChar = link_bytes::kChar;
+constexpr unsigned char kMarker = link_bytes::kMarker;
 
 bool IsLocalPartChar(unsigned char c) {
   return IsAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
@@ -41,7 +31,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 // Where the link in the run of link characters `run` begins, or npos.
 size_t LinkStart(std::string_view run) {
   static constexpr std::string_view kSchemes[] = {"http:", "https:", "ftp:", "ftps:", "file:",
-                                                  "news:", "mailto:", "www."};
+                                                  "mailto:", "www."};
   for (const std::string_view scheme : kSchemes) {
     if (StartsWithNoCase(run, scheme) && run.size() > scheme.size()) return 0;
   }
@@ -118,41 +108,42 @@ size_t TrimLinkEnd(std::string_view link) {
 
 }  // namespace
 
-LinkSpan FindLink(std::string_view line, size_t from, bool utf8) {
-  const LinkSpan none{line.size(), line.size()};
-  // From the start of the line, so that runs and (in Shift_JIS) character
-  // boundaries are those of the whole line.
-  size_t i = 0;
-  while (i < line.size()) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (!utf8 && IsLeadByte(c) && i + 1 < line.size()) {
-      i += 2;
-      continue;
-    }
-    if (!IsLinkChar(c)) {
-      ++i;
-      continue;
-    }
-    size_t end = i;
-    while (end < line.size() && IsLinkChar(static_cast<unsigned char>(line[end]))) ++end;
-    {
-      // Opening brackets and quotation marks before a link are not part of
-      // it: "(https://...)", "'user@example.org'".
-      size_t k = i;
-      while (k < end && !IsAlnum(static_cast<unsigned char>(line[k])) && line[k] != '/' &&
-             line[k] != '\\' && line[k] != '~' && line[k] != '.') {
-        ++k;
-      }
-      const std::string_view run = line.substr(k, end - k);
-      const size_t start = LinkStart(run);
-      if (start != std::string_view::npos) {
-        const size_t length = TrimLinkEnd(run.substr(start));
-        if (length > 0 && k + start >= from) return {k + start, k + start + length};
-      }
-    }
-    i = end;
+size_t LinkLengthAt(std::string_view rest) {
+  size_t end = 0;
+  unsigned char seen = 0;
+  while (end < rest.size() && (kClass[static_cast<unsigned char>(rest[end])] & kLinkChar)) {
+    seen |= kClass[static_cast<unsigned char>(rest[end])];
+    ++end;
   }
-  return none;
+  // Only a run with a scheme's colon, an "@" or a separator, or one that
+  // begins with "www.", can hold a link.
+  if (!(seen & kMarker) && !StartsWithNoCase(rest, "www.")) return 0;
+  const std::string_view run = rest.substr(0, end);
+  return LinkStart(run) == 0 ? TrimLinkEnd(run) : 0;
+}
+
+LinkSpan FindLink(std::string_view line, size_t from, bool utf8) {
+  // Where the wrapper looks: at the start of each word and each byte that
+  // may begin a path, character by character (in Shift_JIS double-byte
+  // characters are stepped over whole).
+  const size_t n = line.size();
+  bool after_word = false;
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if (!utf8 && IsLeadByte(c) && i + 1 < n) {
+      i += 2;
+      after_word = false;
+      continue;
+    }
+    const bool alnum = IsAlnum(c);
+    if (i >= from && ((alnum && !after_word) || MayBeginPath(static_cast<char>(c), i + 1 < n ? line[i + 1] : '\0'))) {
+      const size_t length = LinkLengthAt(line.substr(i));
+      if (length > 0) return {i, i + length};
+    }
+    after_word = alnum;
+    ++i;
+  }
+  return {n, n};
 }
 
 }  // namespace quillox

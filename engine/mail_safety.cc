@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
 #include <optional>
@@ -235,10 +236,66 @@ SjisUnit SjisUnitAt(std::string_view line, size_t i) {
   return {1, true};
 }
 
+// Whether every character of the line is sendable, looked at quickly; a
+// line for which this says no is looked at character by character.
+bool AllSendable(std::string_view line, bool utf8) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  if (!utf8) {
+    // 0: a byte of its own that is sendable (or no character); 1: the lead
+    // byte of a JIS X 0208 character; 2: unsendable.
+    static constexpr std::array<unsigned char, 256> kKind = [] {
+      std::array<unsigned char, 256> k{};
+      for (int b = 0x81; b <= 0xFC; ++b) {
+        if (IsLeadByte(static_cast<unsigned char>(b))) {
+          k[b] = (b <= 0x84 || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) ? 1 : 2;
+        }
+      }
+      for (int b = 0xA1; b <= 0xDF; ++b) k[b] = 2;  // half-width katakana
+      return k;
+    }();
+    while (p < end) {
+      const unsigned char k = kKind[static_cast<unsigned char>(*p)];
+      if (k == 1) {
+        p += 2;  // a lead byte: its trail byte is never looked at
+        continue;
+      }
+      if (k == 2) return end - p < 2 && IsLeadByte(*p);  // a lead byte alone at the end is none
+      ++p;
+      // After an ASCII byte, eight more at a time.
+      while (end - p >= 8) {
+        uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        if ((v & 0x8080808080808080u) != 0) break;
+        p += 8;
+      }
+    }
+    return true;
+  }
+  while (p < end) {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+      ++p;
+      continue;
+    }
+    char32_t cp = end - p >= 4 ? DecodeCommonThreeByte(p) : 0;
+    int n = 3;
+    if (cp == 0) n = DecodeUtf8(p, end, &cp);
+    if (n == 0) {  // a byte that is no character: the other check skips it
+      ++p;
+      continue;
+    }
+    if (!IsSendable(cp)) return false;
+    p += n;
+  }
+  return true;
+}
+
 }  // namespace
 
 MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace) {
   MailSafetyResult r;
+  if (AllSendable(line, utf8)) return r;
   std::string out;
   bool changed = false;
   size_t i = 0;

@@ -101,9 +101,14 @@ std::string_view Reflower::LastCharacter(std::string_view text) const {
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     return text.substr(start);
   }
-  size_t last = 0;
-  for (size_t pos = 1; pos <= text.size(); NextCharPos(text, pos)) last = pos;
-  return text.substr(last - 1);
+  // A byte that can be no lead byte ends a character; the lead-capable
+  // bytes after it pair up from the left. So the last character is two
+  // bytes when an odd number of lead-capable bytes stand right before the
+  // last byte.
+  const size_t n = text.size();
+  size_t j = n - 1;
+  while (j > 0 && IsLeadByte(text[j - 1])) --j;
+  return text.substr((n - 1 - j) % 2 == 1 ? n - 2 : n - 1);
 }
 
 bool Reflower::Joins(size_t l, size_t n, int64_t longest, size_t paragraph_start) const {

@@ -16,11 +16,12 @@
 //   Read(pos)               the token at pos, moving pos past it;
 //   PrefixWidth(text)       the columns of a prefix;
 //   MustNotEnd/MustNotBegin the prohibited lists;
-//   TakeStretch(line, pos, room)
+//   TakeStretch<kLinks>(line, pos, room)
 //                           appends the plain tokens from pos that fit in
 //                           room columns (those that would go the ordinary
 //                           way of the fill loop, each appended as it is)
-//                           and moves pos past them;
+//                           and moves pos past them; with kLinks it stops
+//                           before a token at which a link may begin;
 //   ReadLink(begin, end, pos)
 //                           the bytes [begin, end) of the line (a link:
 //                           ASCII, with what the encoding joins to its last
@@ -28,9 +29,8 @@
 //   IsBlank(token)          a blank, a tab or a full-width space.
 //
 // The layout options change the loop only where they are on: KeepUrls
-// reads a link as one token (and takes no stretch while a link lies
-// ahead), CleanBreaks drops the blanks at a break and places a token too
-// long for an empty line on that line.
+// reads a link as one token, CleanBreaks drops the blanks at a break and
+// places a token too long for an empty line on that line.
 #ifndef QUILLOX_ENGINE_WRAP_FILL_H_
 #define QUILLOX_ENGINE_WRAP_FILL_H_
 
@@ -77,29 +77,17 @@ template <bool kLayout, class Text>
 
   const LayoutOptions& options = e.layout;
   const bool clean = kLayout && options.CleanBreaks;
-  // The next link of the line, by byte offset; npos when there is none (or
-  // KeepUrls is off), so that reading costs one comparison more.
-  constexpr size_t kNone = std::string_view::npos;
-  std::string_view whole;
-  LinkSpan link{kNone, kNone};
-  const auto next_link = [&](size_t from) {
-    link = FindLink(whole, from, e.utf8);
-    if (link.begin >= whole.size()) link = {kNone, kNone};
-  };
-  if (kLayout && options.KeepUrls) {
-    whole = std::string_view(buf);
-    next_link(0);
-  }
+  const bool keep_urls = kLayout && options.KeepUrls;
+  // With KeepUrls a token at which a link begins is read as the whole link.
+  const size_t line_length = keep_urls ? std::string_view(buf).size() : 0;
   const auto read = [&]() -> Token {
-    while (kLayout && pos - 1 >= link.begin) {
-      if (pos - 1 == link.begin) {
-        const Token t = text.ReadLink(link.begin, link.end, pos);
-        next_link(pos - 1);
-        return t;
-      }
-      next_link(pos - 1);  // a token that began before the link took its start
+    Token t = text.Read(pos);
+    if (keep_urls && MayBeginLink(t.text, buf[pos - 1])) {
+      const size_t begin = static_cast<size_t>(t.text.data() - buf);
+      const size_t length = LinkLengthAt(std::string_view(buf + begin, line_length - begin));
+      if (length > t.text.size()) t = text.ReadLink(begin, begin + length, pos);
     }
-    return text.Read(pos);
+    return t;
   };
   // Whether the line holds nothing but the prefix (and held tokens).
   bool bare = true;
@@ -119,7 +107,11 @@ template <bool kLayout, class Text>
         if constexpr (kLayout) bare = false;
         // Most tokens are appended as they are: take the stretch of them
         // that fits in one step. Each goes exactly the way of this loop.
-        if (!kLayout || link.begin == kNone) text.TakeStretch(line, pos, rp - line.Width());
+        if (keep_urls) {
+          text.template TakeStretch<true>(line, pos, rp - line.Width());
+        } else {
+          text.template TakeStretch<false>(line, pos, rp - line.Width());
+        }
       }
       tok = read();
     }
@@ -159,7 +151,7 @@ template <bool kLayout, class Text>
       tok = {};
       for (;;) {
         size_t ahead = pos;
-        if (pos - 1 == link.begin || !text.IsBlank(text.Read(ahead))) break;
+        if (!text.IsBlank(text.Read(ahead))) break;
         pos = ahead;
       }
       if (AtEndMarker(buf, pos)) break;

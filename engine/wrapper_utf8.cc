@@ -6,6 +6,7 @@
 #include "engine/reader.h"
 #include "engine/stru2/dbcs.h"
 #include "engine/unicode_width.h"
+#include "engine/links.h"
 #include "engine/wrap_fill.h"
 #include "engine/wrapper.h"
 
@@ -88,6 +89,7 @@ void BuildPlainWide(WrapScratch& t, const uint8_t* props, bool wide) {
   t.plain_wide8_ambiguous = wide;
 }
 
+template <bool kLinks>
 size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& plain_wide,
                     const uint8_t* blocks, const uint8_t* props, bool wide, const char* p,
                     const char* line_end, int64_t room, int64_t* width) {
@@ -165,7 +167,8 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
       const char* w = q + 1;
       while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
       const std::string_view word(q, static_cast<size_t>(w - q));
-      if (static_cast<int64_t>(word.size()) > room || end.Contains(word) || !begins_cluster(w)) {
+      if (static_cast<int64_t>(word.size()) > room || end.Contains(word) || !begins_cluster(w) ||
+          (kLinks && MayBeginLink(word, *w))) {
         break;
       }
       room -= static_cast<int64_t>(word.size());
@@ -173,7 +176,7 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
     } else {
       ahead_length = 0;
       if (b == '\0' || b == '\t' || b == '@' || room < 1 || end.ContainsBmp(b) ||
-          !begins_cluster(q + 1)) {
+          !begins_cluster(q + 1) || (kLinks && MayBeginPath(q[0], q[1]))) {
         break;
       }
       room -= 1;
@@ -222,9 +225,10 @@ class Utf8Text {
   static bool IsBlank(const Token& tok) {
     return tok.text == " " || tok.text == "\t" || tok.text == kIdeographicSpace;
   }
+  template <bool kLinks>
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
     int64_t width = 0;
-    const size_t taken = PlainStretch(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
+    const size_t taken = PlainStretch<kLinks>(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
                                       buf_ + pos - 1, end_, room, &width);
     if (taken > 0) {
       line.Append(Token{std::string_view(buf_ + pos - 1, taken), width});
