@@ -13,8 +13,6 @@ bool IsAsciiAlnum(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-size_t Indent(std::string_view line) { return line.size() - TrimLeftBlanks(line).size(); }
-
 // The first character of a text: a whole double-byte character in
 // Shift_JIS, a grapheme cluster in UTF-8.
 std::string_view FirstCharacter(std::string_view text, bool utf8) {
@@ -31,8 +29,14 @@ bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view
 }
 
 // List items: bullets and numbers at the start of a line (after blanks).
-bool IsListItem(std::string_view line, bool utf8) {
-  const std::string_view t = TrimLeftBlanks(line);
+// `t`: the line without its leading blanks.
+bool IsListItem(std::string_view t, bool utf8) {
+  if (t.empty()) return false;
+  const unsigned char b = static_cast<unsigned char>(t[0]);
+  // Most lines begin with a letter or with a character no bullet shares its
+  // first byte with.
+  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return false;
+  if (b >= 0x80 && (utf8 ? (b != 0xE2 && b != 0xE3) : (b != 0x81 && b != 0x87))) return false;
   if (t.size() >= 2 && (t[0] == '-' || t[0] == '*' || t[0] == '+') &&
       IsBlank(t[1])) {
     return true;
@@ -63,8 +67,9 @@ bool IsListItem(std::string_view line, bool utf8) {
 
 // A separator: one character, not a letter or digit, three times or more,
 // blanks allowed between.
-bool IsSeparator(std::string_view line, bool utf8) {
-  const std::string_view t = TrimBlanks(line);
+// `t`: the line without its blanks at both ends.
+bool IsSeparator(std::string_view t, bool utf8) {
+  if (t.empty() || IsAsciiAlnum(static_cast<unsigned char>(t[0]))) return false;
   const std::string_view first = FirstCharacter(t, utf8);
   if (first.empty() || (first.size() == 1 && IsAsciiAlnum(static_cast<unsigned char>(first[0])))) {
     return false;
@@ -83,8 +88,8 @@ bool IsSeparator(std::string_view line, bool utf8) {
 }
 
 // "-- " on a line of its own, also after the blank of a "> " quotation.
-bool IsSignatureDelimiter(std::string_view line) {
-  const std::string_view t = TrimLeftBlanks(line);
+// `t`: the line without its leading blanks.
+bool IsSignatureDelimiter(std::string_view t) {
   return t == "--" || t == "-- ";
 }
 
@@ -111,88 +116,112 @@ std::string_view Reflower::LastCharacter(std::string_view text) const {
   return text.substr((n - 1 - j) % 2 == 1 ? n - 2 : n - 1);
 }
 
-bool Reflower::Joins(size_t l, size_t n, int64_t longest, size_t paragraph_start) const {
-  const std::string_view before = TrimRightBlanks(block_[l]);
-  const std::string_view next = block_[n];
-  if (longest < kMinWrapWidth || before.empty()) return false;
-  if (IsListItem(next, utf8_) || IsSeparator(next, utf8_) || IsSeparator(before, utf8_)) {
-    return false;
-  }
-  if (Indent(next) > Indent(block_[paragraph_start]) || (!next.empty() && next[0] == '\t')) {
-    return false;
-  }
-  const int64_t width = Width(before);
-  // The first word of the next line: ASCII letters and what follows them up
-  // to a blank, or one character.
-  const std::string_view rest = TrimLeftBlanks(next);
+std::string_view Reflower::LineAt(size_t i) const {
+  const size_t begin = i == 0 ? 0 : ends_[i - 1];
+  return std::string_view(text_).substr(begin, ends_[i] - begin);
+}
+
+Reflower::Facts Reflower::Look(std::string_view line) const {
+  Facts f;
+  size_t begin = 0;
+  while (begin < line.size() && IsBlank(line[begin])) ++begin;
+  size_t end = line.size();
+  while (end > begin && IsBlank(line[end - 1])) --end;
+  const std::string_view body = line.substr(0, end);
+  const std::string_view rest = line.substr(begin);
+  f.width = Width(body);
+  f.indent = begin;
+  f.tab = !line.empty() && line[0] == '\t';
+  f.list = IsListItem(rest, utf8_);
+  f.separator = IsSeparator(line.substr(begin, end - begin), utf8_);
+  f.signature = IsSignatureDelimiter(rest);
+  // The first word: ASCII up to a blank, or one character.
   size_t word = 0;
   if (!rest.empty() && static_cast<unsigned char>(rest[0]) < 0x80) {
     while (word < rest.size() && static_cast<unsigned char>(rest[word]) < 0x80 &&
            !IsBlank(rest[word])) {
       ++word;
     }
-  } else {
-    word = FirstCharacter(rest, utf8_).size();
+    f.first_word = utf8_ ? Width(rest.substr(0, word)) : static_cast<int64_t>(word);
+  } else if (!rest.empty()) {
+    f.starts_wide = true;
+    f.first_word = Width(FirstCharacter(rest, utf8_));
   }
-  const int64_t word_width = Width(rest.substr(0, word));
-  const std::string_view last = LastCharacter(before);
-  const bool japanese_join = static_cast<unsigned char>(last[0]) >= 0x80 &&
-                             !rest.empty() && static_cast<unsigned char>(rest[0]) >= 0x80;
-  const int64_t gap = japanese_join ? 0 : 1;
-  if (width + gap + word_width <= longest - kSlack) return false;
-  static constexpr std::string_view kStopsUtf8[] = {".", "!", "?", "。", "．", "！", "？"};
-  static constexpr std::string_view kStopsSjis[] = {".", "!", "?", "\x81\x42", "\x81\x44",
-                                                    "\x81\x49", "\x81\x48"};
-  static_assert(std::size(kStopsUtf8) == std::size(kStopsSjis));
-  const std::string_view* stops = utf8_ ? kStopsUtf8 : kStopsSjis;
-  const bool full_stop = std::find(stops, stops + std::size(kStopsUtf8), last) !=
-                         stops + std::size(kStopsUtf8);
-  return !(full_stop && width < longest - kSentenceSlack);
+  if (!body.empty()) {
+    const std::string_view last = LastCharacter(body);
+    const unsigned char b = static_cast<unsigned char>(last[0]);
+    f.ends_wide = b >= 0x80;
+    if (!f.ends_wide) {
+      f.full_stop = b == '.' || b == '!' || b == '?';
+    } else if (!utf8_) {  // 。．！？ in code page 932
+      f.full_stop = last.size() == 2 && b == 0x81 &&
+                    (last[1] == '\x42' || last[1] == '\x44' || last[1] == '\x49' || last[1] == '\x48');
+    } else {
+      f.full_stop = last == "。" || last == "．" || last == "！" || last == "？";
+    }
+  }
+  return f;
+}
+
+bool Reflower::Joins(const Facts& before, const Facts& next, const Facts& first,
+                     int64_t longest) const {
+  if (longest < kMinWrapWidth || before.width == 0) return false;
+  if (next.list || next.separator || before.separator || next.tab || next.indent > first.indent) {
+    return false;
+  }
+  const int64_t gap = before.ends_wide && next.starts_wide ? 0 : 1;
+  if (before.width + gap + next.first_word <= longest - kSlack) return false;
+  return !(before.full_stop && before.width < longest - kSentenceSlack);
 }
 
 void Reflower::Add(int32_t depth, std::string_view line, bool alone) {
-  if (!block_.empty() && (depth != depth_ || line.empty() || alone)) Flush();
+  if (!ends_.empty() && (depth != depth_ || line.empty() || alone)) Flush();
   if (line.empty() || alone) {
-    emit_(depth, line);
+    sink_.Line(depth, line);
     return;
   }
   depth_ = depth;
-  block_.emplace_back(line);
+  text_.append(line);
+  ends_.push_back(text_.size());
 }
 
 void Reflower::Flush() {
-  if (block_.empty()) return;
+  if (ends_.empty()) return;
+  const size_t n = ends_.size();
   // The blank after the marks of a "> " quotation goes with the marks, so
   // that a paragraph's first line and its continuation lines begin alike
   // once the post run has wrapped it.
-  if (std::all_of(block_.begin(), block_.end(),
-                  [](const std::string& line) { return line.size() > 1 && line[0] == ' '; })) {
-    for (std::string& line : block_) line.erase(0, 1);
+  bool quoted_blank = true;
+  for (size_t i = 0; i < n && quoted_blank; ++i) {
+    const std::string_view line = LineAt(i);
+    quoted_blank = line.size() > 1 && line[0] == ' ';
   }
+  const size_t skip = quoted_blank ? 1 : 0;
+  facts_.clear();
   int64_t longest = 0;
-  for (const std::string& line : block_) longest = std::max(longest, Width(TrimRightBlanks(line)));
-  std::string paragraph = block_[0];
-  size_t paragraph_start = 0;
-  bool signature = IsSignatureDelimiter(block_[0]);
-  for (size_t n = 1; n < block_.size(); ++n) {
-    if (IsSignatureDelimiter(block_[n])) signature = true;
-    if (!signature && Joins(n - 1, n, longest, paragraph_start)) {
-      const std::string_view rest = TrimLeftBlanks(block_[n]);
-      const std::string_view before = TrimRightBlanks(paragraph);
-      const bool japanese_join = !before.empty() &&
-                                 static_cast<unsigned char>(LastCharacter(before)[0]) >= 0x80 &&
-                                 static_cast<unsigned char>(rest[0]) >= 0x80;
-      paragraph.resize(before.size());
-      if (!japanese_join) paragraph += ' ';
-      paragraph.append(rest);
+  for (size_t i = 0; i < n; ++i) {
+    facts_.push_back(Look(LineAt(i).substr(skip)));
+    longest = std::max(longest, facts_.back().width);
+  }
+  paragraph_.assign(LineAt(0).substr(skip));
+  size_t first = 0;
+  bool signature = facts_[0].signature;
+  for (size_t i = 1; i < n; ++i) {
+    const std::string_view line = LineAt(i).substr(skip);
+    if (facts_[i].signature) signature = true;
+    if (!signature && Joins(facts_[i - 1], facts_[i], facts_[first], longest)) {
+      paragraph_.resize(TrimRightBlanks(paragraph_).size());
+      if (!(facts_[i - 1].ends_wide && facts_[i].starts_wide)) paragraph_ += ' ';
+      paragraph_.append(TrimLeftBlanks(line));
       continue;
     }
-    emit_(depth_, paragraph);
-    paragraph = block_[n];
-    paragraph_start = n;
+    sink_.Line(depth_, paragraph_);
+    paragraph_.assign(line);
+    first = i;
   }
-  emit_(depth_, paragraph);
-  block_.clear();
+  sink_.Line(depth_, paragraph_);
+  text_.clear();
+  ends_.clear();
 }
 
 }  // namespace quillox
