@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace quillox {
@@ -85,6 +86,31 @@ inline bool MayBeginLink(std::string_view token, char next) {
     }
   }
   return false;
+}
+
+// False when `line` holds no link for certain: no "/", no ":" before a
+// separator, no "@" or "\\" after an ASCII letter, digit or full stop (a
+// Shift_JIS trail byte may be "@" or "\\", but never after ASCII), and no
+// "www.". A line it lets through is only looked at closer.
+inline bool LineMayHoldLink(std::string_view line) {
+  const char* begin = line.data();
+  const char* end = begin + line.size();
+  if (std::memchr(begin, '/', line.size()) != nullptr) return true;
+  const auto any_hit = [begin, end](char c, auto&& fits) {
+    for (const char* p = static_cast<const char*>(std::memchr(begin, c, end - begin)); p != nullptr;
+         p = static_cast<const char*>(std::memchr(p + 1, c, end - p - 1))) {
+      if (fits(p)) return true;
+    }
+    return false;
+  };
+  const auto after_ascii = [begin](const char* p) {
+    return p > begin && (link_bytes::IsAlnum(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
+  };
+  if (any_hit(':', [end](const char* p) { return p + 1 < end && p[1] == '\\'; }) ||
+      any_hit('@', after_ascii) || any_hit('\\', after_ascii)) {
+    return true;
+  }
+  return line.find("www.") != std::string_view::npos || line.find("WWW.") != std::string_view::npos;
 }
 
 // Whether a path may begin at the byte `b` that `next` follows: the bytes

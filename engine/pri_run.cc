@@ -62,8 +62,14 @@ Status ProcessAndClose(Engine& e) {
     e.outFile.WriteLine(line);
   };
   // With Reflow the lines of a block are held until the block ends.
+  using Write = decltype(write);
+  struct Sink final : ReflowSink {
+    explicit Sink(const Write& w) : to(w) {}
+    void Line(int32_t depth, std::string_view line) override { to(depth, line); }
+    const Write& to;
+  } sink(write);
   std::unique_ptr<Reflower> reflow;
-  if (e.layout.Reflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide, write);
+  if (e.layout.Reflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide, sink);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
       ++in_line;

@@ -6,7 +6,6 @@
 #define QUILLOX_ENGINE_REFLOW_H_
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,18 +33,25 @@ namespace quillox {
 // every line of a block begins with a blank (a "> " quotation), that blank
 // goes with the marks, so that the post run starts every line of the
 // paragraph alike.
+// Where the re-flowed lines go.
+class ReflowSink {
+ public:
+  virtual void Line(int32_t depth, std::string_view line) = 0;
+
+ protected:
+  ~ReflowSink() = default;
+};
+
 class Reflower {
  public:
-  using Emit = std::function<void(int32_t depth, std::string_view line)>;
-
   static constexpr int64_t kSlack = 3;
   static constexpr int64_t kSentenceSlack = 10;
   static constexpr int64_t kMinWrapWidth = 40;
 
   // `utf8`: UTF-8 text, widths in display columns (ambiguous characters
   // wide with `ambiguous_wide`); otherwise Shift_JIS, widths in bytes.
-  Reflower(bool utf8, bool ambiguous_wide, Emit emit)
-      : utf8_(utf8), ambiguous_wide_(ambiguous_wide), emit_(std::move(emit)) {}
+  Reflower(bool utf8, bool ambiguous_wide, ReflowSink& sink)
+      : utf8_(utf8), ambiguous_wide_(ambiguous_wide), sink_(sink) {}
 
   // The next received line, its quotation marks removed, at `depth`. A line
   // that is empty or `alone` (a line that stays as it is, such as a
@@ -55,15 +61,32 @@ class Reflower {
   void Flush();
 
  private:
+  // What the join rules ask of a line, found once per line.
+  struct Facts {
+    int64_t width = 0;       // without trailing blanks
+    int64_t first_word = 0;  // columns of the first word (after blanks)
+    size_t indent = 0;
+    bool list = false, separator = false, signature = false, tab = false;
+    bool starts_wide = false;  // its first character (after blanks) is beyond ASCII
+    bool ends_wide = false;    // its last character (before blanks) is
+    bool full_stop = false;    // it ends in a full stop, ! or ?
+  };
+
+  std::string_view LineAt(size_t i) const;
+  Facts Look(std::string_view line) const;
   int64_t Width(std::string_view text) const;
-  bool Joins(size_t l, size_t n, int64_t longest, size_t paragraph_start) const;
+  bool Joins(const Facts& before, const Facts& next, const Facts& first, int64_t longest) const;
   std::string_view LastCharacter(std::string_view text) const;
 
   bool utf8_;
   bool ambiguous_wide_;
-  Emit emit_;
+  ReflowSink& sink_;
   int32_t depth_ = 0;
-  std::vector<std::string> block_;
+  // The block: its lines one after another in text_, each ending at ends_.
+  std::string text_;
+  std::vector<size_t> ends_;
+  std::vector<Facts> facts_;
+  std::string paragraph_;
 };
 
 }  // namespace quillox

@@ -49,7 +49,8 @@ namespace quillox::internal {
 // Inlined into each encoding's WrapLine, so that the encoding's state
 // (views of the line, the lists, flags) stays in registers. `kLayout`
 // false leaves out the code of the layout options KeepUrls and CleanBreaks:
-// the loop of a job without them is the loop without them.
+// a job without them (and a KeepUrls line that holds no link) is filled by
+// the loop without them.
 template <bool kLayout, class Text>
 [[gnu::always_inline]] inline void FillLinesOf(Engine& e, PostRunState& s, Text& text) {
   using Token = typename Text::Token;
@@ -181,7 +182,9 @@ template <class Text, class... Args>
 // and returns that object as the loop left it.
 template <class Text, class... Args>
 [[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
-  if (e.layout.KeepUrls || e.layout.CleanBreaks) return FillLinesWithLayout<Text>(e, s, args...);
+  if (e.layout.CleanBreaks || (e.layout.KeepUrls && LineMayHoldLink(e.lineBuf))) {
+    return FillLinesWithLayout<Text>(e, s, args...);
+  }
   Text text(args...);
   FillLinesOf<false>(e, s, text);
   return text;
