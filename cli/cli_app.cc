@@ -18,6 +18,7 @@
 #include "formatter/settings/quillox_ini.h"
 #include "formatter/settings/settings_texts.h"
 #include "formatter/settings/validation.h"
+#include "platform/app_paths.h"
 #include "platform/executable_path.h"
 #include "platform/native_file_system.h"
 #include "platform/profile_file.h"
@@ -58,10 +59,11 @@ class Cli {
 };
 
 bool Cli::LoadSettings(const Options& options, const char* argv0) {
-  // The formatter's own settings, shared: QUILLOX.INI beside this program.
-  const std::filesystem::path ini_path = options.ini.empty()
-                                             ? ExecutablePath(argv0).parent_path() / "QUILLOX.INI"
-                                             : std::filesystem::path(options.ini);
+  // The formatter's own settings, shared: QUILLOX.INI by the formatter's lookup.
+  const SettingsLocation ini_location = options.ini.empty()
+                                            ? LocateSettings(ExecutablePath(argv0), "QUILLOX.INI")
+                                            : ExplicitSettings(options.ini);
+  const std::filesystem::path& ini_path = ini_location.file;
   // A missing QUILLOX.INI beside the program means the defaults, as for
   // the formatter; a file named with --ini must be there.
   std::error_code ec;
@@ -70,7 +72,7 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     return false;
   }
   ProfileFile profile;
-  const ProfileStatus loaded = profile.Load(ini_path);
+  const ProfileStatus loaded = quillox::LoadSettings(ini_location, &profile);
   if (!loaded.ok()) {
     host_.ErrorNative(host_.Own("設定ファイルが読めません: ") + loaded.Message());
     return false;
