@@ -8,6 +8,7 @@
 # Every tool is required: a missing one fails the test.
 set -euo pipefail
 build=$1
+cmake=${2:-cmake}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 for tool in desktop-file-validate appstreamcli man bash file iconv; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (tools/install-deps.sh --test)"
@@ -25,7 +26,7 @@ cleanup() {
 trap cleanup EXIT
 root=$tmp/root
 prefix=/usr
-DESTDIR=$root cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR=$root "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 cp "$manifest" "$tmp/manifest.txt"
 
 # Every installed file is in the manifest, and every manifest line was installed.
