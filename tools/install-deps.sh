@@ -28,6 +28,7 @@ test_packages=(
   vim-nox emacs-nox                 # the editor recipes of the README, tested
   desktop-file-utils appstream      # the installed desktop entries and metadata, validated
   man-db file                       # the installed manual pages and icons, checked
+  libglib2.0-bin shared-mime-info   # which program opens a draft, asked of GLib and xdg-mime
   dpkg-dev lintian                  # cpack -G DEB (dpkg-shlibdeps), and its check
 )
 
