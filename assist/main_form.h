@@ -31,8 +31,8 @@ class TFSetting;
 
 // Where the program finds its files.
 struct AssistPaths {
-  std::filesystem::path ProgramDir;  // the formatter and its INI file, crvl.html
-  std::filesystem::path IniPath;     // CRVL.INI
+  std::filesystem::path ProgramDir;        // the formatter and its INI file, crvl.html
+  std::filesystem::path IniPath;           // CRVL.INI
   std::filesystem::path IniDefaults = {};  // read under IniPath; none when empty
   // The formatter's INI file by the formatter's lookup; QUILLOX.INI in
   // ProgramDir when empty.

@@ -25,7 +25,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
       "そこに書き込めるならそのファイル、でなければ $XDG_CONFIG_HOME/quillox/QUILLOX.INI\n"
       "(未設定なら ~/.config/quillox/) を、インストールされた既定値\n"
       "(share/quillox/QUILLOX.INI) に重ねて読みます。\n"
-      "使用中の設定ファイル: " + ini.Describe(),
+      "使用中の設定ファイル: " +
+          ini.Describe(),
       kProgram};
   Options& options = *out;
   app.add_option("--ini", options.ini, "QUILLOX.INI の代わりに FILE から設定を読む")

@@ -339,11 +339,9 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
     const auto native_wave = native_name(settings.wavefile);
     // A relative sound file lives beside the INI file, or among the
     // installed data files.
-    wave_file_ = native_wave ? QDir(FromNative(executable_dir_.native()))
-                                   .absoluteFilePath(FromNative(
-                                       RelativeDataFile(ini_location_, executable, *native_wave)
-                                           .native()))
-                             : FromSjis(settings.wavefile);
+    wave_file_ =
+        native_wave ? FromNative(RelativeDataFile(ini_location_, executable, *native_wave).native())
+                    : FromSjis(settings.wavefile);
     if (!native_wave || !sound_.Open(wave_file_)) {
       boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kWaveFileWrong));
       wave_file_.clear();

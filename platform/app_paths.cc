@@ -41,7 +41,10 @@ fs::path UserConfigHome(const UserEnvironment& env) {
       fs::path(*env.xdg_config_home).is_absolute()) {
     return *env.xdg_config_home;
   }
-  return fs::path(env.home.value_or("")) / ".config";
+  // Without a home directory there is no user's file: never one relative
+  // to the current directory.
+  if (!env.home || !fs::path(*env.home).is_absolute()) return {};
+  return fs::path(*env.home) / ".config";
 }
 
 }  // namespace
@@ -58,6 +61,8 @@ UserEnvironment UserEnvironment::FromProcess() {
 }
 
 std::string SettingsLocation::Describe() const {
+  if (file.empty())
+    return (defaults.empty() ? std::string("既定値") : defaults.string()) + " (保存先なし)";
   if (defaults.empty()) return file.string();
   return file.string() + " (無ければ " + defaults.string() + " の既定値)";
 }
@@ -102,10 +107,13 @@ SettingsLocation LocateSettings(const fs::path& executable, std::string_view ini
     location.portable = true;
     return location;
   }
-  location.file = UserConfigHome(env) / kConfigSubdir / ini_name;
+  if (const fs::path config = UserConfigHome(env); !config.empty()) {
+    location.file = config / kConfigSubdir / ini_name;
+  }
   // The installed defaults; a program unpacked where the user cannot
   // write keeps its own file as the defaults.
-  if (const fs::path installed = InstalledDataDir(executable) / ini_name; IsRegularFile(installed)) {
+  if (const fs::path installed = InstalledDataDir(executable) / ini_name;
+      IsRegularFile(installed)) {
     location.defaults = installed;
   } else if (IsRegularFile(beside)) {
     location.defaults = beside;
@@ -125,7 +133,8 @@ SettingsLocation ExplicitSettings(const fs::path& file) {
 
 ProfileStatus LoadSettings(const SettingsLocation& location, ProfileFile* out) {
   ProfileFile own;
-  if (ProfileStatus loaded = own.Load(location.file); !loaded.ok()) {
+  if (ProfileStatus loaded = location.file.empty() ? ProfileStatus() : own.Load(location.file);
+      !loaded.ok()) {
     *out = ProfileFile();
     return loaded;
   }
@@ -148,6 +157,8 @@ ProfileStatus LoadSettings(const SettingsLocation& location, ProfileFile* out) {
 }
 
 ProfileStatus SaveSettings(const SettingsLocation& location, const ProfileFile& ini) {
+  if (location.file.empty())
+    return ProfileStatus::Error("no home directory for the settings", ENOENT);
   const fs::path dir = location.file.parent_path();
   if (!dir.empty()) {
     std::error_code ec;

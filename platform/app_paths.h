@@ -35,12 +35,15 @@ struct UserEnvironment {
 
 // One program's settings file.
 struct SettingsLocation {
-  std::filesystem::path file;      // read and written: beside the program, or the user's own
+  // Read and written: beside the program, or the user's own; empty when
+  // there is no home directory (the defaults are read, a save fails).
+  std::filesystem::path file;
   std::filesystem::path defaults;  // read under `file`; empty when there is none (or portable)
   bool portable = false;           // `file` is the one beside the executable
 
   // Where the settings come from, for --help and messages: "FILE" or
-  // "FILE (無ければ DEFAULTS の既定値)". Paths in the file system's encoding.
+  // "FILE (無ければ DEFAULTS の既定値)", or "DEFAULTS (保存先なし)" without a
+  // user's file. Paths in the file system's encoding.
   std::string Describe() const;
 };
 

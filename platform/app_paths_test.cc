@@ -96,12 +96,27 @@ TEST(AppPathsTest, UserFileFollowsXdgConfigHome) {
   }
 }
 
+TEST(AppPathsTest, WithoutAHomeOnlyTheDefaultsAreReadAndASaveFails) {
+  FakeInstall install;
+  WriteBytes(install.share / "QUILLOX.INI", "[Position]\r\nReturn1=71\r\n");
+  for (const std::optional<std::string>& home :
+       {std::optional<std::string>(), std::optional<std::string>("rel")}) {
+    const SettingsLocation location =
+        LocateSettings(install.exe, "QUILLOX.INI", {std::nullopt, home});
+    EXPECT_TRUE(location.file.empty()) << location.file;
+    ProfileFile ini;
+    ASSERT_TRUE(LoadSettings(location, &ini).ok());
+    EXPECT_EQ(ini.Read("Position", "Return1"), "71");
+    EXPECT_FALSE(SaveSettings(location, ini).ok());
+  }
+  EXPECT_FALSE(fs::exists(".config"));
+}
+
 TEST(AppPathsTest, WritableDirectoryWithItsIniIsPortable) {
   FakeInstall install;
   WriteBytes(install.bin / "QUILLOX.INI", "[Position]\r\nReturn1=40\r\n");
   WriteBytes(install.share / "QUILLOX.INI", "[Position]\r\nReturn1=71\r\n");
-  const SettingsLocation location =
-      LocateSettings(install.exe, "QUILLOX.INI", install.Home("u"));
+  const SettingsLocation location = LocateSettings(install.exe, "QUILLOX.INI", install.Home("u"));
   EXPECT_TRUE(location.portable);
   EXPECT_EQ(location.file, install.bin / "QUILLOX.INI");
   EXPECT_TRUE(location.defaults.empty());
@@ -144,7 +159,8 @@ TEST(AppPathsTest, ReadOnlyProgramDirectoryIsNeverWrittenAndItsIniBecomesTheDefa
 
 TEST(AppPathsTest, FirstSaveCreatesThePrivateDirectoryAndKeepsTheDefaultsText) {
   FakeInstall install;
-  const std::string defaults = "; starting settings\r\n[Position]\r\nReturn1=71\r\nReturnRimA=5\r\n";
+  const std::string defaults =
+      "; starting settings\r\n[Position]\r\nReturn1=71\r\nReturnRimA=5\r\n";
   WriteBytes(install.share / "QUILLOX.INI", defaults);
   const fs::path xdg = install.tmp.path() / "deep" / "config";  // missing, parents too
   const SettingsLocation location =
