@@ -204,10 +204,17 @@ TEST_F(MainFormTest, InstalledProgramReadsTheDefaultsAndSavesTheUsersOwnFile) {
   EXPECT_EQ(ReadBytes(defaults), defaults_text);
   EXPECT_FALSE(fs::exists(bin / "QUILLOX.INI"));
 
-  // The next start reads the user's file over the defaults.
-  WriteBytes(defaults, defaults_text + "[Count]\r\nIndentSpace=2\r\n");
+  // The next start reads the user's file, not the defaults alone.
   Start();
   EXPECT_EQ(Field("Etabs"), "8");
+
+  // The help page is an installed data file too.
+  WriteBytes(defaults.parent_path() / "quillox.html", "<html></html>");
+  form->HelpbuttonClick();
+  ASSERT_EQ(opened_urls.size(), 1u);
+  EXPECT_EQ(opened_urls[0].toLocalFile(),
+            FromNative((defaults.parent_path() / "quillox.html").native()));
+  EXPECT_EQ(opened_urls[0].fragment(), QStringLiteral("HelpMain"));
 }
 
 TEST_F(MainFormTest, ToleranceFallbackFromReturn2AndSaveKeepsUnknownLines) {
