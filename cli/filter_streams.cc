@@ -50,10 +50,11 @@ Status Put(std::FILE* out, const char* data, size_t n) {
 
 }  // namespace
 
-FilterStreams::FilterStreams(std::FILE* in, std::FILE* out) : in_(in), out_(out) {
+FilterStreams::FilterStreams(std::FILE* in, std::FILE* out, size_t memory_limit)
+    : in_(in), out_(out), read_(memory_limit), written_(memory_limit) {
   struct stat st;
   const int fd = fileno(in_);
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) in_start_ = lseek(fd, 0, SEEK_CUR);
+  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) in_start_ = lseek(fd, 0, SEEK_CUR);
 }
 
 std::unique_ptr<InputFile> FilterStreams::Input() {
@@ -83,7 +84,7 @@ Status FilterStreams::GiveBack() {
     }
   } else {
     if (Status s = read_.CopyTo(out_); !s.ok()) return s;
-    if (read_.size() == 0 && isatty(fileno(in_))) return Status();
+    if (read_.size() == 0 && fileno(in_) >= 0 && isatty(fileno(in_))) return Status();
     // The rest, as far as it can be read: after a read error there may be
     // nothing more.
     for (;;) {

@@ -19,8 +19,9 @@ namespace quillox {
 
 class FilterStreams {
  public:
-  // `in` and `out` stay open and owned by the caller.
-  FilterStreams(std::FILE* in, std::FILE* out);
+  // `in` and `out` stay open and owned by the caller. Held-back bytes
+  // beyond `memory_limit` go to a temporary file.
+  FilterStreams(std::FILE* in, std::FILE* out, size_t memory_limit = kSpoolMemoryLimit);
   FilterStreams(const FilterStreams&) = delete;
   FilterStreams& operator=(const FilterStreams&) = delete;
 
