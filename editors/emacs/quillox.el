@@ -146,15 +146,20 @@ Returns quillox-cli's exit status."
                   buffer-file-coding-system))
     (unwind-protect
         (progn
-          (let ((coding-system-for-write (cdr job))
-                (coding-system-for-read (cdr job))
-                (default-directory dir))
+          (let* ((locale (or locale-coding-system 'utf-8))
+                 ;; The arguments in the locale's encoding, as a terminal
+                 ;; gives them: already encoded, they escape the coding
+                 ;; bound for the text below.
+                 (args (mapcar (lambda (arg) (encode-coding-string arg locale))
+                               (append quillox-options
+                                       (list "--encoding" (car job) "--set" "TagJump=1"
+                                             "--post" "-" "--name" name))))
+                 (coding-system-for-write (cdr job))
+                 (coding-system-for-read (cdr job))
+                 (default-directory dir))
             (setq status
                   (apply #'call-process-region start end quillox-program nil
-                         (list output errors) nil
-                         (append quillox-options
-                                 (list "--encoding" (car job) "--set" "TagJump=1"
-                                       "--post" "-" "--name" name)))))
+                         (list output errors) nil args)))
           (let ((messages (quillox--read-errors errors)))
             (if (memq status '(0 1))
                 (let ((text (with-current-buffer output (buffer-string))))
