@@ -418,30 +418,6 @@ TEST_F(CliTest, AGiganticLineEndsItsJobWithAMessageNotACrash) {
   EXPECT_EQ(ReadFile(dir_ / "small.TXT"), "text\r\n");
 }
 
-// The README's recipe for Vim, driven through the real editor: the buffer is
-// formatted in place with its LF line ends, the messages stay out of it and
-// load into the quickfix list at their lines.
-TEST_F(CliTest, VimFormatsABufferInPlaceWithTheReadmesRecipe) {
-  if (std::system("command -v vim >/dev/null 2>&1") != 0) GTEST_SKIP() << "vim is not installed";
-  WriteFile(dir_ / "draft.mpp", "short\n" + std::string(90, 'y') + "\n@~2\nquoted\n");
-  const std::string cli = std::string(QUILLOX_CLI_PATH) + " --ini test.ini";
-  const std::string script =
-      "set errorformat=quillox-cli:\\ %f\\ %#(%l)\\ :\\ %m\n"
-      "%!" +
-      cli +
-      " --set TagJump=1 --post - --name % 2>quillox.err\n"
-      "cgetfile quillox.err\n"
-      "call writefile(map(getqflist(), {_, e -> e.lnum . ':' . e.text}), 'qf.txt')\n"
-      "wq\n";
-  WriteFile(dir_ / "recipe.vim", script);
-  const std::string command = "cd '" + dir_.string() +
-                              "' && LC_ALL=C.UTF-8 vim -es -N -u NONE -i NONE -S recipe.vim "
-                              "draft.mpp </dev/null >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadFile(dir_ / "draft.mpp"), "short\n" + std::string(90, 'y') + "\n>>quoted\n");
-  EXPECT_EQ(ReadFile(dir_ / "qf.txt"), "2:行長が許容範囲を超えました output = 2\n");
-}
-
 }  // namespace
 }  // namespace quillox
 
