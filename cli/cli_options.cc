@@ -54,7 +54,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
   app.set_version_flag("--version", std::string(kProgram) + " " + QUILLOX_VERSION);
   app.footer(
       "終了ステータス: 0 報告なし、1 報告あり、2 設定の誤り・拡張子違い・\n"
-      "ファイルが開けない・入出力エラー。");
+      "ファイルが開けない・入出力エラー。\n"
+      "フィルタ (--post -、--pri -) は、拒否や失敗で整形できなかったとき\n"
+      "入力をそのまま標準出力に書きます (終了ステータス 2)。");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

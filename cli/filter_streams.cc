@@ -1,5 +1,6 @@
 #include "cli/filter_streams.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,11 @@ FilterStreams::FilterStreams(std::FILE* in, std::FILE* out, size_t memory_limit)
   struct stat st;
   const int fd = fileno(in_);
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) in_start_ = lseek(fd, 0, SEEK_CUR);
+  const int out_fd = fileno(out_);
+  if (out_fd >= 0 && fstat(out_fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // Where the output begins: its end for a file opened to append to.
+    out_start_ = (fcntl(out_fd, F_GETFL) & O_APPEND) != 0 ? st.st_size : lseek(out_fd, 0, SEEK_CUR);
+  }
 }
 
 std::unique_ptr<InputFile> FilterStreams::Input() {
@@ -63,12 +69,25 @@ std::unique_ptr<InputFile> FilterStreams::Input() {
 }
 
 std::unique_ptr<OutputFile> FilterStreams::Output() {
+  if (out_start_ >= 0) return OutputToStream(out_);
   return std::make_unique<HeldOutput>(written_);
 }
 
-Status FilterStreams::Deliver() { return written_.CopyTo(out_); }
+Status FilterStreams::Deliver() {
+  if (out_start_ < 0) return written_.CopyTo(out_);
+  if (std::fflush(out_) != 0) return Status::IoError("-", errno);
+  return Status();
+}
 
 Status FilterStreams::GiveBack() {
+  if (out_start_ >= 0) {
+    // What the run wrote goes, also what stdio still holds of it.
+    std::fflush(out_);
+    std::clearerr(out_);
+    if (ftruncate(fileno(out_), out_start_) != 0 || std::fseek(out_, out_start_, SEEK_SET) != 0) {
+      return Status::IoError("-", errno);
+    }
+  }
   std::vector<char> buf(256 * 1024);
   if (in_start_ >= 0) {
     // The file again, from where the input began, whatever stdio has read.

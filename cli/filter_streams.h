@@ -27,7 +27,8 @@ class FilterStreams {
 
   // The run's input; what it reads is kept for GiveBack. Once only.
   std::unique_ptr<InputFile> Input();
-  // The run's output; nothing of it reaches `out` before Deliver. Once only.
+  // The run's output; nothing of it reaches `out` before Deliver (a regular
+  // file gets it at once, and loses it again in GiveBack). Once only.
   std::unique_ptr<OutputFile> Output();
 
   // After a run that succeeded: its output goes to `out`.
@@ -43,6 +44,10 @@ class FilterStreams {
   // A regular file given as the input is read again from where it stood;
   // any other input is kept as it is read.
   off_t in_start_ = -1;
+  // A regular file given as the output takes the output at once, and is cut
+  // back to where it stood should the input have to come back; any other
+  // output is held back.
+  off_t out_start_ = -1;
   Spool read_;
   Spool written_;
 };

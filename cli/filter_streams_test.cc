@@ -124,6 +124,56 @@ TEST(FilterStreamsTest, OutputReachesTheStreamOnlyWhenDelivered) {
   }
 }
 
+// A regular file takes the output at once; when the input has to come
+// back, the file is cut back to where the output began.
+TEST(FilterStreamsTest, ARegularFileIsCutBackBeforeTheInputComesBack) {
+  const std::string text = ManyLines(2000);
+  for (const char* mode : {"w+", "a+"}) {
+    for (const bool fail : {false, true}) {
+      SCOPED_TRACE(std::string(mode) + (fail ? ", failing" : ", succeeding"));
+      FILE* out = std::tmpfile();
+      ASSERT_NE(out, nullptr);
+      std::fputs("earlier\n", out);
+      std::fflush(out);
+      if (std::string(mode) == "a+") {
+        // Reopened to append, as `>>` opens it.
+        const std::string path = "/proc/self/fd/" + std::to_string(fileno(out));
+        out = std::freopen(path.c_str(), mode, out);
+        ASSERT_NE(out, nullptr);
+      }
+      FaultyText faulty{text, fail ? text.size() / 2 : std::string::npos};
+      FILE* in = OpenFaulty(&faulty);
+      FilterStreams streams(in, out);
+      testing::MemoryFileSystem fs;
+      testing::RecordingHost host;
+      const Status status =
+          RunPostFilter(Settings(), "-", streams.Input(), streams.Output(), NullOutput(), host, fs);
+      ASSERT_EQ(status.ok(), !fail);
+      ASSERT_TRUE((fail ? streams.GiveBack() : streams.Deliver()).ok());
+      std::rewind(out);
+      std::string got;
+      for (int c; (c = std::fgetc(out)) != EOF;) got += static_cast<char>(c);
+      if (fail) {
+        EXPECT_EQ(got, "earlier\n" + text);
+      } else {
+        // The same as the output held back and delivered.
+        FaultyText again{text};
+        FILE* in_again = OpenFaulty(&again);
+        MemoryOut held;
+        FilterStreams reference(in_again, held.file);
+        ASSERT_TRUE(RunPostFilter(Settings(), "-", reference.Input(), reference.Output(),
+                                  NullOutput(), host, fs)
+                        .ok());
+        ASSERT_TRUE(reference.Deliver().ok());
+        EXPECT_EQ(got, "earlier\n" + held.Take());
+        std::fclose(in_again);
+      }
+      std::fclose(out);
+      std::fclose(in);
+    }
+  }
+}
+
 TEST(FilterStreamsTest, ARefusedJobGivesBackWhatWasNeverRead) {
   FaultyText faulty{ManyLines(3)};
   FILE* in = OpenFaulty(&faulty);

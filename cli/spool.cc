@@ -84,8 +84,16 @@ Status Spool::Append(std::string_view bytes) {
     if (memory_.size() > memory_limit_) Spill();
     return Status();
   }
-  // Small appends gather in memory; the file takes them a buffer-full at a
-  // time.
+  // A large append goes to the file as it is; small ones gather in memory
+  // and go a buffer-full at a time.
+  if (memory_.empty() && bytes.size() >= memory_limit_ / 8) {
+    if (WriteAll(fd_, bytes.data(), bytes.size()).ok()) {
+      file_size_ += bytes.size();
+      return Status();
+    }
+    memory_.append(bytes);
+    return Unspill();
+  }
   memory_.append(bytes);
   if (memory_.size() < memory_limit_ / 8) return Status();
   if (WriteAll(fd_, memory_.data(), memory_.size()).ok()) {
