@@ -84,6 +84,18 @@ TEST_F(EmacsPackageTest, ARefusalLeavesTheRegionAsItWas) {
   EXPECT_EQ(result.substr(0, result.find('\n')), "2 nil");
   EXPECT_NE(result.find("(Refer)"), std::string::npos) << result;
   EXPECT_EQ(ReadBytes(dir_ / draft), text);
+
+  // A character typed into a Shift_JIS buffer that code page 932 cannot
+  // hold: nothing is sent, nothing is garbled.
+  ASSERT_EQ(Edit(draft, "cp932",
+                 "(goto-char (point-max)) (insert \"café\\n\")"
+                 " (princ (condition-case e (quillox-format-buffer) (user-error (cadr e))))"
+                 " (princ (format \"\\n%S\" (buffer-substring-no-properties (point-min) (point-max))))"),
+            0)
+      << Log();
+  EXPECT_EQ(Result(),
+            "quillox: japanese-cp932-unix cannot hold the character é on line 3; the text is "
+            "unchanged\n\"一行目\nanother line\ncafé\n\"");
 }
 
 // next-error goes from message to message, to the draft's lines as they are

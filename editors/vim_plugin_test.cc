@@ -102,12 +102,18 @@ TEST_F(VimPluginTest, ARefusalLeavesTheBufferAsItWas) {
        {"set fileencoding=latin1", "QuilloxFormat", "q!"}, "", "1", ""},
       {"no program", {"let g:quillox_program = '/nonexistent/quillox-cli'", "QuilloxFormat", "wq"},
        "", "0", "/nonexistent/quillox-cli"},
+      // A character typed into a Shift_JIS buffer that code page 932 cannot
+      // hold: nothing is sent, nothing is garbled.
+      {"a character Shift_JIS cannot hold",
+       {"set fileencoding=cp932", "call setline(1, 'café one line')", "QuilloxFormat", "q!"}, "",
+       "1", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBytes(dir_ / draft, text);
     Edit(draft, c.commands, c.options);
-    EXPECT_EQ(ReadBytes(root_ / "lines.txt"), text) << Log();
+    const bool typed = c.commands.size() == 4;
+    EXPECT_EQ(ReadBytes(root_ / "lines.txt"), typed ? "café " + text : text) << Log();
     EXPECT_EQ(ReadBytes(dir_ / draft), text);
     EXPECT_EQ(ReadBytes(root_ / "modified.txt"), std::string(c.modified) + " quillox\n");
     if (c.quickfix_part.empty()) {

@@ -144,6 +144,12 @@ Returns quillox-cli's exit status."
     (unless job
       (user-error "quillox: %s is neither Shift_JIS nor UTF-8; the text is unchanged"
                   buffer-file-coding-system))
+    ;; Encoding would put "?" for a character the encoding lacks: such a
+    ;; text is not sent.
+    (let ((lacking (unencodable-char-position start end (cdr job))))
+      (when lacking
+        (user-error "quillox: %s cannot hold the character %c on line %d; the text is unchanged"
+                    (cdr job) (char-after lacking) (line-number-at-pos lacking))))
     (unwind-protect
         (progn
           (let* ((locale (or locale-coding-system 'utf-8))

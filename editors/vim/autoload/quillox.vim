@@ -141,7 +141,9 @@ function! quillox#Format(first, last, join) abort
     let sent = []
     for line in lines
       let bytes = iconv(line, &encoding, to)
-      if bytes ==# '' && line !=# ''
+      " iconv() may put "?" for a character the encoding lacks: only a line
+      " that comes back whole is sent.
+      if iconv(bytes, to, &encoding) !=# line
         call s:Fail('a line holds characters ' . fenc . ' cannot hold; the buffer is unchanged')
         return -1
       endif
