@@ -101,7 +101,7 @@ TEST_F(EmacsPackageTest, ARefusalLeavesTheRegionAsItWas) {
 // next-error goes from message to message, to the draft's lines as they are
 // after formatting; a region's messages count from its first line.
 TEST_F(EmacsPackageTest, NextErrorJumpsToTheLinesOfTheMessages) {
-  const std::string draft = "見積 〜 draft.mpp";
+  const std::string draft = "見積 〜 it's $HOME;.mpp";
   const std::string overlong(20, 'y');
   const struct {
     const char* what;

@@ -127,7 +127,7 @@ TEST_F(VimPluginTest, ARefusalLeavesTheBufferAsItWas) {
 // Messages land on the buffer's lines as they are after formatting: the
 // output line a message names, or its input line for one without.
 TEST_F(VimPluginTest, QuickfixEntriesPointAtTheRightLines) {
-  const std::string draft = "見積 〜 draft.mpp";
+  const std::string draft = "見積 〜 it's $HOME;.mpp";
   const std::string overlong(20, 'y');
   const struct {
     const char* what;
