@@ -94,7 +94,7 @@ TEST_F(ReadmeRecipeTest, VimRecipe) {
   }
   ASSERT_EQ(recipe.size(), 3u);
   ASSERT_EQ(LinesWith("line says `--encoding shift_jis`):").size(), 1u);
-  const std::string draft = "メモ 下書き.mpp";
+  const std::string draft = "メモ it's 下書き.mpp";
   const std::string overlong(20, 'y');
   const struct {
     const char* what;
