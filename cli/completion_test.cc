@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <fstream>
 #include <set>
 #include <string>
@@ -66,6 +67,7 @@ TEST(CompletionTest, OffersOptionsValuesAndFiles) {
       {{"quillox-cli", "--encoding", ""}, {"shift_jis", "utf-8"}},
       {{"quillox-cli", "--encoding", "u"}, {"utf-8"}},
       {{"quillox-cli", "--ambiguous-width", ""}, {"1", "2"}},
+      {{"quillox-cli", "--line-end", ""}, {"crlf", "lf", "input"}},
       {{"quillox-cli", "--post", ""}, {"-"}},
       {{"quillox-cli", "--set", "Ret"}, {"Return1=", "Return2=", "ReturnRimA=", "ReturnRimM="}},
       {{"quillox-cli", "--name", ""}, {}},
@@ -79,6 +81,26 @@ TEST(CompletionTest, OffersOptionsValuesAndFiles) {
     for (const std::string& w : c.words) shown += w + " ";
     EXPECT_EQ(Complete(c.words, dir.path()), c.expected) << shown;
   }
+}
+
+// Every option that --help lists, and no other.
+TEST(CompletionTest, OffersEveryOptionOfTheProgram) {
+  testing::TempDir dir;
+  const std::string command = std::string("'") + QUILLOX_CLI_PATH + "' --help";
+  FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string help;
+  for (int c; (c = std::fgetc(out)) != EOF;) help += static_cast<char>(c);
+  ASSERT_EQ(::pclose(out), 0);
+  std::set<std::string> options;
+  const std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option); it != std::sregex_iterator();
+       ++it) {
+    options.insert(it->str());
+  }
+  // The help lists each option; its examples name options only.
+  ASSERT_GT(options.count("--ini"), 0u) << help;
+  EXPECT_EQ(Complete({"quillox-cli", "--"}, dir.path()), options) << help;
 }
 
 TEST(CompletionTest, SetOffersEveryKeyOfTheSettingsFile) {

@@ -252,6 +252,7 @@ void TMainForm::ShowFieldsOf(const MainFormFields& fields) {
   for (const FieldControl& f : fields_) SetField(f.edit, fields.*(f.member), utf8);
   cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
+  line_end_ = fields.LineEnd;
 }
 
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
@@ -280,6 +281,7 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   fields.CExit = cexit_->isChecked();
   fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
   fields.AmbiguousWidth = ambiguous_width_;
+  fields.LineEnd = line_end_;
   return fields;
 }
 

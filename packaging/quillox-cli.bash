@@ -24,6 +24,10 @@ _quillox_cli() {
       mapfile -t COMPREPLY < <(compgen -W '1 2' -- "$cur")
       return
       ;;
+    --line-end)
+      mapfile -t COMPREPLY < <(compgen -W 'crlf lf input' -- "$cur")
+      return
+      ;;
     --pri | --post)
       COMPREPLY=(-)
       return
@@ -33,7 +37,7 @@ _quillox_cli() {
       mapfile -t COMPREPLY < <(compgen -S = -W 'PriFileInExt PriFileOutExt PostFileInExt
         PostFileOutExt ErrorFileOutExt Return1 ReturnRimA ReturnRimM Return2 TabExpandSpace
         IndentSpace Refer LineHeaderBoundary LineFooterBoundary CurrentOpenDir wavefile
-        RunNormal RunXpos RunYpos EndToExit TagJump Encoding AmbiguousWidth' -- "$cur")
+        RunNormal RunXpos RunYpos EndToExit TagJump Encoding AmbiguousWidth LineEnd' -- "$cur")
       return
       ;;
     --name)
@@ -43,7 +47,7 @@ _quillox_cli() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--ini --set --pri --post --name --encoding
-      --ambiguous-width --help --version' -- "$cur")
+      --ambiguous-width --line-end --help --version' -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

@@ -25,7 +25,8 @@ test_packages=(
   pulseaudio pulseaudio-utils       # a private null sink for the sound test
   xvfb xauth x11-apps imagemagick   # screenshots under a virtual display
   chromium                          # the mail assist's page, loaded headless
-  vim-nox emacs-nox                 # the editor recipes of the README, tested
+  vim-nox                           # the Vim plugin and recipe, tested
+  emacs-nox                         # the Emacs package and recipe, tested
   desktop-file-utils appstream      # the installed desktop entries and metadata, validated
   man-db file                       # the installed manual pages and icons, checked
   libglib2.0-bin shared-mime-info   # which program opens a draft, asked of GLib and xdg-mime
