@@ -9,6 +9,7 @@ add_executable(engine_tests
   layout_options_test.cc
   messages_test.cc
   text_file_test.cc
+  line_end_test.cc
   post_run_test.cc
   pri_run_test.cc
   reflow_test.cc

@@ -63,6 +63,7 @@ void Configure(Engine& e, const JobSettings& settings) {
   e.utf8 = settings.encoding == TextEncoding::kUtf8;
   e.ambiguousWide = settings.AmbiguousWidth == 2;
   e.layout = settings.layout;
+  e.lineEnd = settings.LineEnd;
 }
 
 }  // namespace

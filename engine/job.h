@@ -84,6 +84,10 @@ struct LayoutOptions {
 
   bool operator==(const LayoutOptions&) const = default;
 };
+// How the lines of the files a job writes end: CR LF, the mail drafts'
+// tradition; LF; or as the first line of the input ends (LF when it has
+// no line end within the reader's first buffer).
+enum class LineEnds { kCrLf, kLf, kInput };
 
 // Everything a job needs besides its file.
 struct JobSettings {
@@ -95,6 +99,8 @@ struct JobSettings {
   // or 2 for terminals and fonts that draw them wide.
   int32_t AmbiguousWidth = 1;
   LayoutOptions layout;
+  // The line ends of the output and the error file.
+  LineEnds LineEnd = LineEnds::kCrLf;
 
   bool operator==(const JobSettings&) const = default;
 };

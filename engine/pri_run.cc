@@ -70,6 +70,7 @@ Status ProcessAndClose(Engine& e) {
   } sink(write);
   std::unique_ptr<Reflower> reflow;
   if (e.layout.Reflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide, sink);
+  ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
       ++in_line;

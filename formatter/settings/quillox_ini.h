@@ -10,7 +10,7 @@
 //   File      CurrentOpenDir ".", wavefile ""
 //   Other     RunNormal 0, RunXpos 0, RunYpos 0, EndToExit 0, TagJump 0
 //   File      Encoding "Shift_JIS" (or "UTF-8", any case), AmbiguousWidth 1
-//             (or 2)
+//             (or 2), LineEnd "CRLF" (or "LF", "Input", any case)
 //   Other     KeepUrls 0, CleanBreaks 0, Reflow 0, MailSafety 0 (or 1, 2;
 //             any other number is 0): the mail-aware layout options
 // Text keys: a missing key gives the default, a key present with an empty
@@ -67,6 +67,8 @@ struct MainFormFields {
   int32_t AmbiguousWidth = 1;
   // The mail-aware layout options (section Other; no field).
   LayoutOptions Layout;
+  // The line ends of the files a job writes (no control: the INI alone).
+  LineEnds LineEnd = LineEnds::kCrLf;
 
   bool operator==(const MainFormFields&) const = default;
 };
@@ -102,6 +104,10 @@ int32_t ParseMailSafety(int32_t value);
 // The encoding a name stands for ("Shift_JIS", "UTF-8", matched without
 // regard to case, also "sjis", "cp932", "utf8"); nullopt for another name.
 std::optional<TextEncoding> ParseEncoding(std::string_view name);
+// The line ends a name stands for ("CRLF", "LF", "Input", matched without
+// regard to case); nullopt for another name.
+std::optional<LineEnds> ParseLineEnds(std::string_view name);
+
 // The encoding the file names (Encoding); Shift_JIS when it names none or
 // an unknown one.
 TextEncoding EncodingOfIni(const ProfileFile& ini);
