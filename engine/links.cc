@@ -30,8 +30,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 // Where the link in the run of link characters `run` begins, or npos.
 size_t LinkStart(std::string_view run) {
-  static constexpr std::string_view kSchemes[] = {"http:", "https:", "ftp:", "ftps:", "file:",
-                                                  "mailto:", "www."};
+  static constexpr std::string_view kSchemes[] = {
+      "http:", "https:", "ftp:", "ftps:", "file:", "mailto:", "www."};
   for (const std::string_view scheme : kSchemes) {
     if (StartsWithNoCase(run, scheme) && run.size() > scheme.size()) return 0;
   }
@@ -47,7 +47,8 @@ size_t LinkStart(std::string_view run) {
   const size_t at = run.find('@');
   if (at != std::string_view::npos && at > 0) {
     bool local = true;
-    for (size_t i = 0; i < at; ++i) local = local && IsLocalPartChar(static_cast<unsigned char>(run[i]));
+    for (size_t i = 0; i < at; ++i)
+      local = local && IsLocalPartChar(static_cast<unsigned char>(run[i]));
     const std::string_view domain = run.substr(at + 1);
     const size_t dot = domain.find('.');
     if (local && dot != std::string_view::npos && dot > 0 && dot + 1 < domain.size() &&
@@ -136,7 +137,8 @@ LinkSpan FindLink(std::string_view line, size_t from, bool utf8) {
       continue;
     }
     const bool alnum = IsAlnum(c);
-    if (i >= from && ((alnum && !after_word) || MayBeginPath(static_cast<char>(c), i + 1 < n ? line[i + 1] : '\0'))) {
+    if (i >= from && ((alnum && !after_word) ||
+                      MayBeginPath(static_cast<char>(c), i + 1 < n ? line[i + 1] : '\0'))) {
       const size_t length = LinkLengthAt(line.substr(i));
       if (length > 0) return {i, i + length};
     }

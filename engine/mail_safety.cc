@@ -113,12 +113,12 @@ constexpr char32_t kHalfSemiVoiced = 0xFF9F;
 
 // The kana with the (semi-)voiced mark, when JIS X 0208 has it; else 0.
 char32_t Voiced(char32_t kana, char32_t mark) {
-  const bool ha_row = kana == 0x30CF || kana == 0x30D2 || kana == 0x30D5 || kana == 0x30D8 ||
-                      kana == 0x30DB;
+  const bool ha_row =
+      kana == 0x30CF || kana == 0x30D2 || kana == 0x30D5 || kana == 0x30D8 || kana == 0x30DB;
   if (mark == kHalfSemiVoiced) return ha_row ? kana + 2 : 0;
   if (kana == 0x30A6) return 0x30F4;  // ヴ
-  if (ha_row || (kana >= 0x30AB && kana <= 0x30C1 && (kana - 0x30AB) % 2 == 0) ||
-      kana == 0x30C4 || kana == 0x30C6 || kana == 0x30C8) {
+  if (ha_row || (kana >= 0x30AB && kana <= 0x30C1 && (kana - 0x30AB) % 2 == 0) || kana == 0x30C4 ||
+      kana == 0x30C6 || kana == 0x30C8) {
     return kana + 1;
   }
   return 0;
@@ -130,21 +130,21 @@ struct Plain {
 };
 // The usual characters outside JIS X 0208 and their plain forms.
 constexpr Plain kPlainForms[] = {
-    {0x2160, "I"},      {0x2161, "II"},         {0x2162, "III"},     {0x2163, "IV"},
-    {0x2164, "V"},      {0x2165, "VI"},         {0x2166, "VII"},     {0x2167, "VIII"},
-    {0x2168, "IX"},     {0x2169, "X"},          {0x2170, "i"},       {0x2171, "ii"},
-    {0x2172, "iii"},    {0x2173, "iv"},         {0x2174, "v"},       {0x2175, "vi"},
-    {0x2176, "vii"},    {0x2177, "viii"},       {0x2178, "ix"},      {0x2179, "x"},
-    {0x3231, "(株)"},   {0x3232, "(有)"},       {0x3239, "(代)"},    {0x32A4, "(上)"},
-    {0x32A5, "(中)"},   {0x32A6, "(下)"},       {0x32A7, "(左)"},    {0x32A8, "(右)"},
-    {0x3349, "ミリ"},   {0x3314, "キロ"},       {0x3322, "センチ"},  {0x334D, "メートル"},
-    {0x3318, "グラム"}, {0x3327, "トン"},       {0x3303, "アール"},  {0x3336, "ヘクタール"},
-    {0x3351, "リットル"}, {0x3357, "ワット"},   {0x330D, "カロリー"}, {0x3326, "ドル"},
-    {0x3323, "セント"}, {0x332B, "パーセント"}, {0x334A, "ミリバール"}, {0x333B, "ページ"},
-    {0x339C, "mm"},     {0x339D, "cm"},         {0x339E, "km"},      {0x338E, "mg"},
-    {0x338F, "kg"},     {0x33C4, "cc"},         {0x33A1, "m2"},      {0x2116, "No."},
-    {0x2121, "TEL"},    {0x337B, "平成"},       {0x337C, "昭和"},    {0x337D, "大正"},
-    {0x337E, "明治"},   {0x301D, "“"},          {0x301F, "”"},
+    {0x2160, "I"},        {0x2161, "II"},         {0x2162, "III"},        {0x2163, "IV"},
+    {0x2164, "V"},        {0x2165, "VI"},         {0x2166, "VII"},        {0x2167, "VIII"},
+    {0x2168, "IX"},       {0x2169, "X"},          {0x2170, "i"},          {0x2171, "ii"},
+    {0x2172, "iii"},      {0x2173, "iv"},         {0x2174, "v"},          {0x2175, "vi"},
+    {0x2176, "vii"},      {0x2177, "viii"},       {0x2178, "ix"},         {0x2179, "x"},
+    {0x3231, "(株)"},     {0x3232, "(有)"},       {0x3239, "(代)"},       {0x32A4, "(上)"},
+    {0x32A5, "(中)"},     {0x32A6, "(下)"},       {0x32A7, "(左)"},       {0x32A8, "(右)"},
+    {0x3349, "ミリ"},     {0x3314, "キロ"},       {0x3322, "センチ"},     {0x334D, "メートル"},
+    {0x3318, "グラム"},   {0x3327, "トン"},       {0x3303, "アール"},     {0x3336, "ヘクタール"},
+    {0x3351, "リットル"}, {0x3357, "ワット"},     {0x330D, "カロリー"},   {0x3326, "ドル"},
+    {0x3323, "セント"},   {0x332B, "パーセント"}, {0x334A, "ミリバール"}, {0x333B, "ページ"},
+    {0x339C, "mm"},       {0x339D, "cm"},         {0x339E, "km"},         {0x338E, "mg"},
+    {0x338F, "kg"},       {0x33C4, "cc"},         {0x33A1, "m2"},         {0x2116, "No."},
+    {0x2121, "TEL"},      {0x337B, "平成"},       {0x337C, "昭和"},       {0x337D, "大正"},
+    {0x337E, "明治"},     {0x301D, "“"},          {0x301F, "”"},
 };
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -221,8 +221,8 @@ struct SjisUnit {
 SjisUnit SjisUnitAt(std::string_view line, size_t i) {
   const unsigned char b = static_cast<unsigned char>(line[i]);
   if (IsLeadByte(b) && i + 1 < line.size()) {
-    const bool jis0208 = (b >= 0x81 && b <= 0x84) || (b >= 0x88 && b <= 0x9F) ||
-                         (b >= 0xE0 && b <= 0xEA);
+    const bool jis0208 =
+        (b >= 0x81 && b <= 0x84) || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA);
     return {2, jis0208};
   }
   if (b >= 0xA1 && b <= 0xDF) {

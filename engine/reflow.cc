@@ -37,8 +37,7 @@ bool IsListItem(std::string_view t, bool utf8) {
   // first byte with.
   if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return false;
   if (b >= 0x80 && (utf8 ? (b != 0xE2 && b != 0xE3) : (b != 0x81 && b != 0x87))) return false;
-  if (t.size() >= 2 && (t[0] == '-' || t[0] == '*' || t[0] == '+') &&
-      IsBlank(t[1])) {
+  if (t.size() >= 2 && (t[0] == '-' || t[0] == '*' || t[0] == '+') && IsBlank(t[1])) {
     return true;
   }
   size_t digits = 0;
@@ -89,9 +88,7 @@ bool IsSeparator(std::string_view t, bool utf8) {
 
 // "-- " on a line of its own, also after the blank of a "> " quotation.
 // `t`: the line without its leading blanks.
-bool IsSignatureDelimiter(std::string_view t) {
-  return t == "--" || t == "-- ";
-}
+bool IsSignatureDelimiter(std::string_view t) { return t == "--" || t == "-- "; }
 
 }  // namespace
 
@@ -154,8 +151,9 @@ Reflower::Facts Reflower::Look(std::string_view line) const {
     if (!f.ends_wide) {
       f.full_stop = b == '.' || b == '!' || b == '?';
     } else if (!utf8_) {  // 。．！？ in code page 932
-      f.full_stop = last.size() == 2 && b == 0x81 &&
-                    (last[1] == '\x42' || last[1] == '\x44' || last[1] == '\x49' || last[1] == '\x48');
+      f.full_stop =
+          last.size() == 2 && b == 0x81 &&
+          (last[1] == '\x42' || last[1] == '\x44' || last[1] == '\x49' || last[1] == '\x48');
     } else {
       f.full_stop = last == "。" || last == "．" || last == "！" || last == "？";
     }

@@ -40,7 +40,8 @@ const std::string kW2 = "> nnnn oooo pppp";
 TEST(ReflowTest, JoinsOnlyWhatTheSenderHardWrapped) {
   const Received cases[] = {
       {"a wrapped line and its continuation", {kW1, kW2}, {"@~2", kW1Text + " nnnn oooo pppp"}},
-      {"a list item starts its own line", {kW1, "> - item one", "> 2. item two"},
+      {"a list item starts its own line",
+       {kW1, "> - item one", "> 2. item two"},
        {"@~2", kW1Text, "- item one", "2. item two"}},
       {"a separator", {kW1, "> ----------"}, {"@~2", kW1Text, "----------"}},
       {"an indented line (code)", {kW1, ">     return 0;"}, {"@~2", kW1Text, "    return 0;"}},
@@ -48,22 +49,30 @@ TEST(ReflowTest, JoinsOnlyWhatTheSenderHardWrapped) {
        {kW1, "> aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii.", "> Supercalifragilistic word"},
        {"@~2", kW1Text + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii.",
         "Supercalifragilistic word"}},
-      {"short lines were not wrapped by a machine", {"> Thanks,", "> Taro"},
+      {"short lines were not wrapped by a machine",
+       {"> Thanks,", "> Taro"},
        {"@~2", "Thanks,", "Taro"}},
       {"another depth is another block", {kW1, ">> nnnn"}, {"@~2", kW1Text, "@~3", "nnnn"}},
-      {"an empty line ends the paragraph", {kW1, ">", kW2},
+      {"an empty line ends the paragraph",
+       {kW1, ">", kW2},
        {"@~2", kW1Text, "", "@~2", "nnnn oooo pppp"}},
-      {"a received directive line stays alone and inert", {kW1, ">@nop", kW2},
+      {"a received directive line stays alone and inert",
+       {kW1, ">@nop", kW2},
        {"@~2", kW1Text, " @nop", "nnnn oooo pppp"}},
-      {"nothing after a signature delimiter is joined", {kW1, "> -- ", kW1, kW2},
+      {"nothing after a signature delimiter is joined",
+       {kW1, "> -- ", kW1, kW2},
        {"@~2", kW1Text, "-- ", kW1Text, "nnnn oooo pppp"}},
       {"Japanese lines meet without a blank",
        {"> 明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。",
         "> 会議室は三階の大会議室です。"},
-       {"@~2", "明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。会議室は三階の大会議室です。"}},
+       {"@~2",
+        "明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。会議室は三階の大会"
+        "議室です。"}},
       {"Latin after Japanese gets a blank",
-       {"> 明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。", "> Room 301."},
-       {"@~2", "明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。 Room 301."}},
+       {"> 明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。",
+        "> Room 301."},
+       {"@~2",
+        "明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。 Room 301."}},
   };
   for (const Received& c : cases) {
     for (const bool utf8 : {false, true}) {
@@ -108,11 +117,12 @@ TEST(ReflowTest, TheReplyQuotesParagraphsEvenly) {
                              ">>Thank you for the fix, and for the report that came with it."}));
       } else {
         // Each received line is a paragraph: a long and a very short line.
-        EXPECT_EQ(reply, (std::vector<std::string>{
-                             ">> I tried the new version of the formatter on the mail of last week,",
-                             ">>and the",
-                             ">> quoted text reads as paragraphs again, even at depth two. Thank you",
-                             ">>for the", ">> fix, and for the report that came with it."}));
+        EXPECT_EQ(reply,
+                  (std::vector<std::string>{
+                      ">> I tried the new version of the formatter on the mail of last week,",
+                      ">>and the",
+                      ">> quoted text reads as paragraphs again, even at depth two. Thank you",
+                      ">>for the", ">> fix, and for the report that came with it."}));
       }
     }
   }
