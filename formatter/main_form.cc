@@ -253,6 +253,7 @@ void TMainForm::ShowFieldsOf(const MainFormFields& fields) {
   cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
   line_end_ = fields.LineEnd;
+  layout_ = fields.Layout;
 }
 
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
@@ -282,6 +283,7 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
   fields.AmbiguousWidth = ambiguous_width_;
   fields.LineEnd = line_end_;
+  fields.Layout = layout_;
   return fields;
 }
 
