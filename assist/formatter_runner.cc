@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -49,12 +51,14 @@ QString FormatterOutcomeMessage(FormatterOutcome outcome) {
       return QStringLiteral("出力ファイルが作成されませんでした");
     case FormatterOutcome::kErrorFile:
       return QStringLiteral("エラーファイルが作成されています");
+    case FormatterOutcome::kStopped:
+      return QStringLiteral("整形を中止しました。下書きは整形されていません");
   }
   return QString();
 }
 
-FormatterOutcome RunFormatterProcess(const QString& program, QString& path,
-                                     const FormatterExtensions& extensions) {
+FormatterOutcome FormatterRun::Run(const QString& program, QString& path,
+                                   const FormatterExtensions& extensions) {
   const std::string input = QFile::encodeName(path).toStdString();
   const std::string out = ReplaceExtension(input, extensions.PostFileOutExt);
   const std::string err = ReplaceExtension(input, extensions.ErrorFileOutExt);
@@ -72,15 +76,49 @@ FormatterOutcome RunFormatterProcess(const QString& program, QString& path,
   });
   process.start();
   if (!process.waitForStarted(-1)) return FormatterOutcome::kCannotStart;
+  process_ = &process;
+  pid_ = process.processId();
+  stop_asked_ = false;
   // finished() is only emitted while events are handled, so it cannot have
   // passed before the loop runs.
   if (process.state() != QProcess::NotRunning) loop.exec();
+  // An end of the application leaves the loop early: the run ends with it.
+  if (process.state() != QProcess::NotRunning) {
+    stop_asked_ = true;
+    process.terminate();
+    if (!process.waitForFinished(3000)) {
+      process.kill();
+      process.waitForFinished(-1);
+    }
+  }
+  process_ = nullptr;
+  pid_ = 0;
+  if (stop_asked_) return FormatterOutcome::kStopped;
 
   const std::optional<FileStamp> out_after = StampOf(NativePath(out));
   if (!out_after || out_after == out_before) return FormatterOutcome::kNoOutput;
   if (Exists(NativePath(err))) return FormatterOutcome::kErrorFile;
   path = QFile::decodeName(QByteArray::fromStdString(out));
   return FormatterOutcome::kDone;
+}
+
+}  // namespace crvl
+
+namespace crvl {
+
+void FormatterRun::Stop() {
+  if (process_ == nullptr || stop_asked_) return;
+  stop_asked_ = true;
+  process_->terminate();
+  QProcess* process = process_;
+  // A formatter that does not end on SIGTERM is killed; the timer goes
+  // with the process object when the run is over before.
+  QTimer::singleShot(3000, process, [process] { process->kill(); });
+}
+
+void FormatterRun::StopWithoutWaiting() {
+  if (pid_ <= 0) return;
+  ::kill(static_cast<pid_t>(pid_), SIGTERM);
 }
 
 }  // namespace crvl

@@ -12,14 +12,19 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <optional>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "assist/NewCtrls.h"
 #include "assist/about_form.h"
 #include "assist/formatter_runner.h"
+#include "assist/mail_encoding.h"
 #include "assist/mail_page.h"
 #include "assist/mail_reader.h"
 #include "assist/message_boxes.h"
@@ -34,6 +39,8 @@ namespace crvl {
 namespace {
 
 constexpr char kOneFileOnly[] = "ドロップファイルは１つだけです。";
+constexpr char kFormatting[] = "整形中です… (閉じると中止できます)";
+constexpr char kStopQuestion[] = "整形プログラムが動いています。整形を中止しますか？";
 
 QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8Lossy(sjis)); }
 
@@ -128,6 +135,7 @@ void TFMain::FormCreate(const QStringList& arguments) {
   Position = settings.Position;
   move(Position.Left, Position.Top);
   resize(Position.Width, Position.Height);
+  KeepOnScreen();
   Reading = settings.Reading;
   StyleSheet = settings.StyleSheet;
   Browser = settings.Browser;
@@ -180,11 +188,33 @@ void TFMain::DrainPendingDrops() {
   }
 }
 
+void TFMain::KeepOnScreen() {
+  const QRect frame(x(), y(), width(), height());
+  for (QScreen* screen : QGuiApplication::screens()) {
+    // Enough of the window to grab it by its title bar.
+    const QRect seen = screen->availableGeometry().intersected(frame);
+    if (seen.width() >= 100 && seen.height() >= 30) return;
+  }
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  resize(std::min(width(), area.width()), std::min(height(), area.height()));
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
 void TFMain::SetBusy(bool busy) {
   busy_ = busy;
   MExit->setEnabled(!busy);
   MSetting->setEnabled(!busy);
   MSetting->menuAction()->setEnabled(!busy);
+  // What shows that crvl waits, and how to stop it.
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+    SetStatusText(QString::fromUtf8(kFormatting));
+  } else {
+    unsetCursor();
+    if (StatusText() == QString::fromUtf8(kFormatting)) SetStatusText(QString());
+  }
   if (!busy && !pending_.empty()) {
     QTimer::singleShot(0, this, &TFMain::DrainPendingDrops);
   }
@@ -196,7 +226,7 @@ bool TFMain::RunFormatter(QString& path) {
       QByteArray::fromStdString(FormatterProgramPath(paths_.ProgramDir).string()));
   FormatterOutcome outcome;
   try {
-    outcome = RunFormatterProcess(program, path, Extensions);
+    outcome = formatter_.Run(program, path, Extensions);
   } catch (...) {
     SetBusy(false);
     throw;
@@ -214,11 +244,12 @@ void TFMain::ProcessMailFile(QString path) {
   // The handle is kept in Shift_JIS; a UTF-8 mail gets it in UTF-8.
   ReadingOptions reading = Reading;
   if (Extensions.Utf8) reading.HandleName = SjisToUtf8Lossy(Reading.HandleName);
-  std::optional<MailParts> parts = ReadMailFile(NativeName(path), reading);
+  std::optional<MailParts> parts = ReadMailFile(NativeName(path), reading, Extensions.Utf8);
   if (!parts) {
     SetStatusText(QString::fromUtf8(kBadAddressMessage));
     return;
   }
+  const std::string note = MailEncodingNote(*parts, Extensions.Utf8);
   PageContent page;
   page.Address = MailTextToUtf8(parts->Address, Extensions.Utf8);
   page.Title = MailTextToUtf8(parts->Title, Extensions.Utf8);
@@ -239,6 +270,8 @@ void TFMain::ProcessMailFile(QString path) {
 
   page.StyleSheet = IniText(StyleSheet).toStdString();
   page_.Write(PageBytes(BuildPageLines(page)));
+  // Said once the mail is shown, so that the user knows why it reads wrong.
+  if (!note.empty()) SetStatusText(QString::fromStdString(note));
 
   // Whatever came in meanwhile, a drop included, is handled before the
   // browser opens this page.
@@ -248,11 +281,9 @@ void TFMain::ProcessMailFile(QString path) {
 }
 
 void TFMain::OpenPage() {
-  if (Browser.empty()) {
-    OpenWithDesktop(page_path_);
-  } else if (!StartBrowserCommand(IniText(Browser), page_path_)) {
-    OpenWithDesktop(page_path_);
-  }
+  const StartFailure failure = Browser.empty() ? OpenWithDesktop(page_path_)
+                                               : StartBrowserCommand(IniText(Browser), page_path_);
+  if (failure.failed()) SetStatusText(BrowserFailureMessage(failure));
 }
 
 void TFMain::MExitClick() { close(); }
@@ -293,18 +324,64 @@ void TFMain::MContentsClick() {
 
 void TFMain::MAboutClick() { FAbout->exec(); }
 
-void TFMain::FormClose() {
-  page_.Remove();
+QString TFMain::SaveSettings() {
+  const QString name = QFile::decodeName(QByteArray::fromStdString(paths_.IniPath.string()));
+  struct stat st {};
+  // A file the user made read-only is theirs to keep as it is; the save
+  // would replace it (the directory allows that) without a word.
+  if (::stat(paths_.IniPath.c_str(), &st) == 0 &&
+      ((st.st_mode & 0222) == 0 || ::access(paths_.IniPath.c_str(), W_OK) != 0)) {
+    return QStringLiteral("設定ファイルが読み取り専用なので、設定を保存しませんでした: %1")
+        .arg(name);
+  }
   quillox::ProfileFile ini;
-  if (!LoadIniForUpdate(ini)) return;
+  const quillox::ProfileStatus loaded = ini.Load(paths_.IniPath);
+  if (!loaded.ok()) {
+    return QStringLiteral("設定ファイルを読めないので保存しません: %1")
+        .arg(QString::fromLocal8Bit(loaded.Message()));
+  }
   WriteSettingSection(ini, Reading);
-  SaveIni(ini);
+  const quillox::ProfileStatus saved = ini.Save(paths_.IniPath);
+  if (!saved.ok()) {
+    return QStringLiteral("設定ファイルを保存できません: %1")
+        .arg(QString::fromLocal8Bit(saved.Message()));
+  }
+  return QString();
+}
+
+void TFMain::FormClose() {
+  const QString failure = SaveSettings();
+  if (!failure.isEmpty()) MessageBoxes::Current().Error(this, failure);
+}
+
+void TFMain::EndProgram() {
+  formatter_.Stop();
+  if (!closed_) {
+    closed_ = true;
+    const QString failure = SaveSettings();
+    // No box: whoever ended crvl may not be at the screen.
+    if (!failure.isEmpty()) std::cerr << "crvl: " << failure.toStdString() << "\n";
+  }
+  hide();
+  // Every loop ends, a modal box's and the formatter wait's included.
+  QCoreApplication::exit(0);
+}
+
+void TFMain::EndWithoutDisplay() {
+  formatter_.StopWithoutWaiting();
+  if (closed_) return;
+  closed_ = true;
+  const QString failure = SaveSettings();
+  if (!failure.isEmpty()) std::cerr << "crvl: " << failure.toStdString() << "\n";
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
   if (busy_) {
-    // The formatter is still running on the file; the window stays.
+    // The wait has no time limit; the user may end it.
     event->ignore();
+    if (formatter_.Running() && MessageBoxes::Current().Question(this, QString::fromUtf8(kStopQuestion))) {
+      formatter_.Stop();
+    }
     return;
   }
   if (!closed_) {

@@ -13,6 +13,7 @@
 
 #include "assist/crvl_settings.h"
 #include "assist/formatter_files.h"
+#include "assist/formatter_runner.h"
 #include "assist/page_file.h"
 
 class QAction;
@@ -64,8 +65,19 @@ class TFMain : public QMainWindow {
   void MContentsClick();
   void MAboutClick();
 
-  // Deletes the page and writes the settings (the window is closing).
+  // Writes the settings (the window is closing). The page stays for the
+  // browser (see page_file.h).
   void FormClose();
+
+  // Ends the program as 終了 does, whatever it is doing: a running
+  // formatter is stopped, the settings are written, every event loop ends.
+  // For SIGTERM, SIGINT and SIGHUP.
+  void EndProgram();
+
+  // The same without windows or events, for an end that leaves no event
+  // loop (the display went away): stops the formatter and writes the
+  // settings, reporting a failure on standard error.
+  void EndWithoutDisplay();
 
   QString StatusText() const;
   void SetStatusText(const QString& text);
@@ -109,6 +121,10 @@ class TFMain : public QMainWindow {
   };
 
   void SetBusy(bool busy);
+  // Brings a saved place that no screen shows back onto a screen.
+  void KeepOnScreen();
+  // Writes the "Setting" section; the failure's text (empty on success).
+  QString SaveSettings();
   // Handles the drops that came in while the formatter ran.
   void DrainPendingDrops();
   void OpenPage();
@@ -119,6 +135,7 @@ class TFMain : public QMainWindow {
 
   AssistPaths paths_;
   PageFile page_;
+  FormatterRun formatter_;
   QString page_path_;
   bool busy_ = false;
   bool closed_ = false;
