@@ -56,8 +56,19 @@ std::string PercentEncode(std::string_view utf8, std::string_view keep) {
   return out;
 }
 
+std::string WithoutControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out += c;
+  }
+  return out;
+}
+
 std::string MailtoUrl(std::string_view address, std::string_view title) {
-  return "mailto:" + PercentEncode(address, "@") + "?subject=" + PercentEncode(title);
+  return "mailto:" + PercentEncode(WithoutControls(address), "@") + "?subject=" +
+         PercentEncode(WithoutControls(title));
 }
 
 std::vector<std::string> BuildPageLines(const PageContent& content) {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "assist/NewCtrls.h"
 #include "assist/crvl_settings.h"
@@ -54,12 +55,13 @@ class MainFormTest : public ::testing::Test {
     fs::create_directories(bin);
     fs::create_directories(tmp);
     fs::create_directories(mail_dir);
-    // A drop hands over at most 254 bytes of a name: dropped files live
-    // higher up.
     drop_dir = root.path() / "受信箱";
     fs::create_directories(drop_dir);
     old_tmpdir_ = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
+    // Pages go to the runtime directory when there is one: none here.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = runtime;
+    ::unsetenv("XDG_RUNTIME_DIR");
     browser_log = root.path() / "browser.log";
     WriteScript(root.path() / "browser",
                 "printf '%s\\n' \"$@\" >> '" + browser_log.string() + "'\n");
@@ -72,6 +74,7 @@ class MainFormTest : public ::testing::Test {
       EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
     }
     ::setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    if (old_runtime_) ::setenv("XDG_RUNTIME_DIR", old_runtime_->c_str(), 1);
   }
 
   // A formatter: quillox-cli with the example settings, which formats a
@@ -124,6 +127,7 @@ class MainFormTest : public ::testing::Test {
 
  private:
   std::string old_tmpdir_;
+  std::optional<std::string> old_runtime_;
 };
 
 TEST_F(MainFormTest, PlainMailIsShownCopiedWrittenAndOpened) {
@@ -160,7 +164,7 @@ TEST_F(MainFormTest, PlainMailIsShownCopiedWrittenAndOpened) {
   EXPECT_EQ(ReadBytes(browser_log), page.string() + "\n");
 }
 
-TEST_F(MainFormTest, SecondMailReplacesThePageAndCloseRemovesIt) {
+TEST_F(MainFormTest, SecondMailReplacesThePageWhichOutlivesTheWindowUntilTheNextStart) {
   const fs::path a = Mail("a.txt", "x@y.z\r\nFirst\r\nbody a\r\n");
   const fs::path b = Mail("b.txt", "y@z.w\r\nSecond\r\nbody b\r\n");
   TFMain& f = Start();
@@ -178,7 +182,13 @@ TEST_F(MainFormTest, SecondMailReplacesThePageAndCloseRemovesIt) {
   EXPECT_EQ(ReadBytes(target), "keep");
   EXPECT_EQ(quillox::testing::NamesIn(page.parent_path()), std::set<std::string>{"hlvy.html"});
 
+  // A browser that starts slowly still finds the page after the close.
   f.close();
+  EXPECT_NE(ReadBytes(page).find("body b"), std::string::npos);
+  form.reset();
+  EXPECT_TRUE(fs::exists(page));
+  // The next start takes it away.
+  Start();
   EXPECT_FALSE(fs::exists(page));
 }
 

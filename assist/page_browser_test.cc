@@ -66,6 +66,7 @@ std::string Unescape(std::string s) {
 class PageBrowserTest : public ::testing::Test {
  protected:
   PageBrowserTest() : tmpdir_("TMPDIR", (root.path() / "tmp").string()) {
+    ::unsetenv("XDG_RUNTIME_DIR");
     fs::create_directories(root.path() / "tmp");
     fs::create_directories(root.path() / "bin");
   }

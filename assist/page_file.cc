@@ -56,7 +56,7 @@ int RemoveLeftoverPages(const fs::path& base) {
     struct stat st {};
     // Only a real directory of this user: another user's name is left alone.
     if (::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::getuid()) {
+        st.st_uid != ::geteuid()) {
       continue;
     }
     const int fd = OpenForLock(entry.path());
