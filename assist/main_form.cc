@@ -189,16 +189,17 @@ void TFMain::DrainPendingDrops() {
 }
 
 void TFMain::KeepOnScreen() {
-  const QRect frame(x(), y(), width(), height());
-  for (QScreen* screen : QGuiApplication::screens()) {
-    // Enough of the window to grab it by its title bar.
-    const QRect seen = screen->availableGeometry().intersected(frame);
-    if (seen.width() >= 100 && seen.height() >= 30) return;
-  }
-  QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return;
+  // Never larger than the screen, then the top of the window (where it is
+  // grabbed) on some screen, or else in the middle of the primary one.
+  const QRect area = primary->availableGeometry();
   resize(std::min(width(), area.width()), std::min(height(), area.height()));
+  const QRect top(x(), y(), width(), 30);
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect seen = screen->availableGeometry().intersected(top);
+    if (seen.width() >= 100 && seen.height() >= 20) return;
+  }
   move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
