@@ -2,11 +2,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
+#include "assist/app_setup.h"
 #include "assist/clipboard_keeper.h"
 #include "assist/command_line.h"
 #include "assist/crvl_settings.h"
@@ -53,9 +53,7 @@ int main(int argc, char* argv[]) {
   // of its options (a mail named -reverse stays a mail).
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Corvelle"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/crvl/crvl.png")));
-  QApplication::setDesktopFileName(QStringLiteral("crvl"));
+  crvl::SetUpApplication();
 
   const std::filesystem::path executable = quillox::ExecutablePath(argv[0]);
   int status = 0;
@@ -67,8 +65,11 @@ int main(int argc, char* argv[]) {
     QStringList files;
     for (const std::string& file : line.files) files.append(QFile::decodeName(file.c_str()));
     FMain.FormCreate(files);
-    FMain.show();
-    status = QApplication::exec();
+    // A signal during the command line's file has ended crvl already.
+    if (!FMain.Ended()) {
+      FMain.show();
+      status = QApplication::exec();
+    }
     running_form = nullptr;
   }
   // The body stays pasteable after the end (clipboard_keeper.h).

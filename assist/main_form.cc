@@ -356,6 +356,7 @@ void TFMain::FormClose() {
 }
 
 void TFMain::EndProgram() {
+  ended_ = true;
   formatter_.Stop();
   if (!closed_) {
     closed_ = true;

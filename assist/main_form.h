@@ -83,6 +83,8 @@ class TFMain : public QMainWindow {
   void SetStatusText(const QString& text);
   const QString& PagePath() const { return page_path_; }
   bool Busy() const { return busy_; }
+  // Whether EndProgram has run: no event loop is to be started any more.
+  bool Ended() const { return ended_; }
 
   // The settings fields.
   WindowPosition Position;
@@ -139,6 +141,7 @@ class TFMain : public QMainWindow {
   QString page_path_;
   bool busy_ = false;
   bool closed_ = false;
+  bool ended_ = false;
   std::deque<PendingDrop> pending_;
 };
 
