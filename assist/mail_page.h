@@ -47,6 +47,9 @@ std::vector<std::string> BuildPageLines(const PageContent& content);
 // The bytes of the page file: each line followed by CR LF.
 std::string PageBytes(const std::vector<std::string>& lines);
 
+// PageBytes(BuildPageLines(content)), without holding the lines apart.
+std::string BuildPageBytes(const PageContent& content);
+
 }  // namespace crvl
 
 #endif  // QUILLOX_ASSIST_MAIL_PAGE_H_

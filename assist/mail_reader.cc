@@ -213,8 +213,16 @@ std::optional<MailParts> ReadMailFile(const std::filesystem::path& path,
 
   std::ifstream in(path, std::ios::binary);
   if (!in) throw fail(quillox::ErrorText(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read into a string of the file's size; a file that grew meanwhile
+  // is read to its end.
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   if (in.bad()) throw fail("読み込みエラー");
+  if (in.good()) {
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (64 MiB まで)");
+  }
   return ReadMailText(bytes, options, utf8);
 }
 

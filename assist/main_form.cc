@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,6 +26,7 @@
 #include "assist/mail_encoding.h"
 #include "assist/mail_page.h"
 #include "assist/mail_reader.h"
+#include "assist/mail_text_view.h"
 #include "assist/message_boxes.h"
 #include "assist/page_opener.h"
 #include "assist/setting_form.h"
@@ -87,11 +87,7 @@ TFMain::TFMain(AssistPaths paths, QWidget* parent) : QMainWindow(parent), paths_
   row->addStretch(1);
   column->addWidget(Panel1);
 
-  MMailText = new QPlainTextEdit(central);
-  MMailText->setReadOnly(true);
-  MMailText->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MMailText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MMailText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MMailText = new MailTextView(central);
   column->addWidget(MMailText, 1);
   setCentralWidget(central);
 
@@ -258,19 +254,33 @@ void TFMain::ProcessMailFile(QString path) {
   ETitle->setText(QString::fromStdString(page.Title));
   SkipLeadingEmptyLines(parts->Body);
 
-  QStringList shown;
-  QString clip;
-  for (const std::string& line : parts->Body) {
+  // Each line is converted once and the mail's own copy let go at once;
+  // the view and the clipboard share one text. A mail at the size limit is
+  // held a few times over, never a dozen.
+  page.Body.reserve(parts->Body.size());
+  size_t units = 0;  // UTF-16 units needed at most: one per UTF-8 byte
+  for (std::string& line : parts->Body) {
     page.Body.push_back(MailTextToUtf8(line, Extensions.Utf8));
-    shown.append(QString::fromStdString(page.Body.back()));
-    clip += shown.back();
-    clip += QLatin1Char('\n');  // the platform's line end
+    std::string().swap(line);
+    units += page.Body.back().size() + 1;
   }
-  MMailText->setPlainText(shown.join(QLatin1Char('\n')));
-  QGuiApplication::clipboard()->setText(clip);
+  parts.reset();
+  QString text;
+  text.reserve(static_cast<qsizetype>(units));
+  for (const std::string& line : page.Body) {
+    text += QString::fromStdString(line);
+    text += QLatin1Char('\n');  // each line ends with the platform's line end
+  }
+  text.squeeze();
+  MMailText->SetText(text);
+  QGuiApplication::clipboard()->setText(text);
 
   page.StyleSheet = IniText(StyleSheet).toStdString();
-  page_.Write(PageBytes(BuildPageLines(page)));
+  {
+    const std::string bytes = BuildPageBytes(page);
+    page = PageContent();
+    page_.Write(bytes);
+  }
   // Said once the mail is shown, so that the user knows why it reads wrong.
   if (!note.empty()) SetStatusText(QString::fromStdString(note));
 

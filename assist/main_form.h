@@ -20,12 +20,12 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QWidget;
 
 namespace crvl {
 
 class TFAbout;
+class MailTextView;
 class TFileDrop;
 class TFSetting;
 
@@ -99,7 +99,7 @@ class TFMain : public QMainWindow {
   QLineEdit* EMailAdress;
   QLabel* Label2;
   QLineEdit* ETitle;
-  QPlainTextEdit* MMailText;
+  MailTextView* MMailText;
   QLabel* StatusBar;
   TFileDrop* FileDrop;
   QMenu* MFile;

@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include "assist/mail_text_view.h"
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>

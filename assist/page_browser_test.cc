@@ -4,7 +4,7 @@
 
 #include <QAction>
 #include <QByteArray>
-#include <QPlainTextEdit>
+#include "assist/mail_text_view.h"
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>

@@ -1,5 +1,6 @@
 #include "assist/sjis_text.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/sjis_codec.h"
@@ -17,6 +18,11 @@ bool IsSjisLeadByte(unsigned char c) {
 }
 
 std::string SjisToUtf8Lossy(std::string_view sjis) {
+  // ASCII is the same in both: most lines of a long mail need no converter.
+  if (std::all_of(sjis.begin(), sjis.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(sjis);
+  }
   if (std::optional<std::string> whole = quillox::SjisToUtf8(sjis)) return *whole;
   // Damaged text: character by character, so that only the damage is lost.
   std::string out;
