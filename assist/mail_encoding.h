@@ -4,6 +4,7 @@
 #define QUILLOX_ASSIST_MAIL_ENCODING_H_
 
 #include <string>
+#include <vector>
 
 #include "assist/mail_reader.h"
 
@@ -18,11 +19,25 @@ inline constexpr char kMailNotSjisNote[] =
 inline constexpr char kMailNotUtf8Note[] =
     "メールファイルに UTF-8 でないバイトがあります。その文字は \xEF\xBF\xBD で表示しています";
 
-// The note on `parts` (address, title and body as read, in the encoding
-// the formatter's setting names: `utf8`, else Shift_JIS), or empty when the
-// mail reads as it should. In Shift_JIS a mail that is valid UTF-8 with
-// multi-byte characters is taken for UTF-8.
-std::string MailEncodingNote(const MailParts& parts, bool utf8);
+// Whether a mail read as Shift_JIS is valid UTF-8 with multi-byte
+// characters throughout its first 64 KiB: Shift_JIS Japanese almost never
+// is, UTF-8 Japanese always.
+bool MailLooksLikeUtf8(const MailParts& parts);
+
+// The note for the status bar (UTF-8), empty when there is none: a mail
+// read as Shift_JIS (`utf8` false) that looks like UTF-8, or one whose
+// conversion met bytes of neither (`damaged`).
+std::string MailEncodingNote(bool utf8, bool looks_utf8, bool damaged);
+
+// The lines in UTF-8 (MailTextToUtf8 of each), converted in blocks of many
+// lines: a converter is set up per block, not per line. Each input line is
+// let go as soon as its block is done. `damaged` is set when some bytes
+// were not of the encoding (and became U+FFFD).
+std::vector<std::string> MailLinesToUtf8(std::vector<std::string>& lines, bool utf8,
+                                         bool* damaged);
+
+// Whether MailTextToUtf8(text, utf8) meets bytes not of the encoding.
+bool IsDamaged(const std::string& text, bool utf8);
 
 }  // namespace crvl
 

@@ -209,7 +209,7 @@ std::optional<MailParts> ReadMailFile(const std::filesystem::path& path,
   if (!std::filesystem::is_regular_file(status)) throw fail("通常のファイルではありません");
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) throw fail(ec.message());
-  if (size > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (64 MiB まで)");
+  if (size > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (32 MiB まで)");
 
   std::ifstream in(path, std::ios::binary);
   if (!in) throw fail(quillox::ErrorText(errno));
@@ -221,7 +221,7 @@ std::optional<MailParts> ReadMailFile(const std::filesystem::path& path,
   if (in.bad()) throw fail("読み込みエラー");
   if (in.good()) {
     bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (bytes.size() > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (64 MiB まで)");
+    if (bytes.size() > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (32 MiB まで)");
   }
   return ReadMailText(bytes, options, utf8);
 }

@@ -54,8 +54,10 @@ class MailFileError : public std::runtime_error {
 };
 
 // The largest mail file that is read; a larger one is a MailFileError
-// rather than an attempt to hold gigabytes in memory.
-inline constexpr std::uintmax_t kMaxMailFileBytes = 64u << 20;
+// rather than an attempt to hold gigabytes in memory. At this size a mail
+// of Japanese text is read, shown and published in about a second, at six
+// times its size in memory (bench/crvl-bigmail.sh).
+inline constexpr std::uintmax_t kMaxMailFileBytes = 32u << 20;
 
 // Splits file bytes into lines. LF, CR LF and a lone CR each end a line; a
 // last line without a line end is a line; a line end at the very end adds

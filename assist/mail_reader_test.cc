@@ -379,3 +379,29 @@ TEST(ReadMailFileTest, OneLineFileIsARangeError) {
 
 }  // namespace
 }  // namespace crvl
+
+namespace crvl {
+namespace {
+
+TEST(ReadMailFileTest, AMailAtTheSizeLimitIsReadAndOneByteMoreIsRefused) {
+  ScratchDir dir;
+  const std::string head = "x@y.z\r\nTitle\r\n";
+  const std::filesystem::path at_limit = dir.path() / "limit.txt";
+  testing::WriteBytes(at_limit, head + std::string(kMaxMailFileBytes - head.size(), 'a'));
+  const std::optional<MailParts> parts = ReadMailFile(at_limit, ReadingOptions());
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->Body.size(), 1u);
+  EXPECT_EQ(parts->Body[0].size(), kMaxMailFileBytes - head.size());
+  const std::filesystem::path over = dir.path() / "over.txt";
+  testing::WriteBytes(over, head + std::string(kMaxMailFileBytes - head.size() + 1, 'a'));
+  try {
+    ReadMailFile(over, ReadingOptions());
+    ADD_FAILURE() << "read";
+  } catch (const MailFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("32 MiB"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(over.string()), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace crvl

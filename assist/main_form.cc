@@ -246,7 +246,9 @@ void TFMain::ProcessMailFile(QString path) {
     SetStatusText(QString::fromUtf8(kBadAddressMessage));
     return;
   }
-  const std::string note = MailEncodingNote(*parts, Extensions.Utf8);
+  const bool looks_utf8 = !Extensions.Utf8 && MailLooksLikeUtf8(*parts);
+  bool damaged =
+      IsDamaged(parts->Address, Extensions.Utf8) || IsDamaged(parts->Title, Extensions.Utf8);
   PageContent page;
   page.Address = MailTextToUtf8(parts->Address, Extensions.Utf8);
   page.Title = MailTextToUtf8(parts->Title, Extensions.Utf8);
@@ -257,14 +259,11 @@ void TFMain::ProcessMailFile(QString path) {
   // Each line is converted once and the mail's own copy let go at once;
   // the view and the clipboard share one text. A mail at the size limit is
   // held a few times over, never a dozen.
-  page.Body.reserve(parts->Body.size());
-  size_t units = 0;  // UTF-16 units needed at most: one per UTF-8 byte
-  for (std::string& line : parts->Body) {
-    page.Body.push_back(MailTextToUtf8(line, Extensions.Utf8));
-    std::string().swap(line);
-    units += page.Body.back().size() + 1;
-  }
+  page.Body = MailLinesToUtf8(parts->Body, Extensions.Utf8, &damaged);
+  const std::string note = MailEncodingNote(Extensions.Utf8, looks_utf8, damaged);
   parts.reset();
+  size_t units = 0;  // UTF-16 units needed at most: one per UTF-8 byte
+  for (const std::string& line : page.Body) units += line.size() + 1;
   QString text;
   text.reserve(static_cast<qsizetype>(units));
   for (const std::string& line : page.Body) {
