@@ -57,30 +57,56 @@ QString FormatterOutcomeMessage(FormatterOutcome outcome) {
   return QString();
 }
 
+struct FormatterRun::Stamp {
+  std::optional<FileStamp> stamp;
+};
+
+FormatterRun::FormatterRun() = default;
+FormatterRun::~FormatterRun() = default;
+
 FormatterOutcome FormatterRun::Run(const QString& program, QString& path,
                                    const FormatterExtensions& extensions) {
-  const std::string input = QFile::encodeName(path).toStdString();
-  const std::string out = ReplaceExtension(input, extensions.PostFileOutExt);
-  const std::string err = ReplaceExtension(input, extensions.ErrorFileOutExt);
-  const std::optional<FileStamp> out_before = StampOf(NativePath(out));
+  if (!Start(program, path, extensions)) return FormatterOutcome::kCannotStart;
+  return Wait(path);
+}
 
-  QProcess process;
-  process.setProgram(program);
-  process.setArguments({path});
-  process.setStandardInputFile(QProcess::nullDevice());
-  process.setProcessChannelMode(QProcess::ForwardedChannels);
+bool FormatterRun::Start(const QString& program, const QString& path,
+                         const FormatterExtensions& extensions) {
+  const std::string input = QFile::encodeName(path).toStdString();
+  out_ = ReplaceExtension(input, extensions.PostFileOutExt);
+  err_ = ReplaceExtension(input, extensions.ErrorFileOutExt);
+  out_before_ = std::make_unique<Stamp>(Stamp{StampOf(NativePath(out_))});
+  path_ = path;
+  stop_asked_ = false;
+  process_ = std::make_unique<QProcess>();
+  process_->setProgram(program);
+  process_->setArguments({path});
+  process_->setStandardInputFile(QProcess::nullDevice());
+  process_->setProcessChannelMode(QProcess::ForwardedChannels);
+  process_->start();
+  if (!process_->waitForStarted(-1)) {
+    process_.reset();
+    path_.clear();
+    return false;
+  }
+  pid_ = process_->processId();
+  return true;
+}
+
+bool FormatterRun::Running() const {
+  return process_ != nullptr && process_->state() != QProcess::NotRunning;
+}
+
+FormatterOutcome FormatterRun::Wait(QString& path) {
+  if (process_ == nullptr) return FormatterOutcome::kCannotStart;
+  QProcess& process = *process_;
   QEventLoop loop;
   QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
   QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart || e == QProcess::Crashed) loop.quit();
   });
-  process.start();
-  if (!process.waitForStarted(-1)) return FormatterOutcome::kCannotStart;
-  process_ = &process;
-  pid_ = process.processId();
-  stop_asked_ = false;
-  // finished() is only emitted while events are handled, so it cannot have
-  // passed before the loop runs.
+  // The state changes only while events are handled, so an end that has
+  // not been seen yet is seen by the loop.
   if (process.state() != QProcess::NotRunning) loop.exec();
   // An end of the application leaves the loop early: the run ends with it.
   if (process.state() != QProcess::NotRunning) {
@@ -91,14 +117,15 @@ FormatterOutcome FormatterRun::Run(const QString& program, QString& path,
       process.waitForFinished(-1);
     }
   }
-  process_ = nullptr;
+  process_.reset();
+  path_.clear();
   pid_ = 0;
   if (stop_asked_) return FormatterOutcome::kStopped;
 
-  const std::optional<FileStamp> out_after = StampOf(NativePath(out));
-  if (!out_after || out_after == out_before) return FormatterOutcome::kNoOutput;
-  if (Exists(NativePath(err))) return FormatterOutcome::kErrorFile;
-  path = QFile::decodeName(QByteArray::fromStdString(out));
+  const std::optional<FileStamp> out_after = StampOf(NativePath(out_));
+  if (!out_after || out_after == out_before_->stamp) return FormatterOutcome::kNoOutput;
+  if (Exists(NativePath(err_))) return FormatterOutcome::kErrorFile;
+  path = QFile::decodeName(QByteArray::fromStdString(out_));
   return FormatterOutcome::kDone;
 }
 
@@ -107,10 +134,10 @@ FormatterOutcome FormatterRun::Run(const QString& program, QString& path,
 namespace crvl {
 
 void FormatterRun::Stop() {
-  if (process_ == nullptr || stop_asked_) return;
+  if (!Running() || stop_asked_) return;
   stop_asked_ = true;
   process_->terminate();
-  QProcess* process = process_;
+  QProcess* process = process_.get();
   // A formatter that does not end on SIGTERM is killed; the timer goes
   // with the process object when the run is over before.
   QTimer::singleShot(3000, process, [process] { process->kill(); });

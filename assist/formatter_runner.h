@@ -4,6 +4,8 @@
 #define QUILLOX_ASSIST_FORMATTER_RUNNER_H_
 
 #include <QString>
+#include <memory>
+#include <string>
 
 class QProcess;
 
@@ -35,14 +37,27 @@ QString FormatterOutcomeMessage(FormatterOutcome outcome);
 // One run at a time; Stop ends it from an event handled meanwhile.
 class FormatterRun {
  public:
+  FormatterRun();
+  ~FormatterRun();
+
+  // Start and Wait in one.
   FormatterOutcome Run(const QString& program, QString& path,
                        const FormatterExtensions& extensions);
 
+  // Starts the run without waiting for it (crvl starts the formatter on its
+  // command line's file while it builds its window). False: it could not
+  // be started.
+  bool Start(const QString& program, const QString& path, const FormatterExtensions& extensions);
+  // The path of the started run's input; empty when none was started.
+  const QString& StartedPath() const { return path_; }
+  // Waits for the started run to end and judges it, as Run says.
+  FormatterOutcome Wait(QString& path);
+
   // Whether a formatter is running now.
-  bool Running() const { return process_ != nullptr; }
+  bool Running() const;
 
   // Asks the running formatter to end (SIGTERM, then SIGKILL when it has
-  // not ended within a few seconds); Run then returns kStopped. Nothing
+  // not ended within a few seconds); Wait then returns kStopped. Nothing
   // when none runs.
   void Stop();
 
@@ -51,7 +66,11 @@ class FormatterRun {
   void StopWithoutWaiting();
 
  private:
-  QProcess* process_ = nullptr;
+  struct Stamp;
+  std::unique_ptr<QProcess> process_;
+  QString path_;
+  std::string out_, err_;
+  std::unique_ptr<Stamp> out_before_;  // the output file before the run, if any
   qint64 pid_ = 0;
   bool stop_asked_ = false;
 };

@@ -11,6 +11,8 @@
 #include "assist/command_line.h"
 #include "assist/crvl_settings.h"
 #include "assist/end_signals.h"
+#include "assist/formatter_files.h"
+#include "assist/formatter_runner.h"
 #include "assist/main_form.h"
 #include "platform/executable_path.h"
 
@@ -56,14 +58,36 @@ int main(int argc, char* argv[]) {
   crvl::SetUpApplication();
 
   const std::filesystem::path executable = quillox::ExecutablePath(argv[0]);
+  QStringList files;
+  for (const std::string& file : line.files) files.append(QFile::decodeName(file.c_str()));
   int status = 0;
+  // Before any child runs, so that no signal ends crvl without stopping it.
+  // The handler runs from the event loop, once the window exists.
+  crvl::FormatterRun early_run;
+  crvl::WatchEndSignals([&early_run](int) {
+    if (running_form != nullptr) {
+      running_form->EndProgram();
+    } else {
+      early_run.Stop();
+      QCoreApplication::exit(0);
+    }
+  });
+  // The formatter starts on the command line's draft at once and runs
+  // while the window is built; the window then waits for it.
+  if (files.size() == 1) {
+    const crvl::FormatterExtensions extensions =
+        crvl::ReadFormatterExtensions(executable.parent_path());
+    if (crvl::NeedsFormatting(line.files.front(), extensions)) {
+      early_run.Start(QFile::decodeName(QByteArray::fromStdString(
+                          crvl::FormatterProgramPath(executable.parent_path()).string())),
+                      files.front(), extensions);
+    }
+  }
   {
     crvl::TFMain FMain({executable.parent_path(), crvl::ProgramIniPath(executable)});
+    FMain.AdoptFormatterRun(&early_run);
     running_form = &FMain;
     std::atexit(EndWithoutDisplay);
-    crvl::WatchEndSignals([&FMain](int) { FMain.EndProgram(); });
-    QStringList files;
-    for (const std::string& file : line.files) files.append(QFile::decodeName(file.c_str()));
     FMain.FormCreate(files);
     // A signal during the command line's file has ended crvl already.
     if (!FMain.Ended()) {

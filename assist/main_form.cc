@@ -223,7 +223,9 @@ bool TFMain::RunFormatter(QString& path) {
       QByteArray::fromStdString(FormatterProgramPath(paths_.ProgramDir).string()));
   FormatterOutcome outcome;
   try {
-    outcome = formatter_.Run(program, path, Extensions);
+    outcome = formatter_->StartedPath() == path && !path.isEmpty()
+                  ? formatter_->Wait(path)
+                  : formatter_->Run(program, path, Extensions);
   } catch (...) {
     SetBusy(false);
     throw;
@@ -366,7 +368,7 @@ void TFMain::FormClose() {
 
 void TFMain::EndProgram() {
   ended_ = true;
-  formatter_.Stop();
+  formatter_->Stop();
   if (!closed_) {
     closed_ = true;
     const QString failure = SaveSettings();
@@ -379,7 +381,7 @@ void TFMain::EndProgram() {
 }
 
 void TFMain::EndWithoutDisplay() {
-  formatter_.StopWithoutWaiting();
+  formatter_->StopWithoutWaiting();
   if (closed_) return;
   closed_ = true;
   const QString failure = SaveSettings();
@@ -390,8 +392,8 @@ void TFMain::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // The wait has no time limit; the user may end it.
     event->ignore();
-    if (formatter_.Running() && MessageBoxes::Current().Question(this, QString::fromUtf8(kStopQuestion))) {
-      formatter_.Stop();
+    if (formatter_->Running() && MessageBoxes::Current().Question(this, QString::fromUtf8(kStopQuestion))) {
+      formatter_->Stop();
     }
     return;
   }

@@ -47,6 +47,11 @@ class TFMain : public QMainWindow {
   // file is processed once the window is shown; more give a message.
   void FormCreate(const QStringList& arguments);
 
+  // Uses `run` (not owned; it outlives this window) for the formatter from
+  // now on: a run started on the command line's file before the window was
+  // built is then waited for instead of started again.
+  void AdoptFormatterRun(FormatterRun* run) { formatter_ = run; }
+
   // Formats (when needed), shows, copies and publishes the mail at `path`.
   // Throws the errors of reading the file and writing the page (see
   // mail_reader.h and page_file.h); other failures go to the status bar.
@@ -137,7 +142,8 @@ class TFMain : public QMainWindow {
 
   AssistPaths paths_;
   PageFile page_;
-  FormatterRun formatter_;
+  FormatterRun own_formatter_;
+  FormatterRun* formatter_ = &own_formatter_;
   QString page_path_;
   bool busy_ = false;
   bool closed_ = false;
