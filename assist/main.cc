@@ -14,6 +14,7 @@
 #include "assist/formatter_files.h"
 #include "assist/formatter_runner.h"
 #include "assist/main_form.h"
+#include "platform/app_paths.h"
 #include "platform/executable_path.h"
 
 namespace {
@@ -75,8 +76,10 @@ int main(int argc, char* argv[]) {
   // The formatter starts on the command line's draft at once and runs
   // while the window is built; the window then waits for it.
   if (files.size() == 1) {
-    const crvl::FormatterExtensions extensions =
-        crvl::ReadFormatterExtensions(executable.parent_path());
+    const crvl::FormatterExtensions extensions = crvl::ReadFormatterExtensions(
+        executable.parent_path(),
+        quillox::LocateSettings(crvl::FormatterProgramPath(executable.parent_path()),
+                                "QUILLOX.INI"));
     if (crvl::NeedsFormatting(line.files.front(), extensions)) {
       early_run.Start(QFile::decodeName(QByteArray::fromStdString(
                           crvl::FormatterProgramPath(executable.parent_path()).string())),
@@ -84,7 +87,10 @@ int main(int argc, char* argv[]) {
     }
   }
   {
-    crvl::TFMain FMain({executable.parent_path(), crvl::ProgramIniPath(executable)});
+    const quillox::SettingsLocation ini = quillox::LocateSettings(executable, "CRVL.INI");
+    crvl::TFMain FMain({executable.parent_path(), ini.file, ini.defaults,
+                        quillox::LocateSettings(
+                            crvl::FormatterProgramPath(executable.parent_path()), "QUILLOX.INI")});
     FMain.AdoptFormatterRun(&early_run);
     running_form = &FMain;
     std::atexit(EndWithoutDisplay);

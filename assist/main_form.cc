@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <optional>
 #include <iostream>
 #include <sys/stat.h>
@@ -126,7 +127,7 @@ TFMain::~TFMain() = default;
 void TFMain::FormCreate(const QStringList& arguments) {
   quillox::ProfileFile ini;
   // An unreadable file gives the defaults, as a missing one does.
-  (void)ini.Load(paths_.IniPath);
+  (void)quillox::LoadSettings(paths_.CrvlIni(), &ini);
   const CrvlSettings settings = ReadCrvlSettings(ini);
   Position = settings.Position;
   move(Position.Left, Position.Top);
@@ -136,7 +137,9 @@ void TFMain::FormCreate(const QStringList& arguments) {
   StyleSheet = settings.StyleSheet;
   Browser = settings.Browser;
 
-  Extensions = ReadFormatterExtensions(paths_.ProgramDir);
+  Extensions = paths_.FormatterIni.file.empty()
+                   ? ReadFormatterExtensions(paths_.ProgramDir)
+                   : ReadFormatterExtensions(paths_.ProgramDir, paths_.FormatterIni);
   if (Reading.AdressLine < 1 || Reading.AdressLine > 2) Reading.AdressLine = 1;
   page_path_ = page_.path();
 
@@ -302,41 +305,24 @@ void TFMain::MExitClick() { close(); }
 
 void TFMain::MRunSettingClick() { FSetting->exec(); }
 
-bool TFMain::LoadIniForUpdate(quillox::ProfileFile& ini) {
-  const quillox::ProfileStatus status = ini.Load(paths_.IniPath);
-  if (status.ok()) return true;
-  MessageBoxes::Current().Error(this, QStringLiteral("設定ファイルを読めないので保存しません: %1")
-                                          .arg(QString::fromLocal8Bit(status.Message())));
-  return false;
-}
-
-void TFMain::SaveIni(const quillox::ProfileFile& ini) {
-  const quillox::ProfileStatus status = ini.Save(paths_.IniPath);
-  if (!status.ok()) {
-    MessageBoxes::Current().Error(this, QStringLiteral("設定ファイルを保存できません: %1")
-                                            .arg(QString::fromLocal8Bit(status.Message())));
-  }
-}
-
 void TFMain::MPositionClick() {
-  quillox::ProfileFile ini;
-  if (!LoadIniForUpdate(ini)) return;
   Position.Top = y();
   Position.Left = x();
   Position.Width = width();
   Position.Height = height();
-  WritePositionSection(ini, Position);
-  SaveIni(ini);
+  const QString failure =
+      UpdateIni([this](quillox::ProfileFile& ini) { WritePositionSection(ini, Position); });
+  if (!failure.isEmpty()) MessageBoxes::Current().Error(this, failure);
 }
 
 void TFMain::MContentsClick() {
   OpenWithDesktop(
-      QFile::decodeName(QByteArray::fromStdString((paths_.ProgramDir / "crvl.html").string())));
+      QFile::decodeName(QByteArray::fromStdString(quillox::DataFilePath(paths_.ProgramDir / "crvl", "crvl.html").string())));
 }
 
 void TFMain::MAboutClick() { FAbout->exec(); }
 
-QString TFMain::SaveSettings() {
+QString TFMain::UpdateIni(const std::function<void(quillox::ProfileFile&)>& write) {
   const QString name = QFile::decodeName(QByteArray::fromStdString(paths_.IniPath.string()));
   struct stat st {};
   // A file the user made read-only is theirs to keep as it is; the save
@@ -347,18 +333,23 @@ QString TFMain::SaveSettings() {
         .arg(name);
   }
   quillox::ProfileFile ini;
-  const quillox::ProfileStatus loaded = ini.Load(paths_.IniPath);
+  // An existing file that cannot be read is never overwritten.
+  const quillox::ProfileStatus loaded = quillox::LoadSettings(paths_.CrvlIni(), &ini);
   if (!loaded.ok()) {
     return QStringLiteral("設定ファイルを読めないので保存しません: %1")
         .arg(QString::fromLocal8Bit(loaded.Message()));
   }
-  WriteSettingSection(ini, Reading);
-  const quillox::ProfileStatus saved = ini.Save(paths_.IniPath);
+  write(ini);
+  const quillox::ProfileStatus saved = quillox::SaveSettings(paths_.CrvlIni(), ini);
   if (!saved.ok()) {
     return QStringLiteral("設定ファイルを保存できません: %1")
         .arg(QString::fromLocal8Bit(saved.Message()));
   }
   return QString();
+}
+
+QString TFMain::SaveSettings() {
+  return UpdateIni([this](quillox::ProfileFile& ini) { WriteSettingSection(ini, Reading); });
 }
 
 void TFMain::FormClose() {

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "assist/formatter_files.h"
 #include "assist/formatter_runner.h"
 #include "assist/page_file.h"
+#include "platform/app_paths.h"
 
 class QAction;
 class QLabel;
@@ -31,8 +33,13 @@ class TFSetting;
 
 // Where the program finds its files.
 struct AssistPaths {
-  std::filesystem::path ProgramDir;  // the formatter and its INI file, crvl.html
-  std::filesystem::path IniPath;     // CRVL.INI
+  std::filesystem::path ProgramDir;        // the formatter and its INI file, crvl.html
+  std::filesystem::path IniPath;           // CRVL.INI
+  std::filesystem::path IniDefaults = {};  // read under IniPath; none when empty
+  // The formatter's INI file by the formatter's lookup; QUILLOX.INI in
+  // ProgramDir when empty.
+  quillox::SettingsLocation FormatterIni = {};
+  quillox::SettingsLocation CrvlIni() const { return {IniPath, IniDefaults, false}; }
 };
 
 class TFMain : public QMainWindow {
@@ -135,10 +142,9 @@ class TFMain : public QMainWindow {
   // Handles the drops that came in while the formatter ran.
   void DrainPendingDrops();
   void OpenPage();
-  // Loads CRVL.INI for an update; false (after an error box) when an
-  // existing file cannot be read, so that a save cannot wipe it.
-  bool LoadIniForUpdate(quillox::ProfileFile& ini);
-  void SaveIni(const quillox::ProfileFile& ini);
+  // Loads CRVL.INI, lets `write` change it and saves it; the failure's
+  // text, empty on success. A read-only or unreadable file is left alone.
+  QString UpdateIni(const std::function<void(quillox::ProfileFile&)>& write);
 
   AssistPaths paths_;
   PageFile page_;
