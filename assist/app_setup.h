@@ -4,7 +4,8 @@
 
 namespace crvl {
 
-// Name, icon and desktop entry of the application. No display name: Qt
+// Name, icon and desktop entry of the application, and Qt's own texts in
+// the user's language. No display name: Qt
 // would append it to every caption (「動作設定 — Corvelle」), and the
 // captions are the windows' own.
 void SetUpApplication();

@@ -5,11 +5,19 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "assist/app_setup.h"
 #include "assist/x11/x_server.h"
 
 int main(int argc, char** argv) {
+  // Listing the tests (as the build does) needs no server.
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--gtest_list_tests") {
+      ::testing::InitGoogleTest(&argc, argv);
+      return RUN_ALL_TESTS();
+    }
+  }
   crvl::testing::XServer server;
   if (server.display().empty()) {
     std::fprintf(stderr, "Xvfb could not be started\n");
