@@ -25,8 +25,8 @@ namespace {
 bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
-                                 : nullptr;
+  auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 

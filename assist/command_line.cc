@@ -49,7 +49,8 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-  return std::string("crvl (Corvelle) ") + QUILLOX_VERSION + "\nthe Quillox project <https://quillox.example.org/>\n";
+  return std::string("crvl (Corvelle) ") + QUILLOX_VERSION +
+         "\nthe Quillox project <https://quillox.example.org/>\n";
 }
 
 }  // namespace crvl

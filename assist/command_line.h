@@ -11,11 +11,11 @@ namespace crvl {
 
 struct CommandLine {
   enum class Action {
-    kRun,          // open the window, with the files (if any)
-    kHelp,         // print the usage, exit 0
-    kVersion,      // print the version, exit 0
-    kBadOption,    // print `error` on one line, exit 2
-    kHoldClipboard // keep a text on the clipboard (started by crvl itself)
+    kRun,           // open the window, with the files (if any)
+    kHelp,          // print the usage, exit 0
+    kVersion,       // print the version, exit 0
+    kBadOption,     // print `error` on one line, exit 2
+    kHoldClipboard  // keep a text on the clipboard (started by crvl itself)
   };
   Action action = Action::kRun;
   std::vector<std::string> files;  // as given, in the file system's encoding

@@ -81,7 +81,8 @@ std::vector<std::string> MailLinesToUtf8(std::vector<std::string>& lines, bool u
   while (next < lines.size()) {
     block.clear();
     const size_t first = next;
-    while (next < lines.size() && (next == first || block.size() + lines[next].size() < kBlockBytes)) {
+    while (next < lines.size() &&
+           (next == first || block.size() + lines[next].size() < kBlockBytes)) {
       if (next > first) block += '\n';
       block += lines[next];
       std::string().swap(lines[next]);

@@ -33,8 +33,7 @@ std::string MailEncodingNote(bool utf8, bool looks_utf8, bool damaged);
 // lines: a converter is set up per block, not per line. Each input line is
 // let go as soon as its block is done. `damaged` is set when some bytes
 // were not of the encoding (and became U+FFFD).
-std::vector<std::string> MailLinesToUtf8(std::vector<std::string>& lines, bool utf8,
-                                         bool* damaged);
+std::vector<std::string> MailLinesToUtf8(std::vector<std::string>& lines, bool utf8, bool* damaged);
 
 // Whether MailTextToUtf8(text, utf8) meets bytes not of the encoding.
 bool IsDamaged(const std::string& text, bool utf8);

@@ -44,8 +44,7 @@ TEST(MailEncodingNoteTest, WrongEncodingAndDamageAreSaid) {
       {"a long UTF-8 line", Mail("x@y.z", "Hi", {cut_utf8}), false, kMailLooksUtf8Note},
       {"Shift_JIS with an undefined pair", Mail("x@y.z", "Hi", {Sjis("本") + "\x85\x40"}), false,
        kMailNotSjisNote},
-      {"Shift_JIS with a lone lead byte", Mail("x@y.z", "Hi", {"ab\x81"}), false,
-       kMailNotSjisNote},
+      {"Shift_JIS with a lone lead byte", Mail("x@y.z", "Hi", {"ab\x81"}), false, kMailNotSjisNote},
       {"Shift_JIS with a bad title", Mail("x@y.z", "\xFF\xFF", {"ok"}), false, kMailNotSjisNote},
       {"UTF-8 mail", Mail("x@y.z", "見積書", {"本文です"}), true, nullptr},
       {"UTF-8 mail holding U+FFFD itself", Mail("x@y.z", "Hi", {"\xEF\xBF\xBD"}), true, nullptr},
@@ -80,7 +79,11 @@ TEST(MailLinesToUtf8Test, ALongLineWithDamageLosesOnlyTheDamage) {
 
 TEST(MailLinesToUtf8Test, EveryLineAsItsOwnConversionAcrossBlocks) {
   // Damage at line ends, empty lines, and enough lines for several blocks.
-  std::vector<std::string> lines = {Sjis("見積書"), "", "ab\x81", "\x82", Sjis("件") + "\xFF",
+  std::vector<std::string> lines = {Sjis("見積書"),
+                                    "",
+                                    "ab\x81",
+                                    "\x82",
+                                    Sjis("件") + "\xFF",
                                     std::string(300000, 'a') + Sjis("長い")};
   for (int i = 0; i < 5000; ++i) lines.push_back(Sjis("行") + std::to_string(i));
   std::vector<std::string> expected;

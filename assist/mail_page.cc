@@ -69,8 +69,8 @@ std::string WithoutControls(std::string_view text) {
 }
 
 std::string MailtoUrl(std::string_view address, std::string_view title) {
-  return "mailto:" + PercentEncode(WithoutControls(address), "@") + "?subject=" +
-         PercentEncode(WithoutControls(title));
+  return "mailto:" + PercentEncode(WithoutControls(address), "@") +
+         "?subject=" + PercentEncode(WithoutControls(title));
 }
 
 namespace {
@@ -115,7 +115,8 @@ std::vector<std::string> BuildPageLines(const PageContent& content) {
 }
 
 std::string BuildPageBytes(const PageContent& content) {
-  size_t size = 4096 + content.StyleSheet.size() + 4 * (content.Address.size() + content.Title.size());
+  size_t size =
+      4096 + content.StyleSheet.size() + 4 * (content.Address.size() + content.Title.size());
   for (const std::string& line : content.Body) size += line.size() + 2;
   std::string out;
   out.reserve(size);

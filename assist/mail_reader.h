@@ -96,8 +96,7 @@ bool IsMailAddress(std::string_view line);
 // its columns are padded, so the handle still starts at HandlePos.
 // Columns are bytes in Shift_JIS (a double-byte character is two); in UTF-8
 // (`utf8`) a wide East Asian character is two columns, any other one.
-std::string AppendHandle(std::string_view title, const ReadingOptions& options,
-                         bool utf8 = false);
+std::string AppendHandle(std::string_view title, const ReadingOptions& options, bool utf8 = false);
 
 // The columns of the character at the start of `text` (not empty) and its
 // length in bytes, as AppendHandle counts them.

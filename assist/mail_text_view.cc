@@ -83,8 +83,9 @@ void MailTextView::UpdateScrollBars() {
   verticalScrollBar()->setRange(0, std::max<int>(0, static_cast<int>(LineCount()) - visible));
   verticalScrollBar()->setPageStep(visible);
   verticalScrollBar()->setSingleStep(1);
-  const qint64 widest = static_cast<qint64>(widest_columns_) *
-                            metrics.horizontalAdvance(QChar(0x3042)) / 2 + 2 * kMargin;
+  const qint64 widest =
+      static_cast<qint64>(widest_columns_) * metrics.horizontalAdvance(QChar(0x3042)) / 2 +
+      2 * kMargin;
   const int page = viewport()->width();
   horizontalScrollBar()->setRange(
       0, static_cast<int>(std::clamp<qint64>(widest - page, 0, 1'000'000'000)));
@@ -94,8 +95,8 @@ void MailTextView::UpdateScrollBars() {
 
 void MailTextView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::Text));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
   const QFontMetrics metrics = viewport()->fontMetrics();
   const int line_height = std::max(1, metrics.lineSpacing());
   const int dx = horizontalScrollBar()->value();
@@ -117,7 +118,8 @@ void MailTextView::paintEvent(QPaintEvent*) {
       x += IsWide(line[begin].unicode()) ? wide : wide / 2;
       ++begin;
     }
-    const qsizetype count = std::min<qsizetype>(line.size() - begin, page / std::max(1, wide / 4) + 8);
+    const qsizetype count =
+        std::min<qsizetype>(line.size() - begin, page / std::max(1, wide / 4) + 8);
     painter.drawText(kMargin + x - dx, y, line.mid(begin, count).toString());
   }
 }
@@ -137,12 +139,24 @@ void MailTextView::keyPressEvent(QKeyEvent* event) {
   QScrollBar* h = horizontalScrollBar();
   const bool control = event->modifiers() & Qt::ControlModifier;
   switch (event->key()) {
-    case Qt::Key_Up: v->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Down: v->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case Qt::Key_PageUp: v->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case Qt::Key_PageDown: v->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
-    case Qt::Key_Left: h->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case Qt::Key_Right: h->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
+    case Qt::Key_Up:
+      v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    case Qt::Key_Down:
+      v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
+    case Qt::Key_PageUp:
+      v->triggerAction(QAbstractSlider::SliderPageStepSub);
+      break;
+    case Qt::Key_PageDown:
+      v->triggerAction(QAbstractSlider::SliderPageStepAdd);
+      break;
+    case Qt::Key_Left:
+      h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+      break;
+    case Qt::Key_Right:
+      h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+      break;
     case Qt::Key_Home:
       (control ? v : h)->triggerAction(QAbstractSlider::SliderToMinimum);
       break;

@@ -1,5 +1,8 @@
 #include "assist/main_form.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,10 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
-#include <optional>
 #include <iostream>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 #include "assist/NewCtrls.h"
 #include "assist/about_form.h"
@@ -316,8 +317,8 @@ void TFMain::MPositionClick() {
 }
 
 void TFMain::MContentsClick() {
-  OpenWithDesktop(
-      QFile::decodeName(QByteArray::fromStdString(quillox::DataFilePath(paths_.ProgramDir / "crvl", "crvl.html").string())));
+  OpenWithDesktop(QFile::decodeName(QByteArray::fromStdString(
+      quillox::DataFilePath(paths_.ProgramDir / "crvl", "crvl.html").string())));
 }
 
 void TFMain::MAboutClick() { FAbout->exec(); }
@@ -383,7 +384,8 @@ void TFMain::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // The wait has no time limit; the user may end it.
     event->ignore();
-    if (formatter_->Running() && MessageBoxes::Current().Question(this, QString::fromUtf8(kStopQuestion))) {
+    if (formatter_->Running() &&
+        MessageBoxes::Current().Question(this, QString::fromUtf8(kStopQuestion))) {
       formatter_->Stop();
     }
     return;

@@ -8,8 +8,8 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <deque>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "assist/crvl_settings.h"

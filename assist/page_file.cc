@@ -25,7 +25,9 @@ constexpr char kDirPrefix[] = "crvl-page-";
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
-QString Native(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
+QString Native(const fs::path& p) {
+  return QFile::decodeName(QByteArray::fromStdString(p.string()));
+}
 
 bool IsDirectory(const char* path) {
   struct stat st {};
@@ -92,9 +94,7 @@ PageFile::~PageFile() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-QString PageFile::path() const {
-  return dir_.empty() ? QString() : Native(dir_ / kPageName);
-}
+QString PageFile::path() const { return dir_.empty() ? QString() : Native(dir_ / kPageName); }
 
 void PageFile::Write(const std::string& bytes) {
   if (dir_.empty()) throw PageFileError(error_);

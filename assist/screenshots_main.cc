@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
-#include <QPixmap>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -37,7 +37,8 @@ bool Save(QWidget* window, const QString& file) {
 // The window while a formatter that never ends runs, the question of its
 // close, and the window once the formatting was stopped.
 bool SaveTheWait(const char* stuck_dir, const QString& mail, const QDir& out) {
-  const std::filesystem::path dir = QFile::encodeName(QString::fromLocal8Bit(stuck_dir)).toStdString();
+  const std::filesystem::path dir =
+      QFile::encodeName(QString::fromLocal8Bit(stuck_dir)).toStdString();
   crvl::TFMain form({dir, dir / "CRVL.INI"});
   form.FormCreate({});
   form.show();

@@ -28,7 +28,8 @@ constexpr size_t kPieceBytes = 64 * 1024;
 // Where the character that holds byte `at` ends, counting from the start.
 size_t CharBoundaryAfter(std::string_view sjis, size_t at) {
   size_t i = 0;
-  while (i < at && i < sjis.size()) i += IsSjisLeadByte(static_cast<unsigned char>(sjis[i])) ? 2 : 1;
+  while (i < at && i < sjis.size())
+    i += IsSjisLeadByte(static_cast<unsigned char>(sjis[i])) ? 2 : 1;
   return std::min(i, sjis.size());
 }
 

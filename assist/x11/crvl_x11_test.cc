@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <xcb/xcb.h>
 
 #include "assist/about_form.h"
 #include "assist/gui_test_util.h"
@@ -283,11 +283,11 @@ std::string WindowName(QWidget* window) {
     free(r);
     return a;
   };
-  xcb_get_property_reply_t* p = xcb_get_property_reply(
-      c,
-      xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()), atom("_NET_WM_NAME"),
-                       atom("UTF8_STRING"), 0, 1024),
-      nullptr);
+  xcb_get_property_reply_t* p =
+      xcb_get_property_reply(c,
+                             xcb_get_property(c, 0, static_cast<xcb_window_t>(window->winId()),
+                                              atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
+                             nullptr);
   std::string name(static_cast<const char*>(xcb_get_property_value(p)),
                    xcb_get_property_value_length(p));
   free(p);

@@ -24,8 +24,8 @@ xcb_atom_t Atom(const char* name) {
   return atom;
 }
 
-void Notify(xcb_window_t requestor, xcb_atom_t selection, xcb_atom_t target,
-            xcb_atom_t property, xcb_timestamp_t time) {
+void Notify(xcb_window_t requestor, xcb_atom_t selection, xcb_atom_t target, xcb_atom_t property,
+            xcb_timestamp_t time) {
   xcb_selection_notify_event_t n{};
   n.response_type = XCB_SELECTION_NOTIFY;
   n.requestor = requestor;
@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
             std::fclose(log);
           }
         }
-        Notify(r->requestor, r->selection, r->target, ok ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE), r->time);
+        Notify(r->requestor, r->selection, r->target,
+               ok ? property : static_cast<xcb_atom_t>(XCB_ATOM_NONE), r->time);
         if (ok) {
           xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
           xcb_flush(c);
@@ -108,8 +109,8 @@ int main(int argc, char** argv) {
         }
       } else if (r->selection == clipboard && serving && r->target == targets) {
         const xcb_atom_t list[] = {targets, utf8, XCB_ATOM_STRING};
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_ATOM, 32,
-                            3, list);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, property, XCB_ATOM_ATOM, 32, 3,
+                            list);
         Notify(r->requestor, r->selection, r->target, property, r->time);
       } else if (r->selection == clipboard && serving &&
                  (r->target == utf8 || r->target == XCB_ATOM_STRING)) {
