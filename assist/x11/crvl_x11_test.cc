@@ -107,6 +107,7 @@ class CrvlProgram {
     env.insert("DISPLAY", QString::fromStdString(display_));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_RUNTIME_DIR", QString::fromStdString(run.string()));
+    env.insert("LSAN_OPTIONS", "suppressions=" QUILLOX_SOURCE_DIR "/assist/x11/lsan.supp");
     return env;
   }
 

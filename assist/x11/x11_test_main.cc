@@ -10,6 +10,13 @@
 #include "assist/app_setup.h"
 #include "assist/x11/x_server.h"
 
+// With the sanitizers, this binary's own X11 connection leaves the buffers
+// of the system's D-Bus and fontconfig libraries at exit (as in
+// lsan.supp); they are not crvl's.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
   // Listing the tests (as the build does) needs no server.
   for (int i = 1; i < argc; ++i) {
