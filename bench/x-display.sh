@@ -4,7 +4,6 @@
 # through the caller's EXIT trap calling stop_x_display.
 start_x_display() {
   command -v Xvfb >/dev/null || { echo "$0: Xvfb not found" >&2; exit 2; }
-  command -v openbox >/dev/null || { echo "$0: openbox not found (apt-get install openbox)" >&2; exit 2; }
   local fifo
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/crvl-bench-display.XXXXXX")
   mkfifo "$fifo"
@@ -14,9 +13,13 @@ start_x_display() {
   read -r number <"$fifo"
   rm -f "$fifo"
   export DISPLAY=":$number" QT_QPA_PLATFORM=xcb
-  openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  sleep 0.5
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 0.5
+  else
+    echo "$0: openbox not found (apt-get install openbox): no window manager" >&2
+  fi
 }
 
 stop_x_display() {
