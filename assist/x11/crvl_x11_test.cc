@@ -19,6 +19,7 @@
 #include <string>
 
 #include "assist/about_form.h"
+#include "assist/clipboard_keeper.h"
 #include "assist/gui_test_util.h"
 #include "assist/main_form.h"
 #include "assist/setting_form.h"
@@ -208,8 +209,7 @@ TEST(ClipboardAfterTheEndTest, AManagerIsAskedToSaveTheBodyAndNoHolderStarts) {
   QProcess manager;
   manager.start(FAKE_CLIPBOARD_MANAGER, {QString::fromStdString(log.string())});
   ASSERT_TRUE(manager.waitForStarted(5000));
-  // The manager owns its selection once it answers like any X client.
-  QThread::msleep(300);
+  ASSERT_TRUE(WaitUntil([] { return ClipboardManagerRuns(); })) << "no manager";
   {
     CrvlProgram crvl(Display());
     ProcessAndEnd(crvl);
