@@ -14,8 +14,10 @@
 // a file open for writing cannot be opened for reading.
 //
 // Checked for every run: it ends; every file is closed; the status is ok,
-// or the fault's own OpenFailed (with its warning) or IoError; after an
-// IoError the error file is still there; after success the error file
+// or the fault's own OpenFailed (with its warning) or IoError; a failed
+// close of a file the run opened fails the run, except that of the error
+// file of a run without messages, which is discarded, never closed; after
+// an IoError the error file is still there; after success the error file
 // exists exactly when something was reported and holds exactly the
 // report's lines, each in the message-line layout; every output line ends
 // with CR LF (except in a file whose write was cut by the fault). The
@@ -205,7 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case Status::Code::kOk:
       FUZZ_CHECK(host.warnings.empty(), host.warnings.front());
       FUZZ_CHECK(!(fault == Fault::kOpen && main_file), fault_file);
-      FUZZ_CHECK(!(fault == Fault::kClose && (main_file || Opened(fs, fault_file))), fault_file);
+      // A good run without messages discards its empty error file instead
+      // of closing it: a close fault on it never shows. Every other file
+      // the run opened is closed, and its close fault must fail the run.
+      FUZZ_CHECK(!(fault == Fault::kClose && (main_file || Opened(fs, fault_file)) &&
+                   !(fault_file == kError && host.report.empty())),
+                 fault_file);
       if (host.report.empty()) {
         FUZZ_CHECK(!fs.Exists(kError), fs.Get(kError));
       } else {

@@ -143,6 +143,13 @@ def post_seeds():
           post_header(refs="> ") + crlf("@~1\n山田さん\n@~2\n 見積書を添付します。\n@~3\n"
                                         " 四月分のご注文の件、\n@~1\n\n金額が違います。\n"))
     write("fuzz_post_run", "lf_and_lone_cr", post_header() + sjis("a\nb\rc\r\n\r\n@sep\nend"))
+    # A close fault on the error file (file 2): a run with messages closes
+    # it and fails; a run without messages discards it unclosed and succeeds.
+    close_fault = 6 << 5
+    write("fuzz_post_run", "close_fault_error_file_with_messages",
+          post_header(flags=close_fault, fault_file=2) + crlf("@sep(ab)\n本文です。\n"))
+    write("fuzz_post_run", "regress_close_fault_error_file_without_messages",
+          post_header(flags=close_fault, fault_file=2) + crlf("短い一行です。\n"))
 
 
 # ----------------------------------------------------------------- pri run
