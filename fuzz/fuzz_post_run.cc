@@ -20,12 +20,13 @@
 // an IoError the error file is still there; after success the error file
 // exists exactly when something was reported and holds exactly the
 // report's lines, each in the message-line layout; every output line ends
-// with CR LF (except in a file whose write was cut by the fault). The
-// files do not depend on the buffer size: a run with the default buffer and
-// no fault writes the same bytes, and with a fault the files are a prefix of
-// what the run without the fault writes (nothing made of a line cut by a
-// read error, nothing out of order); only a failed open of an included file
-// changes what follows.
+// with CR LF (except in a file whose write failed, by the fault or on the
+// full disk; a good run has no failed write). The files do not depend on
+// the buffer size: a run with the default buffer and no fault writes the
+// same bytes, and with a fault the files are a prefix of what the run
+// without the fault writes (nothing made of a line cut by a read error,
+// nothing out of order); only a failed open of an included file changes
+// what follows.
 //
 // In well-formed mode every text (files and settings) holds only whole
 // double-byte characters. Every output line is then made of pieces that
@@ -65,9 +66,11 @@ const char* const kParts[] = {
 const char* const kFaultFiles[] = {
     kInput, kOutput, kError, "dir/A.MPP", "dir/B.TXT", "dir/SUB/C.MPP", "dir/LONGINCLUDENAME.MPP",
     "dir/D"};
-// Keeps a run with huge settings from filling memory: past this size a
-// written file fails as a full disk does.
-constexpr size_t kWriteCap = 16 << 20;
+// The size of the disk: past it a written file fails as a full disk does.
+// Huge settings (indentation, widths) write tens of megabytes; a small disk
+// keeps every run short, so that the search covers many more jobs, and
+// makes the full disk a common outcome whose checks run often.
+constexpr size_t kWriteCap = 256 << 10;
 
 enum class Fault { kNone, kRead, kWrite, kClose, kOpen };
 
@@ -206,6 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (status.code()) {
     case Status::Code::kOk:
       FUZZ_CHECK(host.warnings.empty(), host.warnings.front());
+      FUZZ_CHECK(!fs.WriteFailed(kOutput) && !fs.WriteFailed(kError), fault_file);
       FUZZ_CHECK(!(fault == Fault::kOpen && main_file), fault_file);
       // A good run without messages discards its empty error file instead
       // of closing it: a close fault on it never shows. Every other file
@@ -249,11 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // Whole lines everywhere, except in a file whose write the fault cut.
-  const auto cut = [&](const char* name) {
-    return status.code() == Status::Code::kIoError && status.file() == name &&
-           (fault == Fault::kWrite || fs.Written(name).size() == kWriteCap);
-  };
+  // Whole lines everywhere, except in a file whose write failed: by the
+  // fault, or on the full disk. Both files can fail in one run, whichever
+  // the status names.
+  const auto cut = [&](const char* name) { return fs.WriteFailed(name); };
   if (!cut(kOutput)) {
     FUZZ_CHECK(fs.Exists(kOutput) == status.ok(), kOutput);
     // @incn copies a line piece by piece as it reads it: a read error
@@ -285,8 +288,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool full = !status.ok() || !reference.status.ok();
   for (const char* name : {kOutput, kError}) {
     // What each run wrote, kept or not.
-    const std::string got = fs.Written(name);
-    const std::string want = reference.fs.Written(name);
+    const std::string& got = fs.Written(name);
+    const std::string& want = reference.fs.Written(name);
     if (fault == Fault::kNone && full) {
       FUZZ_CHECK(IsPrefix(got, want) || IsPrefix(want, got), got);
     } else if (fault == Fault::kNone) {
