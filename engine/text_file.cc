@@ -55,29 +55,50 @@ bool TextReader::EnsureData() {
     const size_t avail = end_ - pos_;
     if (avail > 1 || (avail == 1 && (buf_[pos_] != '\r' || eof_))) return true;
     if (eof_ || file_ == nullptr) return avail > 0;
-    if (pos_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + pos_, avail);
-      pos_ = 0;
-      end_ = avail;
+    if (!ReadMore() && !status_.ok()) return false;
+  }
+}
+
+bool TextReader::ReadMore() {
+  if (eof_ || file_ == nullptr) return false;
+  const size_t avail = end_ - pos_;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, avail);
+    pos_ = 0;
+    end_ = avail;
+  }
+  // A file that filled the buffer may well be large: read more at once.
+  if (read_filled_ || end_ == buf_.size()) buf_.Grow(2 * buf_.size(), end_);
+  size_t n = 0;
+  const size_t wanted = buf_.size() - end_;
+  const Status read = file_->Read(buf_.data() + end_, wanted, &n);
+  read_filled_ = n == wanted;
+  if (!read.ok()) {
+    if (status_.ok()) status_ = Status::IoError(name_, read.errnum());
+    eof_ = true;
+    // What was read before the error is not handed out: the run ends.
+    pos_ = end_ = 0;
+    return false;
+  }
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+std::string_view TextReader::PeekLineEnd() {
+  size_t searched = pos_;
+  for (;;) {
+    const void* nl = std::memchr(buf_.data() + searched, '\n', end_ - searched);
+    if (nl != nullptr) {
+      const size_t at = static_cast<const char*>(nl) - buf_.data();
+      return at > pos_ && buf_[at - 1] == '\r' ? "\r\n" : "\n";
     }
-    // A file that filled the buffer may well be large: read more at once.
-    if (read_filled_) buf_.Grow(2 * buf_.size(), end_);
-    size_t n = 0;
-    const size_t wanted = buf_.size() - end_;
-    const Status read = file_->Read(buf_.data() + end_, wanted, &n);
-    read_filled_ = n == wanted;
-    if (!read.ok()) {
-      if (status_.ok()) status_ = Status::IoError(name_, read.errnum());
-      eof_ = true;
-      // What was read before the error is not handed out: the run ends.
-      pos_ = end_ = 0;
-      return false;
-    }
-    if (n == 0) {
-      eof_ = true;
-    } else {
-      end_ += n;
-    }
+    if (pos_ == 0 && end_ == buf_.full_size()) return {};  // a line longer than the buffer
+    searched = end_ - pos_;  // where the unread bytes end once moved to the start
+    if (!ReadMore()) return {};
   }
 }
 
@@ -145,6 +166,7 @@ void TextWriter::Attach(std::unique_ptr<OutputFile> file, std::string_view name,
   buf_.Reset(buffer_size < 1 ? 1 : buffer_size);
   used_ = 0;
   written_ = 0;
+  line_end_ = "\r\n";
   status_ = Status();
 }
 
