@@ -672,17 +672,21 @@ TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
   std::string draft;
   const std::string paragraph =
       "お問い合わせありがとうございます。ご質問の件について、以下のとおりお答えします。\r\n";
-  while (draft.size() < 30'000'000) draft += paragraph;
+  // Large enough for several event-loop passes during the run: the first
+  // pass comes after the first small read, which shows no progress yet.
+  while (draft.size() < 60'000'000) draft += paragraph;
   const fs::path big = WriteDraft("big.mpp", draft);
   const fs::path other = WriteDraft("other.mpp", "別の下書き\r\n");
   bool saw_panel = false;
   int progress = -1;
+  int passes = 0;
   bool file_button_enabled = true;
   bool drops_accepted = true;
   QTimer probe;
   probe.setInterval(0);
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (!form->JobRunning()) return;
+    ++passes;
     saw_panel = saw_panel || form->SplashF()->isVisible();
     progress = std::max(progress, form->SplashF()->Progress()->value());
     file_button_enabled = form->Button("FileButton")->isEnabled();
@@ -693,7 +697,7 @@ TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
   probe.start();
   Drop(form.get(), {big});
   probe.stop();
-  if (progress < 0) GTEST_SKIP() << "the run ended before events were processed";
+  if (passes < 2) GTEST_SKIP() << "the run ended before events were processed twice";
   EXPECT_TRUE(saw_panel);
   EXPECT_GT(progress, 0);
   EXPECT_FALSE(file_button_enabled);
