@@ -2,7 +2,9 @@
 
 #include <system_error>
 
-#include "assist/sjis_text.h"
+#include "base/dbcs.h"
+#include "base/sjis_codec.h"
+#include "base/utf8.h"
 #include "platform/profile_file.h"
 
 namespace crvl {
@@ -15,14 +17,6 @@ bool IsSeparator(char c) {
 #else
   return c == '/';
 #endif
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 // Where the file name of `path` begins.
@@ -68,7 +62,8 @@ FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir) {
   }
   extensions.Utf8 = encoding == "UTF-8";
   auto read = [&](const char* key) {
-    return MailTextToUtf8(ini.Read("File", key).value_or(std::string()), extensions.Utf8);
+    const std::string text = ini.Read("File", key).value_or(std::string());
+    return extensions.Utf8 ? quillox::Utf8Lossy(text) : quillox::SjisToUtf8Lossy(text);
   };
   extensions.PostFileInExt = read("PostFileInExt");
   extensions.PostFileOutExt = read("PostFileOutExt");
@@ -86,7 +81,7 @@ std::string ReplaceExtension(std::string_view path, std::string_view extension) 
 
 bool NeedsFormatting(std::string_view path, const FormatterExtensions& extensions) {
   return !extensions.PostFileInExt.empty() &&
-         UpperAscii(extensions.PostFileInExt) == UpperAscii(PathExtension(path));
+         quillox::AsciiUpper(extensions.PostFileInExt) == quillox::AsciiUpper(PathExtension(path));
 }
 
 }  // namespace crvl

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "engine/error_text.h"
+#include "base/error_text.h"
 
 namespace crvl {
 

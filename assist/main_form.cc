@@ -25,9 +25,9 @@
 #include "assist/message_boxes.h"
 #include "assist/page_opener.h"
 #include "assist/setting_form.h"
-#include "assist/sjis_text.h"
 #include "assist/ui_font.h"
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
+#include "base/utf8.h"
 
 namespace crvl {
 
@@ -35,7 +35,15 @@ namespace {
 
 constexpr char kOneFileOnly[] = "ドロップファイルは１つだけです。";
 
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8Lossy(sjis)); }
+QString FromSjis(const std::string& sjis) {
+  return QString::fromStdString(quillox::SjisToUtf8Lossy(sjis));
+}
+
+// Mail text in the encoding the formatter's setting names (`utf8`: UTF-8,
+// else Shift_JIS), as UTF-8 for windows, the clipboard and the page.
+std::string MailTextToUtf8(std::string_view text, bool utf8) {
+  return utf8 ? quillox::Utf8Lossy(text) : quillox::SjisToUtf8Lossy(text);
+}
 
 // A text of CRVL.INI that names a file or a command: the file is Shift_JIS,
 // but a value written by hand in UTF-8 is taken as it is.
@@ -213,7 +221,7 @@ void TFMain::ProcessMailFile(QString path) {
   }
   // The handle is kept in Shift_JIS; a UTF-8 mail gets it in UTF-8.
   ReadingOptions reading = Reading;
-  if (Extensions.Utf8) reading.HandleName = SjisToUtf8Lossy(Reading.HandleName);
+  if (Extensions.Utf8) reading.HandleName = quillox::SjisToUtf8Lossy(Reading.HandleName);
   std::optional<MailParts> parts = ReadMailFile(NativeName(path), reading);
   if (!parts) {
     SetStatusText(QString::fromUtf8(kBadAddressMessage));

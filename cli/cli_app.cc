@@ -14,14 +14,14 @@
 #include "cli/line_ends.h"
 #include "cli/terminal_host.h"
 #include "engine/job.h"
-#include "formatter/settings/encoding_check.h"
-#include "formatter/settings/quillox_ini.h"
-#include "formatter/settings/settings_texts.h"
-#include "formatter/settings/validation.h"
+#include "core/encoding_check.h"
+#include "core/quillox_ini.h"
+#include "core/settings_texts.h"
+#include "core/validation.h"
 #include "platform/executable_path.h"
 #include "platform/native_file_system.h"
 #include "platform/profile_file.h"
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 
 namespace quillox {
 

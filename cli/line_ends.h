@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 namespace quillox {
 

@@ -3,7 +3,7 @@
 #include "engine/post_run.h"
 #include "engine/pri_run.h"
 #include "engine/run_state.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 
 namespace quillox {
 

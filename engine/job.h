@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "engine/host.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "engine/text_file.h"
 
 namespace quillox {

@@ -1,10 +1,9 @@
 #include "engine/messages.h"
 
 #include <cerrno>
-#include <charconv>
 
 #include "engine/message_texts.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 
 namespace quillox {
 
@@ -121,34 +120,6 @@ Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
   if (name != input) return OpenForWrite(e, file, name);
   e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + std::string(name));
   return Status::OpenFailed(name, EBUSY);
-}
-
-bool TextToNum(std::string_view text, int32_t& n) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == text.size()) return false;
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{INT32_MAX} + 1) return false;
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  n = static_cast<int32_t>(value);
-  return true;
-}
-
-std::string NumToText(int32_t n) {
-  char buf[16];
-  auto result = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, result.ptr);
 }
 
 std::string BaseName(std::string_view name) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "engine/run_state.h"
 
 namespace quillox {
@@ -45,11 +46,6 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name);
 // refused like a file that cannot be opened, with EBUSY: a run never
 // replaces its own input.
 Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name, std::string_view input);
-
-// Signed 32-bit decimal: leading blanks, an optional sign, digits to the
-// end. False (and `n` untouched) for anything else, overflow included.
-bool TextToNum(std::string_view text, int32_t& n);
-std::string NumToText(int32_t n);
 
 // The name without its extension: the part before its last ".", or the
 // whole name when it has none ("reply.v2.mpp" gives "reply.v2").

@@ -9,7 +9,7 @@
 #include "engine/reader.h"
 #include "engine/separator.h"
 #include "engine/setv.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "engine/wrapper.h"
 
 namespace quillox {

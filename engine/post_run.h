@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/run_state.h"
-#include "engine/status.h"
+#include "base/status.h"
 
 namespace quillox {
 

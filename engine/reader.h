@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "engine/run_state.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "engine/unicode_width.h"
 
 namespace quillox {

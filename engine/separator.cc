@@ -5,7 +5,7 @@
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/stru2/call_parser.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "engine/wrapper.h"
 
 namespace quillox {

@@ -3,7 +3,7 @@
 // job starts (the File button's dialog, a file dropped on the window, the
 // command line).
 //
-// The window holds texts only; the settings core (formatter/settings/)
+// The window holds texts only; the settings core (core/)
 // reads and writes the INI file and validates the texts for a job, and the
 // engine's job entry runs it. A job runs to its end inside the event that
 // started it; while it runs, no second job can start from any entry.
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/job.h"
-#include "formatter/settings/quillox_ini.h"
+#include "core/quillox_ini.h"
 #include "platform/native_file_system.h"
 
 class QCheckBox;

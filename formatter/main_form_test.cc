@@ -28,7 +28,7 @@
 #include "formatter/about_form.h"
 #include "formatter/gui_test_doubles.h"
 #include "formatter/report_form.h"
-#include "formatter/settings/settings_texts.h"
+#include "core/settings_texts.h"
 #include "formatter/splash.h"
 #include "formatter/window_text.h"
 #include "formatter/window_texts.h"

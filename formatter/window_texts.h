@@ -1,6 +1,6 @@
 // The formatter window's own fixed texts, as the user reads them (UTF-8).
 // The texts the settings core shares with quillox-cli are Shift_JIS, in
-// formatter/settings/settings_texts.h.
+// core/settings_texts.h.
 #ifndef QUILLOX_FORMATTER_WINDOW_TEXTS_H_
 #define QUILLOX_FORMATTER_WINDOW_TEXTS_H_
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "platform/profile_file.h"
 #include "fuzz/fuzz_util.h"
 

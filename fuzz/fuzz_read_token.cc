@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/reader.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/job.h"
 #include "engine/message_texts.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "engine/text_file.h"
 
 namespace quillox::fuzz {

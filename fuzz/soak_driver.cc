@@ -32,7 +32,7 @@
 #include "engine/pri_run.h"
 #include "engine/run_state.h"
 #include "platform/native_file_system.h"
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 
 namespace {
 

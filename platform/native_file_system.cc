@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 
 namespace quillox {
 

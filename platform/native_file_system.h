@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 #include "platform/posix_file_system.h"
 
 namespace quillox {

@@ -22,7 +22,7 @@
 #include <set>
 #include <string>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 namespace quillox {
 

@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 namespace quillox {
 

@@ -1,4 +1,4 @@
-#include "formatter/settings/validation.h"
+#include "core/validation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "formatter/settings/settings_texts.h"
+#include "core/settings_texts.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_host.h"
 #include "testing/sjis.h"

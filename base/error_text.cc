@@ -1,4 +1,4 @@
-#include "engine/error_text.h"
+#include "base/error_text.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
 // The formatter's fixed texts about its settings and its job entries, as
 // Shift_JIS bytes (tools/sjis_literal.py writes them). The comment beside
 // each gives the text as the user reads it.
-#ifndef QUILLOX_FORMATTER_SETTINGS_SETTINGS_TEXTS_H_
-#define QUILLOX_FORMATTER_SETTINGS_SETTINGS_TEXTS_H_
+#ifndef QUILLOX_CORE_SETTINGS_TEXTS_H_
+#define QUILLOX_CORE_SETTINGS_TEXTS_H_
 
 namespace quillox::texts {
 
@@ -87,4 +87,4 @@ inline constexpr char kSavePositionQuestion[] =  // 実行位置を保存しま�
 
 }  // namespace quillox::texts
 
-#endif  // QUILLOX_FORMATTER_SETTINGS_SETTINGS_TEXTS_H_
+#endif  // QUILLOX_CORE_SETTINGS_TEXTS_H_

@@ -1,13 +1,14 @@
-#include "assist/sjis_text.h"
+#include "base/sjis_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "assist/test_util.h"
+#include "base/utf8.h"
+#include "testing/sjis.h"
 
-namespace crvl {
+namespace quillox {
 namespace {
 
 using testing::Sjis;
@@ -54,21 +55,7 @@ TEST(Utf8LossyTest, GoodTextStaysDamageBecomesReplacementCharacters) {
       {Sjis("会"), r + r},                  // 89 EF: Shift_JIS is no UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8Lossy(c.in), c.out) << c.in;
-  // The setting picks the reading.
-  EXPECT_EQ(MailTextToUtf8(Sjis("会議"), false), "会議");
-  EXPECT_EQ(MailTextToUtf8("会議", true), "会議");
-}
-
-TEST(IsSjisLeadByteTest, Ranges) {
-  EXPECT_FALSE(IsSjisLeadByte(0x80));
-  EXPECT_TRUE(IsSjisLeadByte(0x81));
-  EXPECT_TRUE(IsSjisLeadByte(0x9F));
-  EXPECT_FALSE(IsSjisLeadByte(0xA0));
-  EXPECT_FALSE(IsSjisLeadByte(0xDF));
-  EXPECT_TRUE(IsSjisLeadByte(0xE0));
-  EXPECT_TRUE(IsSjisLeadByte(0xFC));
-  EXPECT_FALSE(IsSjisLeadByte(0xFD));
 }
 
 }  // namespace
-}  // namespace crvl
+}  // namespace quillox

@@ -1,6 +1,6 @@
-#include "engine/status.h"
+#include "base/status.h"
 
-#include "engine/error_text.h"
+#include "base/error_text.h"
 
 namespace quillox {
 

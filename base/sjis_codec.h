@@ -5,8 +5,8 @@
 // Code page 932 is converted with glibc's iconv "CP932", which maps 0x5C to
 // the backslash and 0x7E to the tilde as Windows does (Qt's "Shift_JIS"
 // codec does not, and writes FC FC for what it cannot map).
-#ifndef QUILLOX_PLATFORM_SJIS_CODEC_H_
-#define QUILLOX_PLATFORM_SJIS_CODEC_H_
+#ifndef QUILLOX_BASE_SJIS_CODEC_H_
+#define QUILLOX_BASE_SJIS_CODEC_H_
 
 #include <optional>
 #include <string>
@@ -30,6 +30,11 @@ std::optional<std::string> ConvertText(std::string_view to, std::string_view fro
 // For display only: an unconvertible byte becomes "?".
 std::string ConvertForDisplay(std::string_view to, std::string_view from, std::string_view text);
 
+// The UTF-8 form of Shift_JIS text for showing it: a byte or byte pair that
+// code page 932 does not define becomes U+FFFD, so damaged text still shows
+// everything else, and no damage passes for other text.
+std::string SjisToUtf8Lossy(std::string_view sjis);
+
 // For display only: every byte that cannot be converted becomes "?", so a
 // message about a damaged name can still be shown.
 std::string SjisToDisplay(std::string_view charset, std::string_view sjis);
@@ -41,4 +46,4 @@ std::string TerminalCharset();
 
 }  // namespace quillox
 
-#endif  // QUILLOX_PLATFORM_SJIS_CODEC_H_
+#endif  // QUILLOX_BASE_SJIS_CODEC_H_

@@ -1,4 +1,4 @@
-#include "formatter/settings/quillox_ini.h"
+#include "core/quillox_ini.h"
 
 #include <gtest/gtest.h>
 

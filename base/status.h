@@ -2,8 +2,8 @@
 // opened (the open operation has already warned the user), or an input or
 // output error that ended the run. Errors are values; nothing in the engine
 // throws across its surface.
-#ifndef QUILLOX_ENGINE_STATUS_H_
-#define QUILLOX_ENGINE_STATUS_H_
+#ifndef QUILLOX_BASE_STATUS_H_
+#define QUILLOX_BASE_STATUS_H_
 
 #include <cerrno>
 #include <cstdint>
@@ -57,4 +57,4 @@ class Status {
 
 }  // namespace quillox
 
-#endif  // QUILLOX_ENGINE_STATUS_H_
+#endif  // QUILLOX_BASE_STATUS_H_

@@ -1,7 +1,7 @@
 // The system's description of an error number, safe to ask from any
 // thread (strerror may share one buffer between threads).
-#ifndef QUILLOX_ENGINE_ERROR_TEXT_H_
-#define QUILLOX_ENGINE_ERROR_TEXT_H_
+#ifndef QUILLOX_BASE_ERROR_TEXT_H_
+#define QUILLOX_BASE_ERROR_TEXT_H_
 
 #include <string>
 
@@ -13,4 +13,4 @@ std::string ErrorText(int errnum);
 
 }  // namespace quillox
 
-#endif  // QUILLOX_ENGINE_ERROR_TEXT_H_
+#endif  // QUILLOX_BASE_ERROR_TEXT_H_

@@ -2,9 +2,9 @@
 // the other encoding.
 #include <gtest/gtest.h>
 
-#include "formatter/settings/encoding_check.h"
-#include "formatter/settings/quillox_ini.h"
-#include "formatter/settings/validation.h"
+#include "core/encoding_check.h"
+#include "core/quillox_ini.h"
+#include "core/validation.h"
 #include "testing/sjis.h"
 
 namespace quillox {

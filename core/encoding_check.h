@@ -2,15 +2,15 @@
 // reads Shift_JIS, so that the user learns why the layout came out in
 // broken characters (or why the line-break lists did nothing) and which
 // setting to change.
-#ifndef QUILLOX_FORMATTER_SETTINGS_ENCODING_CHECK_H_
-#define QUILLOX_FORMATTER_SETTINGS_ENCODING_CHECK_H_
+#ifndef QUILLOX_CORE_ENCODING_CHECK_H_
+#define QUILLOX_CORE_ENCODING_CHECK_H_
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "formatter/settings/quillox_ini.h"
+#include "core/quillox_ini.h"
 
 namespace quillox {
 
@@ -43,4 +43,4 @@ inline constexpr char kIniLooksUtf8Note[] =
 
 }  // namespace quillox
 
-#endif  // QUILLOX_FORMATTER_SETTINGS_ENCODING_CHECK_H_
+#endif  // QUILLOX_CORE_ENCODING_CHECK_H_

@@ -1,4 +1,4 @@
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Checks the main window's settings at the start of every job and turns
 // them into the settings of the job.
-#ifndef QUILLOX_FORMATTER_SETTINGS_VALIDATION_H_
-#define QUILLOX_FORMATTER_SETTINGS_VALIDATION_H_
+#ifndef QUILLOX_CORE_VALIDATION_H_
+#define QUILLOX_CORE_VALIDATION_H_
 
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "engine/host.h"
 #include "engine/job.h"
-#include "formatter/settings/quillox_ini.h"
+#include "core/quillox_ini.h"
 
 namespace quillox {
 
@@ -58,4 +58,4 @@ std::optional<JobSettings> CheckSettingsForJob(MainFormFields& fields, bool tag_
 
 }  // namespace quillox
 
-#endif  // QUILLOX_FORMATTER_SETTINGS_VALIDATION_H_
+#endif  // QUILLOX_CORE_VALIDATION_H_

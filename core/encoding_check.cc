@@ -1,9 +1,9 @@
-#include "formatter/settings/encoding_check.h"
+#include "core/encoding_check.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "engine/unicode_width.h"
+#include "base/utf8.h"
 
 namespace quillox {
 

@@ -25,8 +25,8 @@
 // All texts are byte strings in the file's encoding: Shift_JIS, or UTF-8
 // when the file holds Encoding=UTF-8 (the key is ASCII, so it is read
 // before any text).
-#ifndef QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
-#define QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
+#ifndef QUILLOX_CORE_QUILLOX_INI_H_
+#define QUILLOX_CORE_QUILLOX_INI_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -141,4 +141,4 @@ std::filesystem::path IniPathFor(const std::filesystem::path& executable);
 
 }  // namespace quillox
 
-#endif  // QUILLOX_FORMATTER_SETTINGS_QUILLOX_INI_H_
+#endif  // QUILLOX_CORE_QUILLOX_INI_H_

@@ -1,10 +1,12 @@
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 
 #include <iconv.h>
 #include <langinfo.h>
 
 #include <cerrno>
 #include <string>
+
+#include "base/dbcs.h"
 
 namespace quillox {
 
@@ -97,6 +99,25 @@ std::string TerminalCharset() {
     return "UTF-8";
   }
   return name;
+}
+
+std::string SjisToUtf8Lossy(std::string_view sjis) {
+  if (std::optional<std::string> whole = SjisToUtf8(sjis)) return *whole;
+  // Damaged text: character by character, so that only the damage is lost.
+  std::string out;
+  size_t i = 0;
+  while (i < sjis.size()) {
+    size_t length = IsLeadByte(sjis[i]) && i + 1 < sjis.size() ? 2 : 1;
+    std::optional<std::string> one = SjisToUtf8(sjis.substr(i, length));
+    if (!one && length == 2) {
+      // A lead byte with an impossible trail: the trail may begin the next
+      // character.
+      length = 1;
+    }
+    out += one ? *one : "\xEF\xBF\xBD";  // U+FFFD
+    i += length;
+  }
+  return out;
 }
 
 }  // namespace quillox

@@ -1,4 +1,4 @@
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 #include <cerrno>
 #include <cstdio>

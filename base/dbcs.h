@@ -5,8 +5,8 @@
 // '[', '\\', '|' and the ASCII letters, so raw text is never searched or
 // case-changed byte by byte: searches go through CharPos, which only matches
 // at the start of a character.
-#ifndef QUILLOX_ENGINE_STRU2_DBCS_H_
-#define QUILLOX_ENGINE_STRU2_DBCS_H_
+#ifndef QUILLOX_BASE_DBCS_H_
+#define QUILLOX_BASE_DBCS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -51,4 +51,4 @@ std::string AsciiUpper(std::string_view s);
 
 }  // namespace quillox
 
-#endif  // QUILLOX_ENGINE_STRU2_DBCS_H_
+#endif  // QUILLOX_BASE_DBCS_H_

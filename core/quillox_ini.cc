@@ -1,4 +1,4 @@
-#include "formatter/settings/quillox_ini.h"
+#include "core/quillox_ini.h"
 
 #include <array>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/job.h"
-#include "engine/messages.h"
-#include "engine/stru2/dbcs.h"
+#include "base/number_text.h"
+#include "base/dbcs.h"
 
 namespace quillox {
 

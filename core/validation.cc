@@ -1,10 +1,10 @@
-#include "formatter/settings/validation.h"
+#include "core/validation.h"
 
 #include <array>
 
-#include "engine/messages.h"
-#include "engine/stru2/dbcs.h"
-#include "formatter/settings/settings_texts.h"
+#include "base/number_text.h"
+#include "base/dbcs.h"
+#include "core/settings_texts.h"
 
 namespace quillox {
 

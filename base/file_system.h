@@ -6,15 +6,15 @@
 // engine's own texts (Shift_JIS); an implementation converts them to the
 // file system's encoding before opening. Every operation returns a Status
 // that names the file and carries the system's error number.
-#ifndef QUILLOX_ENGINE_FILE_SYSTEM_H_
-#define QUILLOX_ENGINE_FILE_SYSTEM_H_
+#ifndef QUILLOX_BASE_FILE_SYSTEM_H_
+#define QUILLOX_BASE_FILE_SYSTEM_H_
 
 #include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
-#include "engine/status.h"
+#include "base/status.h"
 
 namespace quillox {
 
@@ -101,4 +101,4 @@ std::unique_ptr<OutputFile> NullOutput();
 
 }  // namespace quillox
 
-#endif  // QUILLOX_ENGINE_FILE_SYSTEM_H_
+#endif  // QUILLOX_BASE_FILE_SYSTEM_H_
