@@ -56,8 +56,11 @@ QString FormatterOutcomeMessage(FormatterOutcome outcome) {
 FormatterOutcome RunFormatterProcess(const QString& program, QString& path,
                                      const FormatterExtensions& extensions) {
   const std::string input = QFile::encodeName(path).toStdString();
-  const std::string out = ReplaceExtension(input, extensions.PostFileOutExt);
-  const std::string err = ReplaceExtension(input, extensions.ErrorFileOutExt);
+  // The files as the formatter names them; none when it would refuse the
+  // job (it still runs, to say why).
+  const std::optional<quillox::JobFiles> files = FormatterFilesOf(input, extensions);
+  const std::string out = files ? files->output : std::string();
+  const std::string err = files ? files->error : std::string();
   const std::optional<FileStamp> out_before = StampOf(NativePath(out));
 
   QProcess process;

@@ -402,20 +402,27 @@ TEST_F(CliUtf8Test, ShiftJisModeSaysOnceWhenTheDraftOrTheIniLooksLikeUtf8) {
   WriteFile(dir_ / "t.mpp", "caf\xC3\xA9 au lait\r\n");
   r = RunWithIni("s.mpp t.mpp");
   EXPECT_EQ(r.err, "");
-  // A UTF-8 INI: by its byte order mark, or by its prohibited lists.
+  // A UTF-8 INI without a mark or an Encoding key: by its prohibited lists.
+  // One with a byte order mark is read as UTF-8, so there is nothing to say.
   WriteFile(dir_ / "bom.ini", "\xEF\xBB\xBF[Position]\r\nReturnRimA=10\r\nReturnRimM=71\r\n");
   WriteFile(dir_ / "lists.ini", Read("test.ini") + "[Strings]\r\nLineHeaderBoundary=、。\r\n");
   WriteFile(dir_ / "sjis.ini",
             Read("test.ini") + "[Strings]\r\nLineHeaderBoundary=" + Sjis("、。") + "\r\n");
-  for (const char* ini : {"bom.ini", "lists.ini"}) {
+  r = Run("--ini lists.ini s.mpp");
+  EXPECT_NE(r.err.find("UTF-8 で書かれているようです"), std::string::npos) << r.err;
+  for (const char* ini : {"bom.ini", "sjis.ini"}) {
     r = Run(std::string("--ini ") + ini + " s.mpp");
-    EXPECT_NE(r.err.find("UTF-8 で書かれているようです"), std::string::npos) << ini << r.err;
+    EXPECT_EQ(r.err, "") << ini;
   }
-  r = Run("--ini sjis.ini s.mpp");
-  EXPECT_EQ(r.err, "");
-  // In UTF-8 mode neither note applies.
+  // In UTF-8 mode the file is still read as Shift_JIS, the encoding it
+  // names by saying none: its UTF-8 list is no Shift_JIS text, and the job
+  // is refused with the key named.
+  std::filesystem::remove(dir_ / "u.TXT");
   r = Run("--ini lists.ini --encoding utf-8 u.mpp");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("LineHeaderBoundary"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("入力ファイルは UTF-8 のようです"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists("u.TXT"));
 
   // A filter's standard input is looked at as it is read, and said of once.
   std::string long_draft;

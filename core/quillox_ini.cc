@@ -5,9 +5,10 @@
 #include <limits>
 #include <vector>
 
-#include "engine/job.h"
-#include "base/number_text.h"
 #include "base/dbcs.h"
+#include "base/number_text.h"
+#include "base/sjis_codec.h"
+#include "engine/job.h"
 
 namespace quillox {
 
@@ -128,7 +129,48 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
   s.TagJump = ReadBoolean(ini, "TagJump");
   f.Encoding = EncodingOfIni(ini);
   f.AmbiguousWidth = ReadInteger(ini, "AmbiguousWidth") == 2 ? 2 : 1;
+  s.TextsEncoding = IniTextEncoding(ini);
   return s;
+}
+
+TextEncoding IniTextEncoding(const ProfileFile& ini) {
+  const auto named = ParseEncoding(ReadText(ini, "Encoding"));
+  if (named && ini.Read(Key("Encoding").section, "Encoding")) return *named;
+  return ini.HasUtf8Mark() ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+}
+
+std::optional<std::string> ConvertFieldTexts(MainFormFields& fields, TextEncoding from,
+                                             TextEncoding to) {
+  if (from == to) return std::nullopt;
+  struct Field {
+    std::string MainFormFields::*member;
+    const char* key;
+  };
+  static constexpr Field kFields[] = {
+      {&MainFormFields::Epriin, "PriFileInExt"},
+      {&MainFormFields::Epriout, "PriFileOutExt"},
+      {&MainFormFields::Epostin, "PostFileInExt"},
+      {&MainFormFields::Epostout, "PostFileOutExt"},
+      {&MainFormFields::Eerrout, "ErrorFileOutExt"},
+      {&MainFormFields::Erp, "Return1"},
+      {&MainFormFields::Erpa, "ReturnRimA"},
+      {&MainFormFields::Erpm, "ReturnRimM"},
+      {&MainFormFields::Etabs, "TabExpandSpace"},
+      {&MainFormFields::Einds, "IndentSpace"},
+      {&MainFormFields::Erefs, "Refer"},
+      {&MainFormFields::Ers, "LineHeaderBoundary"},
+      {&MainFormFields::Ere, "LineFooterBoundary"},
+  };
+  MainFormFields converted = fields;
+  for (const Field& f : kFields) {
+    const std::string& text = fields.*(f.member);
+    const std::optional<std::string> in_job =
+        to == TextEncoding::kUtf8 ? SjisToUtf8(text) : Utf8ToSjis(text);
+    if (!in_job) return std::string(f.key);
+    converted.*(f.member) = *in_job;
+  }
+  fields = std::move(converted);
+  return std::nullopt;
 }
 
 std::optional<TextEncoding> ParseEncoding(std::string_view name) {

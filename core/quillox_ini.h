@@ -76,6 +76,10 @@ struct FormatterSettings {
   int32_t RunXpos = 0;         // window place; both 0: the system chooses
   int32_t RunYpos = 0;
   bool TagJump = false;  // message-line form of the engine (Engine::TagJump)
+  // The encoding every text above is written in (IniTextEncoding). The
+  // fields' Encoding is the drafts' encoding, which a program may choose
+  // otherwise (quillox-cli --encoding, the window's 文字コード).
+  TextEncoding TextsEncoding = TextEncoding::kShiftJis;
 
   bool operator==(const FormatterSettings&) const = default;
 };
@@ -98,6 +102,19 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name);
 // The encoding the file names (Encoding); Shift_JIS when it names none or
 // an unknown one.
 TextEncoding EncodingOfIni(const ProfileFile& ini);
+
+// The encoding the file's own texts are written in: the one its Encoding
+// key names, else UTF-8 when the file begins with a UTF-8 byte order mark,
+// else Shift_JIS.
+TextEncoding IniTextEncoding(const ProfileFile& ini);
+
+// Converts the text fields of `fields` (all but CExit, Encoding and
+// AmbiguousWidth) from `from`, the encoding they were read in, to `to`, the
+// job's. Returns the INI key of the first field that has no form in `to`
+// (a character outside code page 932, bytes that are not text in `from`),
+// leaving `fields` unchanged; nullopt when every field was converted.
+std::optional<std::string> ConvertFieldTexts(MainFormFields& fields, TextEncoding from,
+                                             TextEncoding to);
 
 // Writes the window's settings, as the save button does: the five
 // extensions upper-cased (a-z only; trail bytes of double-byte characters
@@ -136,7 +153,10 @@ std::optional<std::string> SectionOfKey(std::string_view key);
 
 // The INI file of a program: the executable's directory, its file name
 // without the extension in upper case (ASCII letters only), and ".INI".
-// /opt/q/bin/quillox gives /opt/q/bin/QUILLOX.INI.
+// /opt/q/bin/quillox gives /opt/q/bin/QUILLOX.INI. Every program asks here
+// where a settings file is: the formatter and quillox-cli for QUILLOX.INI
+// (IniPathFor(dir / "quillox")), the mail assist for CRVL.INI and for the
+// formatter's QUILLOX.INI.
 std::filesystem::path IniPathFor(const std::filesystem::path& executable);
 
 }  // namespace quillox

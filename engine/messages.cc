@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "base/file_names.h"
 #include "engine/message_texts.h"
 #include "base/dbcs.h"
 
@@ -100,7 +101,7 @@ Status OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name) {
 Status OpenForRead(Engine& e, TextReader& file, std::string_view name) {
   const Status opened = OpenForReadQuiet(e, file, name);
   if (!opened.ok())
-    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForRead)) + std::string(name));
+    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForRead)) + ShownName(e, name));
   return opened;
 }
 
@@ -108,7 +109,7 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
   std::unique_ptr<OutputFile> f;
   const Status opened = e.fs.OpenForWrite(name, &f);
   if (!opened.ok()) {
-    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + std::string(name));
+    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + ShownName(e, name));
     return Status::OpenFailed(name, opened.errnum());
   }
   file.Attach(std::move(f), name, e.textBufferSize);
@@ -118,8 +119,31 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
 Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
                         std::string_view input) {
   if (name != input) return OpenForWrite(e, file, name);
-  e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + std::string(name));
+  e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + ShownName(e, name));
   return Status::OpenFailed(name, EBUSY);
+}
+
+std::string FileBeside(std::string_view dir, std::string_view name, std::string_view extension,
+                       bool utf8) {
+  std::string file(dir);
+  file += BaseName(name);
+  file += NativeNameOf(extension, utf8).value_or(std::string(extension));
+  return file;
+}
+
+std::string ShownName(const Engine& e, std::string_view native) {
+  return ShownNameOf(native, e.utf8);
+}
+
+JobFiles FilesInUse(const Engine& e, bool post) {
+  if (!e.jobFiles.input.empty()) return e.jobFiles;
+  JobFiles files;
+  files.dir = e.jobDir;
+  files.input = e.jobDir + e.jobName;
+  files.output = FileBeside(e.jobDir, e.jobName, post ? e.PostFileOutExt : e.PriFileOutExt, e.utf8);
+  if (post) files.error = FileBeside(e.jobDir, e.jobName, e.ErrorFileOutExt, e.utf8);
+  files.shown_name = e.jobName;
+  return files;
 }
 
 std::string BaseName(std::string_view name) {

@@ -44,7 +44,8 @@ Status ProcessAndClose(Engine& e, std::string_view error_name) {
   } catch (const std::bad_alloc&) {
     // A line too long for the memory. jobName and inLine still name the
     // file and line being read (an included file's, inside an @incl).
-    e.runError = Status::NoMemory(e.jobDir + e.jobName, state.inLine);
+    e.runError = Status::NoMemory(
+        e.jobName == job_name ? FilesInUse(e, true).input : e.jobDir + e.jobName, state.inLine);
     e.jobName = job_name;
     e.lineBuf.assign(1, '\0');
     e.lineBuf.shrink_to_fit();
@@ -90,10 +91,10 @@ Status ProcessAndClose(Engine& e, std::string_view error_name) {
 
 Status PostRun(Engine& e) {
   ResetReport(e);
-  const std::string base = e.jobDir + BaseName(e.jobName);
-  const std::string input = e.jobDir + e.jobName;
-  const std::string output = base + e.PostFileOutExt;
-  const std::string error = base + e.ErrorFileOutExt;
+  const JobFiles files = FilesInUse(e, /*post=*/true);
+  const std::string& input = files.input;
+  const std::string& output = files.output;
+  const std::string& error = files.error;
   if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
   if (Status s = OpenOutputBeside(e, e.outFile, output, input); !s.ok()) {
     e.inFile.Close();

@@ -22,7 +22,7 @@
 
 #include "engine/job.h"
 #include "core/quillox_ini.h"
-#include "platform/native_file_system.h"
+#include "platform/posix_file_system.h"
 
 class QCheckBox;
 class QComboBox;
@@ -113,7 +113,9 @@ class TMainForm : public QWidget {
   // like UTF-8, in the report window.
   void NoteWrongEncoding(const std::string& native_path);
   std::optional<MainFormFields> FieldsFromWindow();
-  void ShowFieldsOf(const MainFormFields& fields);
+  // `texts`: the encoding the fields' bytes are in; the drafts' encoding
+  // is fields.Encoding.
+  void ShowFieldsOf(const MainFormFields& fields, TextEncoding texts);
   void ShowRefusedCharacters(const QString& label, const QString& characters);
   void RequestEnd();
 
@@ -169,8 +171,8 @@ class TMainForm : public QWidget {
   std::unique_ptr<TEform> eform_;
   std::unique_ptr<TAboutForm> about_;
   std::unique_ptr<QtHost> host_;
-  NativeFileSystem files_;
-  PosixFileSystem raw_files_;  // UTF-8 jobs name files as the system does
+  PosixFileSystem files_;  // names are the file system's own bytes
+  bool ini_texts_utf8_ = false;  // the INI file's texts are UTF-8
 };
 
 }  // namespace quillox
