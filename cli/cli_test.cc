@@ -241,6 +241,31 @@ TEST_F(CliTest, FilterReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(r.err, "quillox-cli: draft.mpp     1 : 行長が許容範囲を超えました output = 1\n");
 }
 
+// The output's line ends are the input's first; an input without any gets
+// LF, as a Linux input does.
+TEST_F(CliTest, FilterLineEndsFollowTheInput) {
+  struct Case {
+    const char* mode;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"--post -", "one", "one\n"},
+      {"--post -", "one\ntwo", "one\ntwo\n"},
+      {"--post -", "one\r\ntwo", "one\r\ntwo\r\n"},
+      {"--post -", "one\r\ntwo\nthree\n", "one\r\ntwo\r\nthree\r\n"},
+      {"--post -", "", ""},
+      {"--pri -", "mail", "@~1\nmail\n"},
+      {"--pri -", "mail\r\n", "@~1\r\nmail\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.in);
+    WriteFile(dir_ / "in", c.in);
+    const Result r = RunWithIni(c.mode, (dir_ / "in").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
 TEST_F(CliTest, SeveralFilesGiveTheHighestStatus) {
   WriteFile(dir_ / "ok.mpp", "fine\r\n");
   WriteFile(dir_ / "long.mpp", std::string(90, 'x') + "\r\n");

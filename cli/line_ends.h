@@ -9,10 +9,13 @@
 
 namespace quillox {
 
-// What the input's first line end was; until one is seen, CR LF.
+// What the input's first line end was. Until one is seen, and for an input
+// without any, LF: what a Linux program hands over. The first line end is
+// always seen before the first output line is written, since that line is
+// made from the input line it ends.
 struct LineEndStyle {
   bool seen = false;
-  bool lf_only = false;
+  bool lf_only = true;
 };
 
 // Passes reads through and notes the first line end in `style`.
