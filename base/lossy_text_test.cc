@@ -1,3 +1,4 @@
+#include "base/file_names.h"
 #include "base/sjis_codec.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,33 @@ TEST(Utf8LossyTest, GoodTextStaysDamageBecomesReplacementCharacters) {
       {Sjis("会"), r + r},                  // 89 EF: Shift_JIS is no UTF-8
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8Lossy(c.in), c.out) << c.in;
+}
+
+// A file's name in a job's texts: Shift_JIS where it can be, one "?" for
+// each character (or stray byte) it cannot be; UTF-8 jobs take it whole.
+TEST(ShownNameOfTest, StandInsForWhatCodePage932CannotHold) {
+  struct Case {
+    std::string native, sjis_shown;  // sjis_shown as UTF-8
+  };
+  const std::vector<Case> cases = {
+      {"d.mpp", "d.mpp"},
+      {"見積書.mpp", "見積書.mpp"},
+      {"見積〜改訂.mpp", "見積～改訂.mpp"},  // held, as code page 932 holds it
+      {"Café.mpp", "Caf?.mpp"},
+      {"文档.mpp", "文档.mpp"},
+      {"한글.mpp", "??.mpp"},
+      {"😀😀.mpp", "??.mpp"},
+      {"a\xFF\xFE" "b", "a??b"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.native);
+    EXPECT_EQ(ShownNameOf(c.native, false), testing::Sjis(c.sjis_shown));
+    EXPECT_EQ(ShownNameOf(c.native, true), c.native);
+  }
+  EXPECT_EQ(NativeNameOf(testing::Sjis("見積～改訂.mpp"), false), "見積～改訂.mpp");
+  EXPECT_EQ(NativeNameOf("\x82", false), std::nullopt);
+  EXPECT_EQ(NativeNameOf("\x82", true), "\x82");
 }
 
 }  // namespace

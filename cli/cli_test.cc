@@ -479,27 +479,38 @@ TEST_F(CliUtf8Test, TheShippedIniLaysOutUtf8DraftsAsTheirShiftJisTwins) {
     WriteFile(dir_ / "sjis" / name, sjis);
     WriteFile(dir_ / "utf8" / name, testing::Utf8(sjis));
   }
-  // A paragraph that begins with a line-head character and a quotation: the
-  // lists and the reference string of the INI file must apply.
-  const std::string extra = "@~1\r\n" + std::string(68, 'a') + "。続き、" + "\r\n";
+  // A quoted paragraph whose 。 falls at the wrap column: the lists and the
+  // reference string of the INI file must apply.
+  const std::string extra = "@~1\r\n" + std::string(69, 'a') + "。続き\r\n";
   WriteFile(dir_ / "sjis" / "extra.mpp", Sjis(extra));
   WriteFile(dir_ / "utf8" / "extra.mpp", extra);
-  const std::string ini = (examples / "QUILLOX.INI").string();
-  for (const char* name : {"reply.mpp", "extra.mpp", "received.txt"}) {
-    SCOPED_TRACE(name);
-    const Result sjis = Run("--ini '" + ini + "' sjis/" + name);
-    const Result utf8 = Run("--ini '" + ini + "' --encoding utf-8 utf8/" + name);
-    EXPECT_EQ(utf8.status, sjis.status) << utf8.err;
-    const std::string base = fs::path(name).stem().string();
-    for (const char* ext : {".TXT", ".ERR", ".OUT"}) {
-      const fs::path s = dir_ / "sjis" / (base + ext);
-      const fs::path u = dir_ / "utf8" / (base + ext);
-      ASSERT_EQ(fs::exists(u), fs::exists(s)) << ext;
-      if (fs::exists(s)) EXPECT_EQ(ReadFile(u), testing::Utf8(ReadFile(s))) << ext;
+  // The shipped file, and the same with a Japanese reference string.
+  const std::string shipped = ReadFile(examples / "QUILLOX.INI");
+  const size_t refer = shipped.find("Refer=>");
+  ASSERT_NE(refer, std::string::npos);
+  WriteFile(dir_ / "QUILLOX.INI", shipped);
+  WriteFile(dir_ / "REFER.INI", shipped.substr(0, refer) + "Refer=" + Sjis("＞") +
+                                    shipped.substr(refer + std::string("Refer=>").size()));
+  for (const std::string ini : {"QUILLOX.INI", "REFER.INI"}) {
+    for (const char* name : {"reply.mpp", "extra.mpp", "received.txt"}) {
+      SCOPED_TRACE(ini + " " + name);
+      const Result sjis = Run("--ini " + ini + " sjis/" + name);
+      const Result utf8 = Run("--ini " + ini + " --encoding utf-8 utf8/" + name);
+      EXPECT_EQ(utf8.status, sjis.status) << utf8.err;
+      const std::string base = fs::path(name).stem().string();
+      for (const char* ext : {".TXT", ".ERR", ".OUT"}) {
+        const fs::path s = dir_ / "sjis" / (base + ext);
+        const fs::path u = dir_ / "utf8" / (base + ext);
+        ASSERT_EQ(fs::exists(u), fs::exists(s)) << ext;
+        if (fs::exists(s)) {
+          EXPECT_EQ(ReadFile(u), testing::Utf8(ReadFile(s))) << ext;
+        }
+      }
     }
+    const std::string mark = ini == "REFER.INI" ? "＞" : ">";
+    EXPECT_EQ(ReadFile(dir_ / "utf8" / "extra.TXT"),
+              mark + std::string(69, 'a') + "。\r\n" + mark + "続き\r\n");
   }
-  EXPECT_EQ(ReadFile(dir_ / "utf8" / "extra.TXT"),
-            ">" + std::string(68, 'a') + "。\r\n>続き、\r\n");
 }
 
 // A text of the INI file that the drafts' encoding cannot hold refuses the

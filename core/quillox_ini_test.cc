@@ -369,6 +369,73 @@ TEST(QuilloxIniTest, AKeySetThroughItsSectionReachesItsSetting) {
   }
 }
 
+// The file's texts are in the encoding it names, or UTF-8 after a byte
+// order mark, or Shift_JIS; the drafts' encoding is its Encoding key alone.
+TEST(QuilloxIniTest, TheTextsEncodingOfTheFile) {
+  struct Case {
+    std::string bytes;
+    TextEncoding texts, drafts;
+  };
+  const TextEncoding sjis = TextEncoding::kShiftJis, utf8 = TextEncoding::kUtf8;
+  const std::vector<Case> cases = {
+      {"", sjis, sjis},
+      {"[Strings]\r\nRefer=>\r\n", sjis, sjis},
+      {"\xEF\xBB\xBF[Strings]\r\nRefer=>\r\n", utf8, sjis},
+      {"[File]\r\nEncoding=utf8\r\n", utf8, utf8},
+      {"[File]\r\nEncoding=UTF-8\r\n", utf8, utf8},
+      {"\xEF\xBB\xBF[File]\r\nEncoding=Shift_JIS\r\n", sjis, sjis},
+      {"[File]\r\nEncoding=cp932\r\n", sjis, sjis},
+      {"\xEF\xBB\xBF[File]\r\nEncoding=latin1\r\n", utf8, sjis},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const FormatterSettings read = ReadQuilloxIni(ProfileFile::FromBytes(c.bytes));
+    EXPECT_EQ(read.TextsEncoding, c.texts);
+    EXPECT_EQ(read.fields.Encoding, c.drafts);
+  }
+}
+
+TEST(QuilloxIniTest, FieldTextsConvertToTheJobsEncodingOrNameTheirKey) {
+  const TextEncoding sjis = TextEncoding::kShiftJis, utf8 = TextEncoding::kUtf8;
+  MainFormFields fields = ReadQuilloxIni(ProfileFile()).fields;
+  fields.Ers = Sjis("、。〜");
+  fields.Erefs = Sjis("＞");
+  fields.Epostin = Sjis(".下書き");
+  MainFormFields converted = fields;
+  EXPECT_EQ(ConvertFieldTexts(converted, sjis, utf8), std::nullopt);
+  // 〜 is 0x8160 in code page 932, which is ～ U+FF5E.
+  EXPECT_EQ(converted.Ers, "、。～");
+  EXPECT_EQ(converted.Erefs, "＞");
+  EXPECT_EQ(converted.Epostin, ".下書き");
+  EXPECT_EQ(converted.Erp, "71");
+  EXPECT_EQ(ConvertFieldTexts(converted, utf8, sjis), std::nullopt);
+  EXPECT_EQ(converted, fields);
+  EXPECT_EQ(ConvertFieldTexts(converted, sjis, sjis), std::nullopt);
+  EXPECT_EQ(converted, fields);
+
+  struct Case {
+    std::string MainFormFields::*member;
+    std::string text;
+    TextEncoding from, to;
+    std::string key;
+  };
+  const std::vector<Case> cases = {
+      {&MainFormFields::Ere, "「ㇰ", utf8, sjis, "LineFooterBoundary"},
+      {&MainFormFields::Erefs, "▶", utf8, sjis, "Refer"},
+      {&MainFormFields::Eerrout, ".é", utf8, sjis, "ErrorFileOutExt"},
+      {&MainFormFields::Ers, "\x80", sjis, utf8, "LineHeaderBoundary"},  // no Shift_JIS
+      {&MainFormFields::Erp, "\xFF", utf8, sjis, "Return1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    MainFormFields f = ReadQuilloxIni(ProfileFile()).fields;
+    f.*(c.member) = c.text;
+    const MainFormFields before = f;
+    EXPECT_EQ(ConvertFieldTexts(f, c.from, c.to), c.key);
+    EXPECT_EQ(f, before);
+  }
+}
+
 TEST(QuilloxIniTest, IniPathFor) {
   struct Case {
     std::string executable, ini;
