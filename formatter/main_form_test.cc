@@ -492,6 +492,55 @@ TEST_F(MainFormTest, CommandLineMissingFileWarnsWithItsName) {
   EXPECT_TRUE(warnings[0].contains("nothing.mpp")) << warnings[0].toStdString();
 }
 
+// Names code page 932 cannot hold, or holds only as another character, in
+// Shift_JIS jobs from every entry: the file is opened by the bytes given,
+// the outputs are named from them, and the report shows a stand-in.
+TEST_F(MainFormTest, NamesOutsideCodePage932FormatFromEveryEntry) {
+  WriteIni(kCleanIni);
+  struct Name {
+    std::string draft, output, shown;
+  };
+  const Name names[] = {
+      {"見積〜改訂.mpp", "見積〜改訂.TXT", "見積～改訂.mpp"},
+      {"Café/d.mpp", "Café/d.TXT", "d.mpp"},
+      {"文档/Café.mpp", "文档/Café.TXT", "Caf?.mpp"},
+      {"한글/見積〜改訂.mpp", "한글/見積〜改訂.TXT", "見積～改訂.mpp"},
+  };
+  const fs::path start_dir = fs::current_path();
+  fs::current_path(dir.path());
+  enum Entry { kDrop, kDialog, kAbsoluteArgument, kRelativeArgument };
+  for (const Entry entry : {kDrop, kDialog, kAbsoluteArgument, kRelativeArgument}) {
+    for (const Name& n : names) {
+      SCOPED_TRACE(n.draft + " entry " + std::to_string(entry));
+      const fs::path draft = WriteDraft(n.draft, "本文です。\r\n" + kOverlongLine + "\r\n");
+      boxes.boxes.clear();
+      switch (entry) {
+        case kDrop:
+          Start();
+          Drop(form.get(), {draft});
+          break;
+        case kDialog:
+          Start();
+          dialog.next = FromNative(draft.native());
+          form->FileButtonClick();
+          break;
+        case kAbsoluteArgument:
+          Start({draft.native()});
+          break;
+        case kRelativeArgument:
+          Start({n.draft});
+          break;
+      }
+      EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.toStdString());
+      EXPECT_EQ(ReadBytes(dir.path() / n.output), Sjis("本文です。\r\n" + kOverlongLine + "\r\n"));
+      EXPECT_EQ(ReportLines(), QStringList{QString::fromUtf8(
+                                   n.shown + "     2 : 行長が許容範囲を超えました output = 2")});
+      fs::remove(dir.path() / n.output);
+    }
+  }
+  fs::current_path(start_dir);
+}
+
 TEST_F(MainFormTest, JobOnALongJapanesePath) {
   WriteIni(kCleanIni);
   const std::string deep =
