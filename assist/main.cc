@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "assist/crvl_settings.h"
 #include "assist/main_form.h"
+#include "core/quillox_ini.h"
 #include "platform/executable_path.h"
 
 int main(int argc, char* argv[]) {
@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QStringLiteral("crvl"));
 
   const std::filesystem::path executable = quillox::ExecutablePath(argv[0]);
-  crvl::TFMain FMain({executable.parent_path(), crvl::ProgramIniPath(executable)});
+  crvl::TFMain FMain({executable.parent_path(), quillox::IniPathFor(executable)});
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   FMain.FormCreate(arguments);

@@ -444,6 +444,8 @@ TEST(QuilloxIniTest, IniPathFor) {
       {"/opt/q/bin/quillox", "/opt/q/bin/QUILLOX.INI"},
       {"/opt/q/bin/QUILLOX.EXE", "/opt/q/bin/QUILLOX.INI"},
       {"/x/crvl", "/x/CRVL.INI"},
+      {"/opt/q/bin/crvl.exe", "/opt/q/bin/CRVL.INI"},
+      {"/opt/日本/crvl-2", "/opt/日本/CRVL-2.INI"},
       {"/x/my-tool2.bin", "/x/MY-TOOL2.INI"},
       {"quillox", "QUILLOX.INI"},
       // A UTF-8 name: the letter after a multi-byte character is still a
