@@ -58,7 +58,7 @@ bool NeedsFormatting(std::string_view path, const FormatterExtensions& extension
 }
 
 std::optional<quillox::JobFiles> FormatterFilesOf(std::string_view path,
-                                                 const FormatterExtensions& extensions) {
+                                                  const FormatterExtensions& extensions) {
   if (!extensions.Job) return std::nullopt;
   const quillox::JobPlan plan = quillox::PlanJob(path, extensions.Fields, *extensions.Job);
   if (plan.kind != quillox::JobKind::kPost) return std::nullopt;

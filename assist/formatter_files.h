@@ -54,7 +54,7 @@ bool NeedsFormatting(std::string_view path, const FormatterExtensions& extension
 // The output and error file the formatter's post job on `path` writes, as
 // its job entry names them; nullopt when it would not run one.
 std::optional<quillox::JobFiles> FormatterFilesOf(std::string_view path,
-                                                 const FormatterExtensions& extensions);
+                                                  const FormatterExtensions& extensions);
 
 }  // namespace crvl
 

@@ -69,8 +69,7 @@ TEST(FormatterFilesOfTest, NamedAsTheFormatterNamesThem) {
       {"", "/日本.語/返信.下書き.mpp", "/日本.語/返信.下書き.TXT", "/日本.語/返信.下書き.ERR"},
       {"", "/見積〜改訂/Café.mpp", "/見積〜改訂/Café.TXT", "/見積〜改訂/Café.ERR"},
       // Output extensions keep their first 4 bytes, as the formatter's do.
-      {"PostFileOutExt=.text\r\nErrorFileOutExt=.errors\r\n", "/a/b.mpp", "/a/b.TEX",
-       "/a/b.ERR"},
+      {"PostFileOutExt=.text\r\nErrorFileOutExt=.errors\r\n", "/a/b.mpp", "/a/b.TEX", "/a/b.ERR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file_section + c.path);

@@ -1,11 +1,10 @@
-#include "base/file_names.h"
-#include "base/sjis_codec.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
+#include "base/sjis_codec.h"
 #include "base/utf8.h"
 #include "testing/sjis.h"
 
@@ -72,7 +71,9 @@ TEST(ShownNameOfTest, StandInsForWhatCodePage932CannotHold) {
       {"文档.mpp", "文档.mpp"},
       {"한글.mpp", "??.mpp"},
       {"😀😀.mpp", "??.mpp"},
-      {"a\xFF\xFE" "b", "a??b"},
+      {"a\xFF\xFE"
+       "b",
+       "a??b"},
       {"", ""},
   };
   for (const Case& c : cases) {

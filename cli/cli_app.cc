@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
+#include "base/sjis_codec.h"
 #include "cli/cli_options.h"
 #include "cli/input_head.h"
 #include "cli/line_ends.h"
-#include "base/sjis_codec.h"
 #include "cli/terminal_host.h"
-#include "base/file_names.h"
 #include "core/encoding_check.h"
 #include "core/job_entry.h"
 #include "core/quillox_ini.h"

@@ -157,12 +157,9 @@ TEST_F(CliTest, LongInputExtensionsAreComparedWhole) {
     std::string output;  // empty: nothing is written
   };
   const Case cases[] = {
-      {".DRAFT", "x.draft", 0, "x.TXT"},
-      {".DRAFT", "x.DRAFT", 0, "x.TXT"},
-      {".DRAFT", "x.dra", 2, ""},
-      {".MPPX", "m.mppx", 0, "m.TXT"},
-      {".MPPX", "m.mpp", 2, ""},
-      {"post", "p.POST", 0, "p.TXT"},  // tidied to .POST
+      {".DRAFT", "x.draft", 0, "x.TXT"}, {".DRAFT", "x.DRAFT", 0, "x.TXT"},
+      {".DRAFT", "x.dra", 2, ""},        {".MPPX", "m.mppx", 0, "m.TXT"},
+      {".MPPX", "m.mpp", 2, ""},         {"post", "p.POST", 0, "p.TXT"},  // tidied to .POST
       {".POST", "p.pos", 2, ""},
   };
   for (const Case& c : cases) {
@@ -171,7 +168,8 @@ TEST_F(CliTest, LongInputExtensionsAreComparedWhole) {
     const Result r = RunWithIni("--set PostFileInExt=" + c.setting + " " + c.file);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.output.empty()) {
-      EXPECT_EQ(r.err, "quillox-cli: " + c.file + ": ファイルの拡張子が pri/post 入力拡張子と違います。\n");
+      EXPECT_EQ(r.err, "quillox-cli: " + c.file +
+                           ": ファイルの拡張子が pri/post 入力拡張子と違います。\n");
     } else {
       EXPECT_EQ(Read(c.output), "text\r\n");
       fs::remove(dir_ / c.output);

@@ -51,8 +51,7 @@ struct JobPlan {
 // 4 bytes the runs keep), so an extension longer than 4 bytes is
 // recognised; the outputs are named from the native base name and the
 // extensions of `job`.
-JobPlan PlanJob(std::string_view native_path, const MainFormFields& fields,
-                const JobSettings& job);
+JobPlan PlanJob(std::string_view native_path, const MainFormFields& fields, const JobSettings& job);
 
 }  // namespace quillox
 

@@ -74,8 +74,8 @@ class PlanJobTest : public ::testing::Test {
   // The default settings with `change` applied, validated.
   template <typename Change>
   void Settings(Change change, TextEncoding encoding = TextEncoding::kShiftJis) {
-    fields_ = MainFormFields{".TXT", ".OUT", ".MPP", ".TXT", "4", "4", "71", "20", "5", "", "",
-                             ">", ".ERR"};
+    fields_ = MainFormFields{".TXT", ".OUT", ".MPP", ".TXT", "4", "4",   "71",
+                             "20",   "5",    "",     "",     ">", ".ERR"};
     fields_.Encoding = encoding;
     change(fields_);
     SettingsCheck check = ValidateSettings(fields_, false);

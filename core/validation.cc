@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "base/number_text.h"
 #include "base/dbcs.h"
+#include "base/number_text.h"
 #include "core/settings_texts.h"
 
 namespace quillox {

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/quillox_ini.h"
 #include "engine/host.h"
 #include "engine/job.h"
-#include "core/quillox_ini.h"
 
 namespace quillox {
 
@@ -53,8 +53,7 @@ void ReportSettingError(Host& host, bool* first, std::string_view message);
 // job's report (hidden and emptied) and reports each message through
 // ReportSettingError, locking the report when there was any. Returns the
 // job's settings, or nullopt when the job must not run.
-std::optional<JobSettings> CheckSettingsForJob(MainFormFields& fields, bool tag_jump,
-                                               Host& host);
+std::optional<JobSettings> CheckSettingsForJob(MainFormFields& fields, bool tag_jump, Host& host);
 
 }  // namespace quillox
 

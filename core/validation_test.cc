@@ -177,7 +177,7 @@ TEST(ValidateSettingsTest, AcceptedSettingsMakeTheJobSettings) {
   fields.Epriin = "txt";
   fields.Epostout = ".html";
   fields.Eerrout = ".ERROR";
-  fields.Epriout = "." + Sjis("出");  // 3 bytes: kept whole
+  fields.Epriout = "." + Sjis("出");    // 3 bytes: kept whole
   fields.Epostin = ".MP" + Sjis("Ｐ");  // a 4-byte cut would split Ｐ
   const auto settings = CheckSettingsForJob(fields, true, job.host);
   ASSERT_TRUE(settings);

@@ -2,15 +2,14 @@
 
 #include <optional>
 
+#include "base/dbcs.h"
 #include "base/file_names.h"
-
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/post_run.h"
 #include "engine/reader.h"
 #include "engine/separator.h"
 #include "engine/setv.h"
-#include "base/dbcs.h"
 #include "engine/wrapper.h"
 
 namespace quillox {

@@ -252,7 +252,8 @@ TEST_F(IncludeTest, LongNamesAreNamedWholeInMessages) {
       {"LONGCHAPTER01.MPP", "LONGCHAPTER01.MPP", "LONGCHAPTER01.MPP"},
       {"SUBDIR\\CHAPTER.MPP", "SUBDIR/CHAPTER.MPP", "SUBDIR\\CHAPTER.MPP"},
       {long_name, long_name, long_name},
-      {Sjis("田中さんへの返信") + ".MPP", "田中さんへの返信.MPP", Sjis("田中さんへの返信") + ".MPP"},
+      {Sjis("田中さんへの返信") + ".MPP", "田中さんへの返信.MPP",
+       Sjis("田中さんへの返信") + ".MPP"},
       // 200 bytes of 表, "/", then 60 more: the cut at 255 keeps 表 whole.
       {Sjis(japanese) + "\\" + std::string(53, 'x') + Sjis("表") + ".MPP",
        japanese + "/" + std::string(53, 'x') + "表.MPP",
@@ -528,8 +529,8 @@ TEST(IncludeDiskTest, ShiftJisNamesOpenUtf8NamesOnDisk) {
   const std::string chapter = Sjis("第一章.MPP");
   std::filesystem::create_directory(root / "ソース");
   {
-    std::ofstream(root / "ソース" / "表.TXT", std::ios::binary)
-        << "x\ty\r\n" << Sjis("日本語") << "\r\n";
+    std::ofstream(root / "ソース" / "表.TXT", std::ios::binary) << "x\ty\r\n"
+                                                                << Sjis("日本語") << "\r\n";
     std::ofstream(root / "ソース" / "第一章.MPP", std::ios::binary)
         << "@sep(=,,c,5)\r\n@incn(" << so << "\\" << hyo << ")\r\n";
     std::ofstream(root / "MAIN.MPP", std::ios::binary)

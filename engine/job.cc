@@ -76,8 +76,8 @@ JobFiles FilesOfJob(JobKind kind, const JobSettings& settings, std::string_view 
   files.dir = CutToCapacity(dir, kJobDirCapacity);
   const std::string_view file = CutToCapacity(name, kJobNameCapacity);
   files.input = files.dir + std::string(file);
-  files.output = FileBeside(files.dir, file,
-                            kind == JobKind::kPri ? x.PriFileOutExt : x.PostFileOutExt, utf8);
+  files.output =
+      FileBeside(files.dir, file, kind == JobKind::kPri ? x.PriFileOutExt : x.PostFileOutExt, utf8);
   if (kind == JobKind::kPost) files.error = FileBeside(files.dir, file, x.ErrorFileOutExt, utf8);
   files.shown_name = ShownNameOf(file, utf8);
   return files;

@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/host.h"
 #include "base/status.h"
+#include "engine/host.h"
 #include "engine/text_file.h"
 
 namespace quillox {

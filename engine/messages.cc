@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
+#include "base/dbcs.h"
 #include "base/file_names.h"
 #include "engine/message_texts.h"
-#include "base/dbcs.h"
 
 namespace quillox {
 

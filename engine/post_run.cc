@@ -3,13 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "base/dbcs.h"
 #include "engine/include.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
 #include "engine/separator.h"
 #include "engine/setv.h"
-#include "base/dbcs.h"
 #include "engine/wrapper.h"
 
 namespace quillox {

@@ -141,5 +141,4 @@ int64_t Utf8TextWidth(std::string_view text, bool ambiguous_wide) {
   return width;
 }
 
-
 }  // namespace quillox

@@ -22,17 +22,17 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/file_names.h"
+#include "core/encoding_check.h"
+#include "core/job_entry.h"
+#include "core/settings_texts.h"
+#include "core/validation.h"
 #include "formatter/about_form.h"
 #include "formatter/cp932_validator.h"
 #include "formatter/message_boxes.h"
 #include "formatter/open_dialog.h"
 #include "formatter/qt_host.h"
 #include "formatter/report_form.h"
-#include "base/file_names.h"
-#include "core/encoding_check.h"
-#include "core/job_entry.h"
-#include "core/settings_texts.h"
-#include "core/validation.h"
 #include "formatter/sound.h"
 #include "formatter/splash.h"
 #include "formatter/window_font.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/job.h"
 #include "core/quillox_ini.h"
+#include "engine/job.h"
 #include "platform/posix_file_system.h"
 
 class QCheckBox;
@@ -171,7 +171,7 @@ class TMainForm : public QWidget {
   std::unique_ptr<TEform> eform_;
   std::unique_ptr<TAboutForm> about_;
   std::unique_ptr<QtHost> host_;
-  PosixFileSystem files_;  // names are the file system's own bytes
+  PosixFileSystem files_;        // names are the file system's own bytes
   bool ini_texts_utf8_ = false;  // the INI file's texts are UTF-8
 };
 

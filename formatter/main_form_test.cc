@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_texts.h"
 #include "formatter/about_form.h"
 #include "formatter/gui_test_doubles.h"
 #include "formatter/report_form.h"
-#include "core/settings_texts.h"
 #include "formatter/splash.h"
 #include "formatter/window_text.h"
 #include "formatter/window_texts.h"
@@ -531,7 +531,8 @@ TEST_F(MainFormTest, NamesOutsideCodePage932FormatFromEveryEntry) {
           Start({n.draft});
           break;
       }
-      EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.toStdString());
+      EXPECT_TRUE(boxes.boxes.empty())
+          << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.toStdString());
       EXPECT_EQ(ReadBytes(dir.path() / n.output), Sjis("本文です。\r\n" + kOverlongLine + "\r\n"));
       EXPECT_EQ(ReportLines(), QStringList{QString::fromUtf8(
                                    n.shown + "     2 : 行長が許容範囲を超えました output = 2")});

@@ -74,8 +74,10 @@ class JobMaker {
     ini += "[Position]\r\nReturn1=" + Number(12, 80) + "\r\nReturnRimA=" + Number(0, 10) +
            "\r\nReturnRimM=" + Number(0, 30) + "\r\n";
     ini += "[Count]\r\nTabExpandSpace=" + Number(1, 8) + "\r\nIndentSpace=" + Number(0, 6) + "\r\n";
-    ini += "[Strings]\r\nRefer=" + Pick({">", "＞", "| ", "> "}) +
-           "\r\nLineHeaderBoundary=" + Pick({"", "、。」", "’”）〕］｝〉》」』】〟‐～！？・：；。．、，ヽヾゝゞ々ーぁぃぅぇぉっゃゅょ)]}!?:;.,"}) +
+    ini += "[Strings]\r\nRefer=" + Pick({">", "＞", "| ", "> "}) + "\r\nLineHeaderBoundary=" +
+           Pick({"", "、。」",
+                 "’”）〕］｝〉》」』】〟‐～！？・：；。．、，ヽヾゝゞ々ーぁぃぅぇぉっゃゅょ)]}!?:;."
+                 ","}) +
            "\r\nLineFooterBoundary=" + Pick({"", "「", "‘“（〔［｛〈《「『【〝([{"}) + "\r\n";
     ini += "[Other]\r\nTagJump=" + Number(0, 1) + "\r\n";
     job.ini = mark ? "\xEF\xBB\xBF" + ini : ini;
@@ -85,7 +87,8 @@ class JobMaker {
     const std::string base = Pick({"d", "見積〜改訂", "Café", "reply.v2", "返信"});
     // The job's extension: an input extension in some case, its first 4
     // bytes, or another.
-    std::string ext = Pick({post_in, post_in, pri_in, Lower(post_in), post_in.substr(0, 4), ".doc"});
+    std::string ext =
+        Pick({post_in, post_in, pri_in, Lower(post_in), post_in.substr(0, 4), ".doc"});
     if (!ext.empty() && ext[0] != '.') ext.insert(0, 1, '.');
     job.draft = dir + base + ext;
     job.absolute = Chance(2);
@@ -185,8 +188,10 @@ class WindowCliCompareTest : public ::testing::Test {
 
   static void RunInCli(const Job& job, const fs::path& root) {
     const std::string path = LayOut(job, root);
-    const std::string command = "cd '" + root.string() + "' && LC_ALL=C.UTF-8 '" QUILLOX_CLI_PATH
-                                "' --ini bin/QUILLOX.INI '" + path + "' >/dev/null 2>&1";
+    const std::string command = "cd '" + root.string() +
+                                "' && LC_ALL=C.UTF-8 '" QUILLOX_CLI_PATH
+                                "' --ini bin/QUILLOX.INI '" +
+                                path + "' >/dev/null 2>&1";
     const int rc = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
   }

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/dbcs.h"
-#include "platform/profile_file.h"
 #include "fuzz/fuzz_util.h"
+#include "platform/profile_file.h"
 
 namespace {
 

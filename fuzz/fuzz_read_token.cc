@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/reader.h"
 #include "base/dbcs.h"
+#include "engine/reader.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {

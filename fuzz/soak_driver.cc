@@ -27,12 +27,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sjis_codec.h"
 #include "engine/host.h"
 #include "engine/post_run.h"
 #include "engine/pri_run.h"
 #include "engine/run_state.h"
 #include "platform/posix_file_system.h"
-#include "base/sjis_codec.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
-#include "base/error_text.h"
 #include "base/dbcs.h"
+#include "base/error_text.h"
 #include "platform/posix_file_system.h"
 
 namespace quillox {
