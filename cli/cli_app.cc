@@ -12,8 +12,8 @@
 #include "base/file_names.h"
 #include "base/sjis_codec.h"
 #include "cli/cli_options.h"
+#include "cli/filter_streams.h"
 #include "cli/input_head.h"
-#include "cli/line_ends.h"
 #include "cli/terminal_host.h"
 #include "core/encoding_check.h"
 #include "core/job_entry.h"
@@ -39,7 +39,10 @@ class Cli {
   bool LoadSettings(const Options& options, const char* argv0);
   bool CheckSettings();
   int RunFile(const std::string& path);
-  int RunFilter(bool post, const std::string& name);
+  int RunFilter(bool post, const Options& options, FilterStreams& streams);
+  // A filter's input, unchanged, to standard output after a refusal or a
+  // failed run; `status` is returned unless that fails too.
+  int GiveBack(FilterStreams& streams, int status);
   int Finish(const Status& status);
 
   bool utf8() const { return settings_.fields.Encoding == TextEncoding::kUtf8; }
@@ -131,6 +134,7 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     return false;
   }
   if (options.ambiguous_width != 0) settings_.fields.AmbiguousWidth = options.ambiguous_width;
+  if (!options.line_end.empty()) settings_.fields.LineEnd = *ParseLineEnds(options.line_end);
   host_.set_job_charset(utf8 ? "UTF-8" : "CP932");
   return true;
 }
@@ -195,31 +199,49 @@ int Cli::RunFile(const std::string& path) {
   return Finish(RunJob(*plan.kind, job_, plan.files, host_, files_));
 }
 
-int Cli::RunFilter(bool post, const std::string& name) {
+int Cli::GiveBack(FilterStreams& streams, int status) {
+  if (const Status given = streams.GiveBack(); !given.ok()) {
+    host_.ErrorNative(host_.Own("入力を標準出力に戻せません: ") + given.Description());
+    return kExitFailed;
+  }
+  return status;
+}
+
+int Cli::RunFilter(bool post, const Options& options, FilterStreams& streams) {
+  // The name message lines give, in the job's encoding.
+  const std::string shown_name = ShownNameOf(options.name, utf8());
   // Lines end in the output as they end in the input, so that an editor
-  // gets its buffer back in its own line ends.
-  auto line_ends = std::make_shared<LineEndStyle>();
-  auto input = WatchLineEnds(InputFromStream(stdin), line_ends);
+  // gets its buffer back in its own line ends, unless told otherwise.
+  if (options.line_end.empty()) job_.LineEnd = LineEnds::kInput;
+  auto input = streams.Input();
   if (!utf8()) {
     // Standard input can be looked at only as the run reads it.
     input = WatchInputHead(std::move(input), kEncodingSniffBytes, [this](std::string_view head) {
       if (DraftLooksLikeUtf8(head)) host_.ErrorNative(host_.Own(kDraftLooksUtf8Note));
     });
   }
-  auto output = WithLineEndsOf(OutputToStream(stdout), line_ends);
-  if (post) {
-    NoteIniEncoding();
-    return Finish(RunPostFilter(job_, ShownNameOf(name, utf8()), std::move(input),
-                                std::move(output), NullOutput(), host_, files_));
+  if (post) NoteIniEncoding();
+  const Status status =
+      post ? RunPostFilter(job_, shown_name, std::move(input), streams.Output(), NullOutput(),
+                           host_, files_)
+           : RunPriFilter(job_, std::move(input), streams.Output(), host_);
+  const int exit = Finish(status);
+  if (!status.ok()) return GiveBack(streams, exit);
+  if (const Status delivered = streams.Deliver(); !delivered.ok()) {
+    host_.ErrorNative(host_.Own("標準出力: ") + delivered.Description());
+    return kExitFailed;
   }
-  return Finish(RunPriFilter(job_, std::move(input), std::move(output), host_));
+  return exit;
 }
 
 int Cli::Run(const Options& options, const char* argv0) {
+  if (!options.pri.empty() || !options.post.empty()) {
+    FilterStreams streams(stdin, stdout);
+    if (!LoadSettings(options, argv0) || !CheckSettings()) return GiveBack(streams, kExitFailed);
+    return RunFilter(options.pri.empty(), options, streams);
+  }
   if (!LoadSettings(options, argv0)) return kExitFailed;
   if (!CheckSettings()) return kExitFailed;
-  if (!options.pri.empty()) return RunFilter(false, options.name);
-  if (!options.post.empty()) return RunFilter(true, options.name);
   int status = kExitClean;
   for (const std::string& path : options.files) status = std::max(status, RunFile(path));
   return status;
@@ -229,7 +251,15 @@ int Cli::Run(const Options& options, const char* argv0) {
 
 int RunCli(int argc, char** argv) {
   Options options;
-  if (const auto done = ParseOptions(argc, argv, &options)) return *done;
+  if (const auto done = ParseOptions(argc, argv, &options)) {
+    // A filter's caller gets its text back even when the command line is
+    // wrong.
+    if (*done == kExitFailed && NamesAFilter(argc, argv)) {
+      FilterStreams streams(stdin, stdout);
+      if (!streams.GiveBack().ok()) std::fprintf(stderr, "%s: 入力を標準出力に戻せません\n", kProgram);
+    }
+    return *done;
+  }
   Cli cli;
   return cli.Run(options, argc > 0 ? argv[0] : nullptr);
 }

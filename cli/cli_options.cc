@@ -43,13 +43,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
                  "UTF-8 で幅が曖昧な文字 (①、○ など) の桁数 (INI の AmbiguousWidth より優先)")
       ->type_name("1|2")
       ->check(CLI::IsMember({1, 2}));
+  app.add_option("--line-end", options.line_end,
+                 "出力の行末 (crlf、lf、input は入力の行末。INI の LineEnd より優先。"
+                 "フィルタの既定は input)")
+      ->type_name("crlf|lf|input")
+      ->transform(CLI::IsMember({"crlf", "lf", "input"}, CLI::ignore_case));
   auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);
   app.set_version_flag("--version", std::string(kProgram) + " " + QUILLOX_VERSION);
   app.footer(
       "終了ステータス: 0 報告なし、1 報告あり、2 設定の誤り・拡張子違い・\n"
-      "ファイルが開けない・入出力エラー。");
+      "ファイルが開けない・入出力エラー。\n"
+      "フィルタ (--post -、--pri -) は、拒否や失敗で整形できなかったとき\n"
+      "入力をそのまま標準出力に書きます (終了ステータス 2)。");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

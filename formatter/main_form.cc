@@ -242,6 +242,7 @@ void TMainForm::ShowFieldsOf(const MainFormFields& fields, TextEncoding texts) {
   if (texts != fields.Encoding) loaded_.clear();
   cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
+  line_end_ = fields.LineEnd;
 }
 
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
@@ -270,6 +271,7 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   fields.CExit = cexit_->isChecked();
   fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
   fields.AmbiguousWidth = ambiguous_width_;
+  fields.LineEnd = line_end_;
   return fields;
 }
 

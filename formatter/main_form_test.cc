@@ -396,6 +396,24 @@ TEST_F(MainFormTest, DropWithLowerCaseExtensionRunsPostAndPathKeepsItsCase) {
   EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// LineEnd has no control: the window takes it from the INI for every job
+// and a save leaves its line alone.
+TEST_F(MainFormTest, LineEndFromTheIniReachesEveryJobAndSurvivesASave) {
+  WriteIni(std::string(kCleanIni) + "[File]\r\nLineEnd=Input\r\n");
+  Start();
+  const fs::path lf = WriteDraft("lf.mpp", "一行目\n二行目\n");
+  const fs::path crlf = WriteDraft("crlf.mpp", "一行目\r\n二行目\r\n");
+  Drop(form.get(), {lf});
+  Drop(form.get(), {crlf});
+  EXPECT_EQ(ReadBytes(dir.path() / "lf.TXT"), Sjis("一行目\n二行目\n"));
+  EXPECT_EQ(ReadBytes(dir.path() / "crlf.TXT"), Sjis("一行目\r\n二行目\r\n"));
+  boxes.answers = {false};
+  form->SaveButtonClick();
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("File", "LineEnd"), "Input");
+}
+
 TEST_F(MainFormTest, OtherExtensionGivesTheMessageAndTheEndRuleApplies) {
   WriteIni(kCleanIni);
   Start();

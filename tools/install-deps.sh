@@ -18,7 +18,8 @@ packages=(
   fonts-noto-cjk                    # a Japanese font for the windows
   xdg-utils                         # opening pages and help in the browser
   chromium                          # the mail assist's page, loaded headless
-  vim-nox                           # the editor recipe of the README, tested
+  vim-nox                           # the Vim plugin and recipe, tested
+  emacs-nox                         # the Emacs package and recipe, tested
 )
 if [ "${QUILLOX_FUZZ:-0}" = 1 ]; then
   packages+=(clang-14 libclang-rt-14-dev)
