@@ -3,9 +3,9 @@
 // All file access of a run goes through a FileSystem, so tests swap in an
 // in-memory or a failing implementation and reach every error path, and a
 // host decorates the one it has (FileSystemWrapper). File names are the
-// engine's own texts (Shift_JIS); an implementation converts them to the
-// file system's encoding before opening. Every operation returns a Status
-// that names the file and carries the system's error number.
+// file system's own bytes, used as they are (base/file_names.h says where
+// a job's texts become names). Every operation returns a Status that names
+// the file and carries the system's error number.
 #ifndef QUILLOX_BASE_FILE_SYSTEM_H_
 #define QUILLOX_BASE_FILE_SYSTEM_H_
 
