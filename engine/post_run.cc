@@ -4,6 +4,7 @@
 #include <new>
 
 #include "base/dbcs.h"
+#include "base/file_names.h"
 #include "engine/include.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
@@ -45,8 +46,13 @@ Status ProcessAndClose(Engine& e, std::string_view error_name) {
   } catch (const std::bad_alloc&) {
     // A line too long for the memory. jobName and inLine still name the
     // file and line being read (an included file's, inside an @incl).
-    e.runError = Status::NoMemory(
-        e.jobName == job_name ? FilesInUse(e, true).input : e.jobDir + e.jobName, state.inLine);
+    // Statuses name files as the file system does.
+    const std::string file =
+        e.jobName == job_name
+            ? FilesInUse(e, /*post=*/true).input
+            : e.jobDir +
+                  NativeNameOf(IncludePath("", e.jobName, e.utf8), e.utf8).value_or(e.jobName);
+    e.runError = Status::NoMemory(file, state.inLine);
     e.jobName = job_name;
     e.lineBuf.assign(1, '\0');
     e.lineBuf.shrink_to_fit();
