@@ -904,6 +904,36 @@ TEST_F(MainFormUtf8Test, ChoosingUtf8SavesItAndTheFieldsInUtf8) {
   EXPECT_EQ(BoxTexts(Kind::kWarning).size(), 1u);
 }
 
+// 文字コード chooses the drafts' encoding only: the Shift_JIS settings file's
+// lists and reference string apply to UTF-8 drafts as to Shift_JIS ones.
+TEST_F(MainFormUtf8Test, ChoosingUtf8KeepsTheShiftJisIniTextsInForce) {
+  WriteIni(std::string(kCleanIni) + "[Strings]\r\nRefer=＞\r\nLineHeaderBoundary=、。\r\n");
+  const std::string draft = "@~1\r\n" + std::string(69, 'a') + "。続き\r\n";
+  const std::string laid_out = "＞" + std::string(69, 'a') + "。\r\n＞続き\r\n";
+  Start();
+  Drop(form.get(), {WriteDraft("s.mpp", draft)});
+  EXPECT_EQ(ReadBytes(dir.path() / "s.TXT"), Sjis(laid_out));
+  form->CBEncoding()->setCurrentIndex(1);
+  Drop(form.get(), {WriteUtf8Draft("u.mpp", draft)});
+  EXPECT_EQ(ReadBytes(dir.path() / "u.TXT"), laid_out);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A settings file that begins with a UTF-8 byte order mark holds UTF-8
+// texts; without an Encoding key its drafts are Shift_JIS.
+TEST_F(MainFormUtf8Test, AByteOrderMarkMakesTheIniTextsUtf8) {
+  WriteUtf8Ini("\xEF\xBB\xBF" + std::string(kCleanIni) +
+               "[Strings]\r\nRefer=＞\r\nLineHeaderBoundary=、。\r\n");
+  Start();
+  EXPECT_EQ(Field("Erefs"), QString::fromUtf8("＞"));
+  EXPECT_EQ(Field("Ers"), QString::fromUtf8("、。"));
+  EXPECT_EQ(form->CBEncoding()->currentIndex(), 0);
+  Drop(form.get(), {WriteDraft("s.mpp", "@~1\r\n" + std::string(69, 'a') + "。続き\r\n")});
+  EXPECT_EQ(ReadBytes(dir.path() / "s.TXT"),
+            Sjis("＞" + std::string(69, 'a') + "。\r\n＞続き\r\n"));
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(MainFormUtf8Test, ShiftJisModeNotesAUtf8DraftInTheReportOnly) {
   WriteIni(kCleanIni);
   const fs::path draft = WriteUtf8Draft("u.mpp", "これは UTF-8 の下書きです。\r\n");
