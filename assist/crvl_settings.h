@@ -1,5 +1,6 @@
 // The settings of the mail assist and its INI file CRVL.INI (where it is:
-// quillox::IniPathFor). Texts are stored in Shift_JIS, as in the formatter's INI file.
+// quillox::LocateSettings). Texts are stored in Shift_JIS, as in the
+// formatter's INI file.
 #ifndef QUILLOX_ASSIST_CRVL_SETTINGS_H_
 #define QUILLOX_ASSIST_CRVL_SETTINGS_H_
 

@@ -19,18 +19,24 @@ std::filesystem::path FormatterProgramPath(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path FormatterIniPath(const std::filesystem::path& dir) {
-  return quillox::IniPathFor(dir / "quillox");
+  return dir / "QUILLOX.INI";
 }
 
 FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir) {
+  return ReadFormatterExtensions(dir, quillox::ExplicitSettings(FormatterIniPath(dir)));
+}
+
+FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir,
+                                            const quillox::SettingsLocation& location) {
   FormatterExtensions extensions;
   std::error_code ec;
   if (!std::filesystem::exists(FormatterProgramPath(dir), ec) ||
-      !std::filesystem::exists(FormatterIniPath(dir), ec)) {
+      (!std::filesystem::exists(location.file, ec) &&
+       (location.defaults.empty() || !std::filesystem::exists(location.defaults, ec)))) {
     return extensions;
   }
   quillox::ProfileFile ini;
-  if (!ini.Load(FormatterIniPath(dir)).ok()) return extensions;
+  if (!quillox::LoadSettings(location, &ini).ok()) return extensions;
   const quillox::FormatterSettings read = quillox::ReadQuilloxIni(ini);
   quillox::MainFormFields fields = read.fields;
   extensions.Utf8 = fields.Encoding == quillox::TextEncoding::kUtf8;

@@ -14,6 +14,7 @@
 
 #include "core/quillox_ini.h"
 #include "engine/job.h"
+#include "platform/app_paths.h"
 
 namespace crvl {
 
@@ -46,6 +47,10 @@ std::filesystem::path FormatterIniPath(const std::filesystem::path& dir);
 // all empty (and Shift_JIS) otherwise, and for an INI file that cannot be
 // read.
 FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir);
+// The same with the formatter's INI file where its lookup found it: read
+// when the program is in `dir` and the file or its defaults are there.
+FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir,
+                                            const quillox::SettingsLocation& ini);
 
 // Whether the formatter would run a post job on `path` (its job entry's
 // decision, the full extension compared); never when PostFileInExt is empty.

@@ -3,7 +3,7 @@
 #include <QIcon>
 
 #include "assist/main_form.h"
-#include "core/quillox_ini.h"
+#include "platform/app_paths.h"
 #include "platform/executable_path.h"
 
 int main(int argc, char* argv[]) {
@@ -14,7 +14,10 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QStringLiteral("crvl"));
 
   const std::filesystem::path executable = quillox::ExecutablePath(argv[0]);
-  crvl::TFMain FMain({executable.parent_path(), quillox::IniPathFor(executable)});
+  const quillox::SettingsLocation ini = quillox::LocateSettings(executable, "CRVL.INI");
+  crvl::TFMain FMain({executable.parent_path(), ini.file, ini.defaults,
+                      quillox::LocateSettings(crvl::FormatterProgramPath(executable.parent_path()),
+                                              "QUILLOX.INI")});
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   FMain.FormCreate(arguments);

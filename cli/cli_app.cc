@@ -21,6 +21,7 @@
 #include "core/settings_texts.h"
 #include "core/validation.h"
 #include "engine/job.h"
+#include "platform/app_paths.h"
 #include "platform/executable_path.h"
 #include "platform/posix_file_system.h"
 #include "platform/profile_file.h"
@@ -59,10 +60,11 @@ class Cli {
 };
 
 bool Cli::LoadSettings(const Options& options, const char* argv0) {
-  // The formatter's own settings, shared: QUILLOX.INI beside this program.
-  const std::filesystem::path ini_path =
-      options.ini.empty() ? IniPathFor(ExecutablePath(argv0).parent_path() / "quillox")
-                          : std::filesystem::path(options.ini);
+  // The formatter's own settings, shared: QUILLOX.INI by the formatter's lookup.
+  const SettingsLocation ini_location = options.ini.empty()
+                                            ? LocateSettings(ExecutablePath(argv0), "QUILLOX.INI")
+                                            : ExplicitSettings(options.ini);
+  const std::filesystem::path& ini_path = ini_location.file;
   // A missing QUILLOX.INI beside the program means the defaults, as for
   // the formatter; a file named with --ini must be there.
   std::error_code ec;
@@ -71,7 +73,7 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     return false;
   }
   ProfileFile profile;
-  const ProfileStatus loaded = profile.Load(ini_path);
+  const ProfileStatus loaded = quillox::LoadSettings(ini_location, &profile);
   if (!loaded.ok()) {
     host_.ErrorNative(host_.Own("設定ファイルが読めません: ") + loaded.Message());
     return false;

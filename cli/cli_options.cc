@@ -6,17 +6,27 @@
 #include <cstdio>
 
 #include "cli/cli_app.h"
+#include "platform/app_paths.h"
+#include "platform/executable_path.h"
 #include "quillox_version.h"
 
 namespace quillox {
 
 std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
+  // The settings file in use, said in --help: the formatter's lookup.
+  const SettingsLocation ini =
+      LocateSettings(ExecutablePath(argc > 0 ? argv[0] : nullptr), "QUILLOX.INI");
   CLI::App app{
       "Quillox の整形をターミナルから行います (Shift_JIS か UTF-8 のメール文書)。\n"
       "post 入力拡張子 (.MPP) のファイルは整形して post 出力ファイル (.TXT) に、\n"
       "問題があればエラーファイル (.ERR) にも書きます。pri 入力拡張子 (.TXT) の\n"
-      "ファイルは返信用の post 入力 (.OUT) になります。設定はプログラムと同じ\n"
-      "ディレクトリの QUILLOX.INI から読みます。",
+      "ファイルは返信用の post 入力 (.OUT) になります。\n"
+      "設定は QUILLOX.INI から読みます: プログラムと同じディレクトリにあり\n"
+      "そこに書き込めるならそのファイル、でなければ $XDG_CONFIG_HOME/quillox/QUILLOX.INI\n"
+      "(未設定なら ~/.config/quillox/) を、インストールされた既定値\n"
+      "(share/quillox/QUILLOX.INI) に重ねて読みます。\n"
+      "使用中の設定ファイル: " +
+          ini.Describe(),
       kProgram};
   Options& options = *out;
   app.add_option("--ini", options.ini, "QUILLOX.INI の代わりに FILE から設定を読む")

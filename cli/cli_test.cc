@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/engine_fixture.h"
 #include "testing/sjis.h"
@@ -700,6 +701,61 @@ TEST_F(CliUtf8Test, ShiftJisModeSaysOnceWhenTheDraftOrTheIniLooksLikeUtf8) {
   }
   r = RunWithIni("--post -", (dir_ / "s.mpp").string());
   EXPECT_EQ(r.err, "");
+}
+
+// A system install: the program in a read-only PREFIX/bin, the defaults in
+// PREFIX/share/quillox, each user's own file under their configuration.
+TEST_F(CliTest, InstalledProgramReadsEachUsersFileOverTheInstalledDefaults) {
+  const fs::path bin = dir_ / "usr" / "bin";
+  const fs::path share = dir_ / "usr" / "share" / "quillox";
+  fs::create_directories(bin);
+  fs::create_directories(share);
+  fs::copy_file(QUILLOX_CLI_PATH, bin / "quillox-cli");
+  WriteFile(share / "QUILLOX.INI", "[Position]\r\nReturn1=20\r\nReturnRimA=5\r\nReturnRimM=20\r\n");
+  fs::permissions(bin, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  for (const char* user : {"alice", "bob"}) fs::create_directories(dir_ / user);
+  fs::create_directories(dir_ / "alice" / ".config" / "quillox");
+  WriteFile(dir_ / "alice" / ".config" / "quillox" / "QUILLOX.INI", "[Position]\r\nReturn1=30\r\n");
+  fs::create_directories(dir_ / "xdg" / "quillox");
+  WriteFile(dir_ / "xdg" / "quillox" / "QUILLOX.INI", "[position]\r\nreturn1=40\r\n");
+
+  // 60 columns of text: wrapped into 60 / Return1 lines.
+  std::string paragraph;
+  for (int i = 0; i < 30; ++i) paragraph += "あ";
+  struct Case {
+    std::string env;
+    int lines;
+    std::string file_in_use;  // below the temporary directory
+  };
+  const std::vector<Case> cases = {
+      {"env -u XDG_CONFIG_HOME HOME=" + (dir_ / "alice").string(), 2,
+       "/alice/.config/quillox/QUILLOX.INI"},
+      {"env -u XDG_CONFIG_HOME HOME=" + (dir_ / "bob").string(), 3, "/bob/.config/quillox/QUILLOX.INI"},
+      {"env HOME=" + (dir_ / "alice").string() + " XDG_CONFIG_HOME=" + (dir_ / "xdg").string(), 2,
+       "/xdg/quillox/QUILLOX.INI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    WriteFile(dir_ / "a.mpp", Sjis(paragraph + "\r\n"));
+    Result r = Run("a.mpp", "/dev/null", (bin / "quillox-cli").string(), c.env + " ");
+    EXPECT_EQ(r.err, "");
+    const std::string out = Read("a.TXT");
+    size_t lines = 0;
+    for (char ch : out) lines += ch == '\n';
+    EXPECT_EQ(lines, static_cast<size_t>(c.lines)) << out;
+
+    r = Run("--help", "/dev/null", (bin / "quillox-cli").string(), c.env + " ");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("使用中の設定ファイル: " + dir_.string() + c.file_in_use), std::string::npos)
+        << r.out;
+  }
+  // Bob has no file of his own: --help names the defaults under it.
+  const Result r = Run("--help", "/dev/null", (bin / "quillox-cli").string(),
+                       "env -u XDG_CONFIG_HOME HOME=" + (dir_ / "bob").string() + " ");
+  EXPECT_NE(r.out.find((share / "QUILLOX.INI").string() + " の既定値"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(bin / "QUILLOX.INI"));
+  fs::permissions(bin, fs::perms::owner_all, fs::perm_options::add);
 }
 
 }  // namespace

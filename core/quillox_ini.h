@@ -159,10 +159,7 @@ std::optional<std::string> SectionOfKey(std::string_view key);
 
 // The INI file of a program: the executable's directory, its file name
 // without the extension in upper case (ASCII letters only), and ".INI".
-// /opt/q/bin/quillox gives /opt/q/bin/QUILLOX.INI. Every program asks here
-// where a settings file is: the formatter and quillox-cli for QUILLOX.INI
-// (IniPathFor(dir / "quillox")), the mail assist for CRVL.INI and for the
-// formatter's QUILLOX.INI.
+// /opt/q/bin/quillox gives /opt/q/bin/QUILLOX.INI.
 std::filesystem::path IniPathFor(const std::filesystem::path& executable);
 
 }  // namespace quillox

@@ -301,11 +301,13 @@ void TMainForm::ShowRefusedCharacters(const QString& label, const QString& chara
 void TMainForm::FormCreate(const std::filesystem::path& executable,
                            const std::vector<std::string>& arguments) {
   end_after_run_ = false;
+  executable_ = executable;
   executable_dir_ = executable.parent_path();
-  ini_path_ = IniPathFor(executable);
+  ini_location_ = LocateSettings(executable, IniNameOf(executable));
+  ini_path_ = ini_location_.file;
 
   ProfileFile ini;
-  const ProfileStatus loaded = ini.Load(ini_path_);
+  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
   if (!loaded.ok()) {
     // An INI file that exists but cannot be read: the defaults, said aloud.
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
@@ -328,11 +330,11 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
 
   if (!settings.wavefile.empty()) {
     const auto native_wave = native_name(settings.wavefile);
-    // A relative sound file lives beside the INI file.
+    // A relative sound file lives beside the INI file, or among the
+    // installed data files.
     wave_file_ =
-        native_wave
-            ? QDir(FromNative(executable_dir_.native())).absoluteFilePath(FromNative(*native_wave))
-            : FromJobText(utf8_ini, settings.wavefile);
+        native_wave ? FromNative(RelativeDataFile(ini_location_, executable, *native_wave).native())
+                    : FromJobText(utf8_ini, settings.wavefile);
     if (!native_wave || !sound_.Open(wave_file_)) {
       boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kWaveFileWrong));
       wave_file_.clear();
@@ -407,15 +409,18 @@ void TMainForm::IconButtonClick() { setWindowState(windowState() | Qt::WindowMin
 void TMainForm::ExitButtonClick() { RequestEnd(); }
 
 void TMainForm::SaveButtonClick() {
-  if (ini_path_.empty())
-    ini_path_ = IniPathFor(QCoreApplication::applicationFilePath().toStdString());
+  if (ini_path_.empty()) {
+    const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+    ini_location_ = LocateSettings(self, IniNameOf(self));
+    ini_path_ = ini_location_.file;
+  }
   const auto fields = FieldsFromWindow();
   if (!fields) return;
 
   // The file as it is now, so that every line the save does not write
   // (comments, hand-set keys, keys of other programs) stays.
   ProfileFile ini;
-  const ProfileStatus loaded = ini.Load(ini_path_);
+  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
   if (!loaded.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kIniUnreadableOnSave) + QLatin1Char('\n') +
@@ -427,7 +432,7 @@ void TMainForm::SaveButtonClick() {
     position = std::make_pair(static_cast<int32_t>(x()), static_cast<int32_t>(y()));
   }
   WriteQuilloxIni(ini, *fields, position);
-  const ProfileStatus saved = ini.Save(ini_path_);
+  const ProfileStatus saved = SaveSettings(ini_location_, ini);
   if (!saved.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kSaveFailed) + QLatin1Char('\n') +
@@ -436,7 +441,7 @@ void TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::HelpbuttonClick() {
-  const QString page = FromNative((executable_dir_ / "quillox.html").native());
+  const QString page = FromNative(DataFilePath(executable_, "quillox.html").native());
   if (!QFileInfo::exists(page)) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kHelpMissing) + page);
     return;

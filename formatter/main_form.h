@@ -22,6 +22,7 @@
 
 #include "core/quillox_ini.h"
 #include "engine/job.h"
+#include "platform/app_paths.h"
 #include "platform/posix_file_system.h"
 
 class QCheckBox;
@@ -158,6 +159,8 @@ class TMainForm : public QWidget {
   MainFormFields last_fields_;
 
   std::filesystem::path executable_dir_;
+  std::filesystem::path executable_;
+  SettingsLocation ini_location_;  // where ini_path_ is read over the installed defaults
   std::filesystem::path ini_path_;
   QString current_open_dir_;
   QString wave_file_;
