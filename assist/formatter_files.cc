@@ -36,7 +36,7 @@ FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir,
     return extensions;
   }
   quillox::ProfileFile ini;
-  if (!quillox::LoadSettings(location, &ini).ok()) return extensions;
+  if (!quillox::LoadQuilloxIni(location, &ini).ok()) return extensions;
   const quillox::FormatterSettings read = quillox::ReadQuilloxIni(ini);
   quillox::MainFormFields fields = read.fields;
   extensions.Utf8 = fields.Encoding == quillox::TextEncoding::kUtf8;

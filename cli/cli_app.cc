@@ -73,7 +73,7 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     return false;
   }
   ProfileFile profile;
-  const ProfileStatus loaded = quillox::LoadSettings(ini_location, &profile);
+  const ProfileStatus loaded = LoadQuilloxIni(ini_location, &profile);
   if (!loaded.ok()) {
     host_.ErrorNative(host_.Own("設定ファイルが読めません: ") + loaded.Message());
     return false;

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <vector>
 
 #include "base/dbcs.h"
@@ -140,6 +142,36 @@ TextEncoding IniTextEncoding(const ProfileFile& ini) {
   const auto named = ParseEncoding(ReadText(ini, "Encoding"));
   if (named && ini.Read(Key("Encoding").section, "Encoding")) return *named;
   return ini.HasUtf8Mark() ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+}
+
+ProfileStatus LoadQuilloxIni(const SettingsLocation& location, ProfileFile* out) {
+  std::error_code ec;
+  if (location.defaults.empty() || location.file.empty() ||
+      !std::filesystem::is_regular_file(location.file, ec)) {
+    return LoadSettings(location, out);
+  }
+  ProfileFile own;
+  ProfileFile defaults;
+  ProfileStatus loaded = own.Load(location.file);
+  if (loaded.ok()) loaded = defaults.Load(location.defaults);
+  if (!loaded.ok()) {
+    *out = ProfileFile();
+    return loaded;
+  }
+  const TextEncoding own_texts = IniTextEncoding(own);
+  if (own_texts != IniTextEncoding(defaults)) {
+    for (const IniKey& key : Keys()) {
+      if (key.kind != IniKey::kText || own.Read(key.section, key.name)) continue;
+      const std::optional<std::string> value = defaults.Read(key.section, key.name);
+      if (!value) continue;
+      const std::optional<std::string> converted =
+          own_texts == TextEncoding::kUtf8 ? SjisToUtf8(*value) : Utf8ToSjis(*value);
+      if (converted) own.Write(key.section, key.name, *converted);
+    }
+  }
+  own.FillFrom(defaults);
+  *out = std::move(own);
+  return ProfileStatus();
 }
 
 std::optional<std::string> ConvertFieldTexts(MainFormFields& fields, TextEncoding from,

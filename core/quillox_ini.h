@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "engine/job.h"
+#include "platform/app_paths.h"
 #include "platform/profile_file.h"
 
 namespace quillox {
@@ -113,6 +114,14 @@ TextEncoding EncodingOfIni(const ProfileFile& ini);
 // key names, else UTF-8 when the file begins with a UTF-8 byte order mark,
 // else Shift_JIS.
 TextEncoding IniTextEncoding(const ProfileFile& ini);
+
+// QUILLOX.INI where the lookup found it (platform/app_paths.h): the user's
+// file read over the installed defaults, as LoadSettings reads it, except
+// that each file's texts keep their meaning: a text key the user's file
+// lacks takes the default's value converted to the user's file's encoding
+// (IniTextEncoding of each file; a value with no form there is left to the
+// plain filling). The same errors as LoadSettings.
+ProfileStatus LoadQuilloxIni(const SettingsLocation& location, ProfileFile* out);
 
 // Converts the text fields of `fields` (all but CExit, Encoding and
 // AmbiguousWidth) from `from`, the encoding they were read in, to `to`, the

@@ -16,6 +16,7 @@ namespace {
 using testing::ReadBytes;
 using testing::Sjis;
 using testing::TempDir;
+using testing::WriteBytes;
 
 FormatterSettings ReadFrom(const std::string& content) {
   return ReadQuilloxIni(ProfileFile::FromBytes(content));
@@ -434,6 +435,50 @@ TEST(QuilloxIniTest, FieldTextsConvertToTheJobsEncodingOrNameTheirKey) {
     EXPECT_EQ(ConvertFieldTexts(f, c.from, c.to), c.key);
     EXPECT_EQ(f, before);
   }
+}
+
+// The user's file over the installed defaults: a text the user's file
+// lacks comes from the defaults in the user's file's own encoding.
+TEST(QuilloxIniTest, DefaultsFillTheUsersFileInItsOwnEncoding) {
+  TempDir dir;
+  const std::string lists_utf8 = "[Strings]\r\nRefer=＞\r\nLineHeaderBoundary=、。」\r\n";
+  struct Case {
+    std::string own, defaults;
+    std::string refer, head;  // as read from the merged file, in its own encoding
+  };
+  const std::vector<Case> cases = {
+      // A UTF-8 file of the user's over the Shift_JIS defaults, by its key
+      // or by its byte order mark.
+      {"[File]\r\nEncoding=UTF-8\r\n", Sjis(lists_utf8), "＞", "、。」"},
+      {"\xEF\xBB\xBF[Position]\r\nReturn1=60\r\n", Sjis(lists_utf8), "＞", "、。」"},
+      // A Shift_JIS file over UTF-8 defaults.
+      {"[Position]\r\nReturn1=60\r\n", "\xEF\xBB\xBF" + lists_utf8, Sjis("＞"), Sjis("、。」")},
+      // The user's own value stays as it is.
+      {"[File]\r\nEncoding=UTF-8\r\n[Strings]\r\nRefer=▶\r\n", Sjis(lists_utf8), "▶", "、。」"},
+      // The same encoding: the defaults' bytes as they are.
+      {"[Position]\r\nReturn1=60\r\n", Sjis(lists_utf8), Sjis("＞"), Sjis("、。」")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.own);
+    WriteBytes(dir.path() / "QUILLOX.INI", c.own);
+    WriteBytes(dir.path() / "defaults.ini", c.defaults);
+    SettingsLocation location;
+    location.file = dir.path() / "QUILLOX.INI";
+    location.defaults = dir.path() / "defaults.ini";
+    ProfileFile ini;
+    ASSERT_TRUE(LoadQuilloxIni(location, &ini).ok());
+    const FormatterSettings read = ReadQuilloxIni(ini);
+    EXPECT_EQ(read.fields.Erefs, c.refer);
+    EXPECT_EQ(read.fields.Ers, c.head);
+  }
+  // Without a file of the user's the defaults are read as they are.
+  std::filesystem::remove(dir.path() / "QUILLOX.INI");
+  SettingsLocation location;
+  location.file = dir.path() / "QUILLOX.INI";
+  location.defaults = dir.path() / "defaults.ini";
+  ProfileFile ini;
+  ASSERT_TRUE(LoadQuilloxIni(location, &ini).ok());
+  EXPECT_EQ(ReadQuilloxIni(ini).fields.Ers, Sjis("、。」"));
 }
 
 TEST(QuilloxIniTest, IniPathFor) {

@@ -307,7 +307,7 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
   ini_path_ = ini_location_.file;
 
   ProfileFile ini;
-  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
+  const ProfileStatus loaded = LoadQuilloxIni(ini_location_, &ini);
   if (!loaded.ok()) {
     // An INI file that exists but cannot be read: the defaults, said aloud.
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
@@ -420,7 +420,7 @@ void TMainForm::SaveButtonClick() {
   // The file as it is now, so that every line the save does not write
   // (comments, hand-set keys, keys of other programs) stays.
   ProfileFile ini;
-  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
+  const ProfileStatus loaded = LoadQuilloxIni(ini_location_, &ini);
   if (!loaded.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kIniUnreadableOnSave) + QLatin1Char('\n') +
