@@ -2,7 +2,7 @@
 // that run a job on a named file or on files already open.
 //
 // A host (a window program, a terminal tool, a test) fills a JobSettings
-// (formatter/settings turns the main window's texts into one), then calls
+// (core/validation turns the main window's texts into one), then calls
 // RunJob with its Host and FileSystem. Everything else in engine/ is the
 // engine's own business.
 //
