@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 
 namespace quillox {
 

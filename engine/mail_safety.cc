@@ -10,7 +10,7 @@
 
 #include "engine/message_texts.h"
 #include "engine/messages.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "engine/unicode_width.h"
 
 namespace quillox {

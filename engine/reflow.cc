@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "engine/unicode_width.h"
 
 namespace quillox {

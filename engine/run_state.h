@@ -89,7 +89,7 @@ struct Engine {
   bool utf8 = false;
   bool ambiguousWide = false;
   // The mail-aware layout options of the job (all off by default).
-  LayoutOptions layout;
+  LayoutOptions layout{};
   // How the output and the error file end their lines (ApplyLineEnds).
   LineEnds lineEnd = LineEnds::kCrLf;
 
@@ -97,8 +97,15 @@ struct Engine {
   // being formatted, at most kJobDirCapacity and kJobNameCapacity bytes.
   // Set them through SetJobDir and SetJobName, which keep the first whole
   // characters of a longer value.
+  // jobDir is the file system's own bytes; jobName is the name that
+  // message lines give, in the job's encoding (inside an @incl, the
+  // included file's name as the draft writes it).
   std::string jobDir;
   std::string jobName;
+  // The files of the job as RunJob was given them. When `input` is empty
+  // (a run started on jobDir and jobName alone), they are jobDir + jobName
+  // and the outputs beside it.
+  JobFiles jobFiles;
 
   TextReader inFile;
   TextWriter outFile;
