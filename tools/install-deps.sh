@@ -12,6 +12,8 @@ packages=(
   locales                           # C.UTF-8 for the end-to-end tests
   qt6-base-dev qt6-multimedia-dev   # the windows of quillox and crvl
   qt6-qpa-plugins libgl-dev         # offscreen and X11 platforms; Qt's GL headers
+  qt6-translations-l10n             # Qt's own texts (box buttons, file dialog) in Japanese
+  libxcb1-dev                       # quillox looks for a display before Qt would abort
   libsndfile1-dev                   # decoding the notification sound
   pulseaudio pulseaudio-utils       # a private null sink for the sound test
   xvfb xauth x11-apps imagemagick   # screenshots under a virtual display
