@@ -26,6 +26,7 @@
 #include "formatter/cp932_validator.h"
 #include "formatter/message_boxes.h"
 #include "formatter/open_dialog.h"
+#include "formatter/open_failure.h"
 #include "formatter/qt_host.h"
 #include "formatter/report_form.h"
 #include "formatter/settings/encoding_check.h"
@@ -406,6 +407,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::RequestEnd() {
+  if (job_running_) {
+    // Asked to end inside a run, whose event processing would swallow the
+    // request: the window goes now, the program as soon as the run is over.
+    end_requested_ = true;
+    hide();
+    return;
+  }
   if (quit_) quit_();
 }
 
@@ -414,6 +422,7 @@ void TMainForm::IconButtonClick() { setWindowState(windowState() | Qt::WindowMin
 void TMainForm::ExitButtonClick() { RequestEnd(); }
 
 void TMainForm::SaveButtonClick() {
+  if (job_running_) return;  // no box may stop a run
   if (ini_path_.empty())
     ini_path_ = IniPathFor(QCoreApplication::applicationFilePath().toStdString());
   const auto fields = FieldsFromWindow();
@@ -456,6 +465,7 @@ void TMainForm::HelpbuttonClick() {
 }
 
 void TMainForm::AboutButtonClick() {
+  if (job_running_) return;  // no box may stop a run
   CreateAboutForm();
   about_->exec();
 }
@@ -501,6 +511,14 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
   splash_->EndRun();
   NoteWrongEncoding(native_path);
   eform_->Flush();
+  if (const QString warning = host_->TakeWarning(); !warning.isEmpty()) {
+    // The file the run could not open, with the system's reason.
+    const auto native_file = utf8 ? std::optional<std::string>(status.file())
+                                  : NativeFileName(status.file());
+    const QString reason = OpenFailureReason(native_file.value_or(""), status.errnum());
+    boxes_.Show(this, MessageBoxes::Kind::kWarning,
+                reason.isEmpty() ? warning : warning + QLatin1Char('\n') + reason);
+  }
   if (status.code() == Status::Code::kIoError) {
     boxes_.Show(this, MessageBoxes::Kind::kError,
                 QString::fromUtf8(texts::kRunIoError) + QLatin1Char('\n') +
@@ -514,15 +532,27 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
 bool TMainForm::EndOfJobRuleSaysEnd() const { return cexit_->isChecked() && !eform_->isVisible(); }
 
 TMainForm::JobHold::JobHold(TMainForm& form) : form_(form) {
-  form_.job_running_ = true;
-  form_.buttons_["FileButton"]->setEnabled(false);
+  form_.SetJobRunning(true);
   form_.SetDropsAccepted(false);
 }
 
 TMainForm::JobHold::~JobHold() {
-  form_.job_running_ = false;
-  form_.buttons_["FileButton"]->setEnabled(true);
+  form_.SetJobRunning(false);
   form_.SetDropsAccepted(true);
+  if (form_.end_requested_) form_.RequestEnd();
+}
+
+void TMainForm::SetJobRunning(bool running) {
+  job_running_ = running;
+  // While a job runs, nothing may open a box that would stop it: the
+  // buttons that open one are off, and the fields, whose refusal of a
+  // character says so in a box, are read-only (the job has taken their
+  // values already).
+  for (const char* name : {"FileButton", "SaveButton", "AboutButton"}) {
+    buttons_[name]->setEnabled(!running);
+  }
+  for (const FieldControl& f : fields_) f.edit->setReadOnly(running);
+  encoding_->setEnabled(!running);
 }
 
 void TMainForm::FileButtonClick() {
@@ -542,7 +572,7 @@ void TMainForm::FileButtonClick() {
 }
 
 void TMainForm::RunCommandLineFile(const std::string& native_path) {
-  job_running_ = true;
+  SetJobRunning(true);
   const auto job = ValidateSettings();
   if (job) {
     setWindowState(windowState() | Qt::WindowMinimized);
@@ -550,7 +580,9 @@ void TMainForm::RunCommandLineFile(const std::string& native_path) {
       end_after_run_ = true;
     }
   }
-  job_running_ = false;
+  SetJobRunning(false);
+  // Ended by the user during the run (before the event loop exists).
+  if (end_requested_) end_after_run_ = true;
 }
 
 void TMainForm::SetDropsAccepted(bool accepted) { setAcceptDrops(accepted && drops_hooked_); }

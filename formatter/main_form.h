@@ -136,6 +136,7 @@ class TMainForm : public QWidget {
     TMainForm& form_;
   };
   void SetDropsAccepted(bool accepted);
+  void SetJobRunning(bool running);
 
   MessageBoxes& boxes_;
   OpenDialog& open_dialog_;
@@ -161,6 +162,7 @@ class TMainForm : public QWidget {
   bool tag_jump_ = false;
   bool end_after_run_ = false;
   bool job_running_ = false;
+  bool end_requested_ = false;  // by 終了 or the close box during a run
   bool drops_hooked_ = false;
   bool refusal_pending_ = false;
   int busy_panel_delay_ms_ = kBusyPanelDelayMs;

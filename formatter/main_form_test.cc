@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include "formatter/splash.h"
 #include "formatter/window_text.h"
 #include "formatter/window_texts.h"
+#include "engine/message_texts.h"
 #include "platform/profile_file.h"
 #include "testing/disk_files.h"
 #include "testing/sjis.h"
@@ -737,6 +739,98 @@ TEST_F(MainFormTest, AboutBoxShowsNameVersionIconAndCloses) {
     QApplication::sendEvent(about, &enter);
   });
   EXPECT_EQ(about->exec(), QDialog::Accepted);
+}
+
+TEST_F(MainFormTest, CannotOpenBoxesGiveTheNameAndTheSystemsReason) {
+  WriteIni(kCleanIni);
+  Start();
+  fs::create_directory(dir.path() / "folder.mpp");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.mpp").c_str(), 0600), 0);
+  WriteDraft("out.mpp", "hello\r\n");
+  fs::create_directory(dir.path() / "out.TXT");  // the output's name is taken by a directory
+  struct Case {
+    const char* name;
+    const char* message;
+    const char* shown;  // the file the box names
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing.mpp", texts::kCannotOpenForRead, "missing.mpp", std::strerror(ENOENT)},
+      {"folder.mpp", texts::kCannotOpenForRead, "folder.mpp", std::strerror(EISDIR)},
+      {"pipe.mpp", texts::kCannotOpenForRead, "pipe.mpp", "FIFO"},
+      {"out.mpp", texts::kCannotOpenForWrite, "out.TXT", std::strerror(EISDIR)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.boxes.clear();
+    Drop(form.get(), {dir.path() / c.name});
+    const auto warnings = BoxTexts(Kind::kWarning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].startsWith(Text(c.message))) << warnings[0];
+    EXPECT_TRUE(warnings[0].contains(c.shown)) << warnings[0];
+    EXPECT_TRUE(warnings[0].contains(QString::fromLocal8Bit(c.reason.c_str()))) << warnings[0];
+  }
+}
+
+TEST_F(MainFormTest, NoBoxOpensDuringARunAndEndingWaitsForItsEnd) {
+  WriteIni("[Position]\r\nReturnRimA=100000\r\nReturnRimM=71\r\n");
+  std::string draft;
+  const std::string paragraph =
+      "お問い合わせありがとうございます。ご質問の件について、以下のとおりお答えします。\r\n";
+  while (draft.size() < 20'000'000) draft += paragraph;
+  const fs::path big = WriteDraft("big.mpp", draft);
+  struct Case {
+    const char* how;
+    bool command_line;
+  };
+  for (const Case c : {Case{"drop", false}, Case{"command line", true}}) {
+    SCOPED_TRACE(c.how);
+    boxes.boxes.clear();
+    form.reset();
+    quits = 0;
+    bool probed = false, quit_during_run = false;
+    std::vector<std::string> enabled_during_run;
+    bool fields_editable = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (!form || !form->JobRunning() || probed) return;
+      probed = true;
+      for (const char* name : {"FileButton", "SaveButton", "AboutButton"}) {
+        if (form->Button(name)->isEnabled()) enabled_during_run.push_back(name);
+      }
+      fields_editable = !form->Field("Ers")->isReadOnly();
+      // Called as a click would be, in case the button were reached.
+      form->SaveButtonClick();
+      form->AboutButtonClick();
+      form->Button("ExitButton")->click();
+    });
+    probe.start();
+    Start(c.command_line ? std::vector<std::string>{big.native()} : std::vector<std::string>{});
+    form->setQuit([&] {
+      ++quits;
+      quit_during_run = form->JobRunning();
+    });
+    form->CreateAboutForm();
+    if (!c.command_line) Drop(form.get(), {big});
+    probe.stop();
+    if (!probed) GTEST_SKIP() << "the run ended before events were processed";
+    EXPECT_TRUE(enabled_during_run.empty()) << enabled_during_run.front();
+    EXPECT_FALSE(fields_editable);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_FALSE(form->AboutForm()->isVisible());
+    EXPECT_TRUE(fs::exists(dir.path() / "big.TXT"));
+    // 終了 during the run ends the program once the run is over.
+    if (c.command_line) {
+      EXPECT_TRUE(form->endAfterRun());
+    } else {
+      EXPECT_EQ(quits, 1);
+      EXPECT_FALSE(quit_during_run);
+    }
+    EXPECT_TRUE(form->Button("SaveButton")->isEnabled());
+    EXPECT_FALSE(form->Field("Ers")->isReadOnly());
+    fs::remove(dir.path() / "big.TXT");
+  }
 }
 
 }  // namespace
