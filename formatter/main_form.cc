@@ -24,6 +24,7 @@
 
 #include "formatter/about_form.h"
 #include "formatter/cp932_validator.h"
+#include "formatter/ini_save_check.h"
 #include "formatter/message_boxes.h"
 #include "formatter/open_dialog.h"
 #include "formatter/open_failure.h"
@@ -427,6 +428,10 @@ void TMainForm::SaveButtonClick() {
     ini_path_ = IniPathFor(QCoreApplication::applicationFilePath().toStdString());
   const auto fields = FieldsFromWindow();
   if (!fields) return;
+  if (const auto refusal = IniSaveRefusal(ini_path_)) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, *refusal);
+    return;
+  }
 
   // The file as it is now, so that every line the save does not write
   // (comments, hand-set keys, keys of other programs) stays.
@@ -447,7 +452,8 @@ void TMainForm::SaveButtonClick() {
   if (!saved.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kSaveFailed) + QLatin1Char('\n') +
-                    QString::fromLocal8Bit(saved.Message()));
+                    FromNative(ini_path_.native()) + QLatin1Char('\n') +
+                    SaveFailureDetail(saved.errnum()));
   }
 }
 

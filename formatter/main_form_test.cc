@@ -258,6 +258,26 @@ TEST_F(MainFormTest, SaveThatCannotWriteWarnsAndKeepsTheFile) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8(texts::kSaveFailed))) << warnings[0];
   EXPECT_EQ(ReadBytes(dir.path() / "QUILLOX.INI"), before);
+  EXPECT_EQ(testing::NamesIn(dir.path()), std::set<std::string>{"QUILLOX.INI"});  // The reason in the window's language.
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("書き込む権限がありません"))) << warnings[0];
+}
+
+TEST_F(MainFormTest, AReadOnlySettingsFileIsNotReplacedBySave) {
+  const std::string before = Sjis("[Position]\r\nReturn1=60\r\n");
+  WriteBytes(dir.path() / "QUILLOX.INI", before);
+  ::chmod((dir.path() / "QUILLOX.INI").c_str(), 0444);
+  Start();
+  form->Field("Erp")->setText("50");
+  boxes.answers = {true};
+  form->SaveButtonClick();
+  const auto warnings = BoxTexts(Kind::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("読み取り専用"))) << warnings[0];
+  EXPECT_TRUE(warnings[0].contains("QUILLOX.INI")) << warnings[0];
+  EXPECT_TRUE(BoxTexts(Kind::kQuestion).empty());  // refused before the position question
+  EXPECT_EQ(ReadBytes(dir.path() / "QUILLOX.INI"), before);
+  EXPECT_EQ(fs::status(dir.path() / "QUILLOX.INI").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(testing::NamesIn(dir.path()), std::set<std::string>{"QUILLOX.INI"});
 }
 
