@@ -17,7 +17,7 @@
 #include "formatter/open_dialog.h"
 #include "formatter/qt_translations.h"
 #include "formatter/screenshots.h"
-#include "formatter/sound.h"
+#include "formatter/lazy_sound.h"
 #include "platform/executable_path.h"
 #include "platform/pending_files.h"
 
@@ -88,7 +88,10 @@ int RunFormatter(int argc, char** argv) {
 
   QtMessageBoxes boxes;
   QtOpenDialog open_dialog;
-  DeviceSound sound;
+  // The sound's module: ../lib/quillox from the program, in the build tree
+  // and in an install.
+  const QString program_dir = QString::fromLocal8Bit(executable.parent_path().c_str());
+  LazySound sound({program_dir + QStringLiteral("/../lib/quillox"), program_dir});
   TMainForm form(boxes, open_dialog, sound);
   form.FormCreate(executable, line.files);
   if (form.endAfterRun()) return 0;

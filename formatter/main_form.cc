@@ -342,8 +342,10 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
         native_wave
             ? QDir(FromNative(executable_dir_.native())).absoluteFilePath(FromNative(*native_wave))
             : FromSjis(settings.wavefile);
-    if (!native_wave || !sound_.Open(wave_file_)) {
-      boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kWaveFileWrong));
+    const auto opened =
+        native_wave ? sound_.Open(wave_file_) : NotificationSound::Result::kCannotRead;
+    if (opened != NotificationSound::Result::kOk) {
+      boxes_.Show(this, MessageBoxes::Kind::kWarning, SoundProblemText(opened));
       wave_file_.clear();
     }
   }
@@ -353,9 +355,7 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
   splash_ = std::make_unique<TSplashF>();
   splash_->setShowDelay(busy_panel_delay_ms_);
   eform_ = std::make_unique<TEform>();
-  host_ = std::make_unique<QtHost>(*eform_, *splash_, boxes_, this, [this] {
-    if (!wave_file_.isEmpty()) sound_.Play();
-  });
+  host_ = std::make_unique<QtHost>(*eform_, *splash_, boxes_, this, [this] { PlayNotification(); });
 
   if (arguments.size() == 1) {
     RunCommandLineFile(arguments.front());
@@ -369,6 +369,38 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
   qApp->installEventFilter(this);
   drops_hooked_ = true;
   SetDropsAccepted(true);
+  // The audio libraries load once the window is up, so that it comes up
+  // without waiting for them, and a missing device is said at once.
+  QTimer::singleShot(0, this, [this] {
+    if (wave_file_.isEmpty() || job_running_) return;
+    const auto prepared = sound_.Prepare();
+    if (prepared == NotificationSound::Result::kOk) return;
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, SoundProblemText(prepared));
+    wave_file_.clear();
+  });
+}
+
+QString TMainForm::SoundProblemText(NotificationSound::Result result) {
+  switch (result) {
+    case NotificationSound::Result::kTooLong:
+      return QString::fromUtf8(texts::kSoundTooLong);
+    case NotificationSound::Result::kNoDevice:
+      return QString::fromUtf8(texts::kNoSoundDevice);
+    default:
+      return QString::fromUtf8(texts::kWaveFileWrong);
+  }
+}
+
+void TMainForm::PlayNotification() {
+  if (wave_file_.isEmpty()) return;
+  const auto prepared = sound_.Prepare();
+  if (prepared == NotificationSound::Result::kOk) {
+    sound_.Play();
+    return;
+  }
+  // Said when the run is over (no box may stop a run); silent from now on.
+  sound_problem_ = prepared;
+  wave_file_.clear();
 }
 
 void TMainForm::CreateAboutForm() {
@@ -517,6 +549,10 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
   splash_->EndRun();
   NoteWrongEncoding(native_path);
   eform_->Flush();
+  if (sound_problem_) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, SoundProblemText(*sound_problem_));
+    sound_problem_.reset();
+  }
   if (const QString warning = host_->TakeWarning(); !warning.isEmpty()) {
     // The file the run could not open, with the system's reason.
     const auto native_file = utf8 ? std::optional<std::string>(status.file())

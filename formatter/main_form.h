@@ -22,6 +22,7 @@
 
 #include "engine/job.h"
 #include "formatter/settings/quillox_ini.h"
+#include "formatter/sound.h"
 #include "platform/native_file_system.h"
 
 class QCheckBox;
@@ -33,7 +34,6 @@ class QUrl;
 namespace quillox {
 
 class MessageBoxes;
-class NotificationSound;
 class OpenDialog;
 class QtHost;
 class TAboutForm;
@@ -116,6 +116,8 @@ class TMainForm : public QWidget {
   void ShowFieldsOf(const MainFormFields& fields);
   void ShowRefusedCharacters(const QString& label, const QString& characters);
   void RequestEnd();
+  void PlayNotification();  // the first message of a job
+  static QString SoundProblemText(NotificationSound::Result result);
 
   // The steps every entry shares.
   std::optional<JobSettings> ValidateSettings();
@@ -162,7 +164,8 @@ class TMainForm : public QWidget {
   bool tag_jump_ = false;
   bool end_after_run_ = false;
   bool job_running_ = false;
-  bool end_requested_ = false;  // by 終了 or the close box during a run
+  bool end_requested_ = false;
+  std::optional<NotificationSound::Result> sound_problem_;  // found during a run  // by 終了 or the close box during a run
   bool drops_hooked_ = false;
   bool refusal_pending_ = false;
   int busy_panel_delay_ms_ = kBusyPanelDelayMs;

@@ -570,7 +570,7 @@ TEST_F(MainFormTest, ReportShownOncePerJobWithOneSound) {
 
 TEST_F(MainFormTest, MissingSoundFileWarnsAtStartAndJobsAreSilent) {
   WriteIni(std::string(kCleanIni) + "[File]\r\nwavefile=/nowhere/chime.wav\r\n");
-  sound.open_succeeds = false;
+  sound.open_result = NotificationSound::Result::kCannotRead;
   Start();
   EXPECT_EQ(BoxTexts(Kind::kWarning),
             std::vector<QString>{QString::fromUtf8(texts::kWaveFileWrong)});
@@ -578,6 +578,43 @@ TEST_F(MainFormTest, MissingSoundFileWarnsAtStartAndJobsAreSilent) {
   Drop(form.get(), {WriteDraft("a.mpp", kOverlongLine + "\r\n")});
   EXPECT_TRUE(form->Eform()->isVisible());
   EXPECT_EQ(sound.plays, 0);
+}
+
+TEST_F(MainFormTest, SoundProblemsAreToldOutsideRunsAndTheJobsGoOnSilently) {
+  using Result = NotificationSound::Result;
+  struct Case {
+    const char* name;
+    Result opened, prepared;
+    bool command_line;
+    const char* text;  // the one warning
+  };
+  const Case cases[] = {
+      {"missing or unreadable", Result::kCannotRead, Result::kOk, false, texts::kWaveFileWrong},
+      {"too long", Result::kTooLong, Result::kOk, false, texts::kSoundTooLong},
+      {"bad format, found by the decoder", Result::kOk, Result::kCannotRead, false,
+       texts::kWaveFileWrong},
+      {"no audio server, at start", Result::kOk, Result::kNoDevice, false, texts::kNoSoundDevice},
+      {"no audio server, in a command-line job", Result::kOk, Result::kNoDevice, true,
+       texts::kNoSoundDevice},
+  };
+  WriteIni(std::string(kCleanIni) + "[File]\r\nwavefile=chime.wav\r\n");
+  const fs::path reported = WriteDraft("a.mpp", kOverlongLine + "\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.boxes.clear();
+    sound = testing::CountingSound();
+    sound.open_result = c.opened;
+    sound.prepare_result = c.prepared;
+    Start(c.command_line ? std::vector<std::string>{reported.native()} : std::vector<std::string>{});
+    QCoreApplication::processEvents();  // the window's first idle moment
+    if (!c.command_line) Drop(form.get(), {reported});
+    EXPECT_EQ(BoxTexts(Kind::kWarning), std::vector<QString>{QString::fromUtf8(c.text)});
+    EXPECT_TRUE(form->WaveFile().isEmpty());
+    EXPECT_TRUE(form->Eform()->isVisible());
+    Drop(form.get(), {reported});  // silent, and nothing said again
+    EXPECT_EQ(BoxTexts(Kind::kWarning).size(), 1u);
+    EXPECT_EQ(sound.plays, 0);
+  }
 }
 
 TEST_F(MainFormTest, ReportClosedDuringTheRunCountsAsNoMessages) {

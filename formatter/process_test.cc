@@ -170,6 +170,26 @@ TEST_F(ProcessTest, WithoutADisplayTheFileIsFormattedAsTheTerminalToolWould) {
   }
 }
 
+TEST_F(ProcessTest, AStartWithASoundLoadsNoAudioLibrary) {
+  // A job that reports nothing plays no sound: nothing of the sound stack
+  // is needed, though the settings name a sound.
+  WriteBytes(bin() / "QUILLOX.INI", std::string(kCleanIni) + "[File]\r\nwavefile=chime.wav\r\n");
+  WriteBytes(bin() / "chime.wav", "RIFF");  // looked at only as a file at start-up
+  WriteBytes(work() / "clean.mpp", "hello\r\n");
+  ::setenv("LD_DEBUG", "files", 1);
+  Child child = Start("quillox", {"clean.mpp"}, "offscreen");
+  ::unsetenv("LD_DEBUG");
+  int wstatus = 0;
+  ASSERT_TRUE(child.Wait(10, &wstatus));
+  EXPECT_EQ(Describe(wstatus), "exit 0");
+  const std::string loaded = ReadBytes(child.err);
+  ASSERT_NE(loaded.find("libQt6Widgets"), std::string::npos) << "LD_DEBUG said nothing";
+  for (const char* library : {"libQt6Multimedia", "libpulse", "libsndfile", "libquillox_sound"}) {
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library << " was loaded";
+  }
+  EXPECT_TRUE(fs::exists(work() / "clean.TXT"));
+}
+
 TEST_F(ProcessTest, AFileSizeLimitIsAnErrorOfTheRunNotTheEndOfTheProgram) {
   std::string lines;
   for (int i = 0; i < 400; ++i) lines += "hello, world\r\n";
