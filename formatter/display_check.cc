@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -13,9 +14,37 @@ namespace quillox {
 
 namespace {
 
+// Connects to a Unix socket at `path` (a leading '@' names an abstract one).
+bool SocketAccepts(const std::string& path) {
+  sockaddr_un address{};
+  if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.data(), path.size());
+  socklen_t length = sizeof(address);
+  if (path.front() == '@') {
+    address.sun_path[0] = '\0';
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size());
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return ok;
+}
+
 bool X11Reachable(const std::string& display) {
   const char* name = display.empty() ? std::getenv("DISPLAY") : display.c_str();
   if (name == nullptr || *name == '\0') return false;
+  // A local display (":N" or ":N.S"): its server's socket is enough to
+  // know, without the protocol's greeting, which can take a while.
+  const std::string_view text = name;
+  if (text.front() == ':') {
+    const std::string number(text.substr(1, text.find('.') == std::string_view::npos
+                                               ? std::string_view::npos
+                                               : text.find('.') - 1));
+    const std::string socket = "/tmp/.X11-unix/X" + number;
+    return SocketAccepts("@" + socket) || SocketAccepts(socket);
+  }
   xcb_connection_t* connection = xcb_connect(name, nullptr);
   const bool ok = xcb_connection_has_error(connection) == 0;
   xcb_disconnect(connection);
@@ -31,15 +60,7 @@ bool WaylandReachable() {
     if (runtime == nullptr || *runtime == '\0') return false;
     path = std::string(runtime) + "/" + path;
   }
-  sockaddr_un address{};
-  if (path.size() >= sizeof(address.sun_path)) return false;
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-  ::close(fd);
-  return ok;
+  return SocketAccepts(path);
 }
 
 bool PlatformReachable(std::string_view platform, const std::string& display) {
