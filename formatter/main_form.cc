@@ -350,7 +350,13 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
     }
   }
 
-  if (settings.RunXpos != 0 || settings.RunYpos != 0) move(settings.RunXpos, settings.RunYpos);
+  if (settings.RunXpos != 0 || settings.RunYpos != 0) {
+    // The saved place is the frame's; before the window manager has
+    // framed the window, Qt can only place its client area there. The
+    // frame is moved into place once it is known (moveEvent).
+    move(settings.RunXpos, settings.RunYpos);
+    wanted_frame_place_ = QPoint(settings.RunXpos, settings.RunYpos);
+  }
 
   splash_ = std::make_unique<TSplashF>();
   splash_->setShowDelay(busy_panel_delay_ms_);
@@ -411,6 +417,30 @@ void TMainForm::FormResize() {
   setWindowTitle(QString::fromUtf8((windowState() & Qt::WindowMinimized)
                                        ? texts::kMainCaptionMinimized
                                        : texts::kMainCaptionNormal));
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!wanted_frame_place_) return;
+  // The frame comes some time after the window is shown, and its size
+  // alone changes no place of the window: it is looked for a few times a
+  // second for a while.
+  auto* watch = new QTimer(this);
+  watch->setInterval(20);
+  auto tries = std::make_shared<int>(0);
+  connect(watch, &QTimer::timeout, this, [this, watch, tries] {
+    const bool framed = frameGeometry() != geometry();
+    if (wanted_frame_place_ && framed) {
+      if (frameGeometry().topLeft() != *wanted_frame_place_) move(*wanted_frame_place_);
+      wanted_frame_place_.reset();
+    }
+    if (!wanted_frame_place_ || ++*tries >= 100) {
+      wanted_frame_place_.reset();
+      watch->deleteLater();
+      watch->stop();
+    }
+  });
+  watch->start();
 }
 
 void TMainForm::changeEvent(QEvent* event) {

@@ -10,6 +10,7 @@
 #ifndef QUILLOX_FORMATTER_MAIN_FORM_H_
 #define QUILLOX_FORMATTER_MAIN_FORM_H_
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -97,6 +98,7 @@ class TMainForm : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;  // HandleAppMessage
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -165,6 +167,7 @@ class TMainForm : public QWidget {
   bool end_after_run_ = false;
   bool job_running_ = false;
   bool end_requested_ = false;
+  std::optional<QPoint> wanted_frame_place_;  // the saved place, until the frame is known
   std::optional<NotificationSound::Result> sound_problem_;  // found during a run  // by 終了 or the close box during a run
   bool drops_hooked_ = false;
   bool refusal_pending_ = false;
