@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "formatter/window_text.h"
+#include "formatter/window_texts.h"
 
 namespace quillox {
 
@@ -43,10 +44,7 @@ std::optional<QString> IniSaveRefusal(const std::filesystem::path& ini) {
   struct stat st;
   if (::stat(ini.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0) return std::nullopt;
-  return QString::fromUtf8(
-             "設定ファイルが読み取り専用のため、保存しませんでした。保存するには、"
-             "このファイルへの書き込みを許可してください。\n") +
-         FromNative(ini.native());
+  return QString::fromUtf8(texts::kIniReadOnly) + QLatin1Char('\n') + FromNative(ini.native());
 }
 
 QString SaveFailureDetail(int errnum) {

@@ -38,6 +38,9 @@ inline constexpr char kNoSoundDevice[] =
 inline constexpr char kSaveFailed[] = "設定を保存できませんでした。";
 inline constexpr char kIniUnreadable[] =
     "設定ファイルを読めません。既定の設定で起動します（保存すると置き換わります）。";
+inline constexpr char kIniReadOnly[] =
+    "設定ファイルが読み取り専用のため、保存しませんでした。保存するには、"
+    "このファイルへの書き込みを許可してください。";
 inline constexpr char kIniUnreadableOnSave[] =
     "設定ファイルを読めないため、保存しませんでした（ファイルの中身を失わないため）。";
 inline constexpr char kRunIoError[] =
