@@ -54,14 +54,20 @@ std::filesystem::path FormatterIniPath(const std::filesystem::path& dir) {
 }
 
 FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir) {
+  return ReadFormatterExtensions(dir, quillox::ExplicitSettings(FormatterIniPath(dir)));
+}
+
+FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir,
+                                            const quillox::SettingsLocation& location) {
   FormatterExtensions extensions;
   std::error_code ec;
   if (!std::filesystem::exists(FormatterProgramPath(dir), ec) ||
-      !std::filesystem::exists(FormatterIniPath(dir), ec)) {
+      (!std::filesystem::exists(location.file, ec) &&
+       (location.defaults.empty() || !std::filesystem::exists(location.defaults, ec)))) {
     return extensions;
   }
   quillox::ProfileFile ini;
-  if (!ini.Load(FormatterIniPath(dir)).ok()) return extensions;
+  if (!quillox::LoadSettings(location, &ini).ok()) return extensions;
   std::string encoding = ini.Read("File", "Encoding").value_or(std::string());
   for (char& c : encoding) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app_paths.h"
+
 namespace crvl {
 
 // The formatter's extensions, dot included, as its INI file holds them
@@ -35,6 +37,10 @@ std::filesystem::path FormatterIniPath(const std::filesystem::path& dir);
 // file that cannot be read. The INI file's texts are UTF-8 when it says
 // Encoding=UTF-8, else Shift_JIS.
 FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir);
+// The same with the formatter's INI file where its lookup found it: read
+// when the program is in `dir` and the file or its defaults are there.
+FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir,
+                                            const quillox::SettingsLocation& ini);
 
 // The part of the file name of `path` from its last "." on, dot included;
 // empty when the file name has none. A dot in the directory part does not

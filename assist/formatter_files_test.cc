@@ -116,3 +116,32 @@ TEST(ReadFormatterExtensionsTest, MissingKeysAreEmpty) {
 
 }  // namespace
 }  // namespace crvl
+
+namespace crvl {
+namespace {
+
+// The formatter's INI file where the formatter's own lookup finds it: the
+// user's file read over the installed defaults.
+TEST(ReadFormatterExtensionsTest, ReadsTheFormattersOwnFileOverItsDefaults) {
+  ScratchDir dir;
+  const fs::path bin = dir.path() / "bin";
+  fs::create_directories(bin);
+  WriteBytes(FormatterProgramPath(bin), "#!/bin/sh\n");
+  const quillox::SettingsLocation ini{dir.path() / "QUILLOX.INI", dir.path() / "defaults.ini", false};
+  // Neither file: nothing read.
+  EXPECT_EQ(ReadFormatterExtensions(bin, ini).PostFileInExt, "");
+  // The defaults alone.
+  WriteBytes(ini.defaults, "[File]\r\nPostFileInExt=.DRF\r\nPostFileOutExt=.OUT\r\n");
+  FormatterExtensions ext = ReadFormatterExtensions(bin, ini);
+  EXPECT_EQ(ext.PostFileInExt, ".DRF");
+  EXPECT_EQ(ext.PostFileOutExt, ".OUT");
+  // The user's file over them, its Encoding included.
+  WriteBytes(ini.file, "[File]\r\nPostFileOutExt=.TXT\r\nEncoding=utf-8\r\n");
+  ext = ReadFormatterExtensions(bin, ini);
+  EXPECT_EQ(ext.PostFileInExt, ".DRF");
+  EXPECT_EQ(ext.PostFileOutExt, ".TXT");
+  EXPECT_TRUE(ext.Utf8);
+}
+
+}  // namespace
+}  // namespace crvl

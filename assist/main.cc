@@ -4,6 +4,7 @@
 
 #include "assist/crvl_settings.h"
 #include "assist/main_form.h"
+#include "platform/app_paths.h"
 #include "platform/executable_path.h"
 
 int main(int argc, char* argv[]) {
@@ -14,7 +15,10 @@ int main(int argc, char* argv[]) {
   QApplication::setDesktopFileName(QStringLiteral("crvl"));
 
   const std::filesystem::path executable = quillox::ExecutablePath(argv[0]);
-  crvl::TFMain FMain({executable.parent_path(), crvl::ProgramIniPath(executable)});
+  const quillox::SettingsLocation ini = quillox::LocateSettings(executable, "CRVL.INI");
+  crvl::TFMain FMain({executable.parent_path(), ini.file, ini.defaults,
+                      quillox::LocateSettings(crvl::FormatterProgramPath(executable.parent_path()),
+                                              "QUILLOX.INI")});
   QStringList arguments = QApplication::arguments();
   arguments.removeFirst();
   FMain.FormCreate(arguments);

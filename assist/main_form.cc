@@ -123,7 +123,7 @@ TFMain::~TFMain() = default;
 void TFMain::FormCreate(const QStringList& arguments) {
   quillox::ProfileFile ini;
   // An unreadable file gives the defaults, as a missing one does.
-  (void)ini.Load(paths_.IniPath);
+  (void)quillox::LoadSettings(paths_.CrvlIni(), &ini);
   const CrvlSettings settings = ReadCrvlSettings(ini);
   Position = settings.Position;
   move(Position.Left, Position.Top);
@@ -132,7 +132,9 @@ void TFMain::FormCreate(const QStringList& arguments) {
   StyleSheet = settings.StyleSheet;
   Browser = settings.Browser;
 
-  Extensions = ReadFormatterExtensions(paths_.ProgramDir);
+  Extensions = paths_.FormatterIni.file.empty()
+                   ? ReadFormatterExtensions(paths_.ProgramDir)
+                   : ReadFormatterExtensions(paths_.ProgramDir, paths_.FormatterIni);
   if (Reading.AdressLine < 1 || Reading.AdressLine > 2) Reading.AdressLine = 1;
   page_path_ = page_.path();
 
@@ -260,7 +262,7 @@ void TFMain::MExitClick() { close(); }
 void TFMain::MRunSettingClick() { FSetting->exec(); }
 
 bool TFMain::LoadIniForUpdate(quillox::ProfileFile& ini) {
-  const quillox::ProfileStatus status = ini.Load(paths_.IniPath);
+  const quillox::ProfileStatus status = quillox::LoadSettings(paths_.CrvlIni(), &ini);
   if (status.ok()) return true;
   MessageBoxes::Current().Error(this, QStringLiteral("設定ファイルを読めないので保存しません: %1")
                                           .arg(QString::fromLocal8Bit(status.Message())));
@@ -268,7 +270,7 @@ bool TFMain::LoadIniForUpdate(quillox::ProfileFile& ini) {
 }
 
 void TFMain::SaveIni(const quillox::ProfileFile& ini) {
-  const quillox::ProfileStatus status = ini.Save(paths_.IniPath);
+  const quillox::ProfileStatus status = quillox::SaveSettings(paths_.CrvlIni(), ini);
   if (!status.ok()) {
     MessageBoxes::Current().Error(this, QStringLiteral("設定ファイルを保存できません: %1")
                                             .arg(QString::fromLocal8Bit(status.Message())));
@@ -288,7 +290,7 @@ void TFMain::MPositionClick() {
 
 void TFMain::MContentsClick() {
   OpenWithDesktop(
-      QFile::decodeName(QByteArray::fromStdString((paths_.ProgramDir / "crvl.html").string())));
+      QFile::decodeName(QByteArray::fromStdString(quillox::DataFilePath(paths_.ProgramDir / "crvl", "crvl.html").string())));
 }
 
 void TFMain::MAboutClick() { FAbout->exec(); }

@@ -14,6 +14,7 @@
 #include "assist/crvl_settings.h"
 #include "assist/formatter_files.h"
 #include "assist/page_file.h"
+#include "platform/app_paths.h"
 
 class QAction;
 class QLabel;
@@ -30,8 +31,13 @@ class TFSetting;
 
 // Where the program finds its files.
 struct AssistPaths {
-  std::filesystem::path ProgramDir;  // the formatter and its INI file, crvl.html
-  std::filesystem::path IniPath;     // CRVL.INI
+  std::filesystem::path ProgramDir;        // the formatter and its INI file, crvl.html
+  std::filesystem::path IniPath;           // CRVL.INI
+  std::filesystem::path IniDefaults = {};  // read under IniPath; none when empty
+  // The formatter's INI file by the formatter's lookup; QUILLOX.INI in
+  // ProgramDir when empty.
+  quillox::SettingsLocation FormatterIni = {};
+  quillox::SettingsLocation CrvlIni() const { return {IniPath, IniDefaults, false}; }
 };
 
 class TFMain : public QMainWindow {

@@ -481,6 +481,31 @@ TEST_F(MainFormTest, PositionSaveWritesThePlace) {
   EXPECT_EQ(saved.Position.Top, f.y());
 }
 
+TEST_F(MainFormTest, AnInstalledAssistReadsTheDefaultsAndSavesTheUsersOwnFile) {
+  // An install: the user's files do not exist yet, the defaults lie in share/.
+  const fs::path share = root.path() / "share" / "quillox";
+  const fs::path config = root.path() / "config" / "quillox";
+  fs::create_directories(share);
+  WriteBytes(share / "CRVL.INI", "; defaults\r\n[Position]\r\nWidth=600\r\nHeight=300\r\n");
+  WriteBytes(share / "QUILLOX.INI", "[File]\r\nPostFileInExt=.DRF\r\n");
+  WriteScript(bin / "quillox", "exit 0\n");
+  AssistPaths paths{bin, config / "CRVL.INI", share / "CRVL.INI",
+                    {config / "QUILLOX.INI", share / "QUILLOX.INI", false}};
+  form = std::make_unique<TFMain>(paths);
+  form->FormCreate({});
+  form->show();
+  EXPECT_EQ(form->width(), 600);
+  EXPECT_EQ(form->Extensions.PostFileInExt, ".DRF");
+
+  form->resize(555, 266);
+  form->MPosition->trigger();
+  const std::string saved = ReadBytes(config / "CRVL.INI");
+  EXPECT_EQ(saved.rfind("; defaults\r\n", 0), 0u) << saved;
+  EXPECT_EQ(ReadCrvlSettings(quillox::ProfileFile::FromBytes(saved)).Position.Width, 555);
+  EXPECT_EQ(ReadBytes(share / "CRVL.INI"),
+            "; defaults\r\n[Position]\r\nWidth=600\r\nHeight=300\r\n");
+}
+
 TEST_F(MainFormTest, AnUnreadableIniFileIsNeverOverwritten) {
   expect_errors = true;
   fs::remove(ini);

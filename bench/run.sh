@@ -389,6 +389,14 @@ run_cli() {  # run_cli NAME [INI]: one job; exit 1 (lines reported) is expected
 run_post() { run_cli prose.mpp; }
 run_post_utf8() { run_cli prose.utf8.mpp bench-utf8.ini; }
 run_pri() { run_cli mail.txt; }
+# The post run as an editor's filter: from a pipe to a pipe, so that the
+# input is kept and the output held back until the run has succeeded.
+run_post_filter() {
+  local rc=0
+  (cd "$OUT_DIR" && cat prose.mpp | LC_ALL=C.UTF-8 "$CLI" --ini "$OUT_DIR/bench.ini" --post - \
+    2>"$OUT_DIR/filter.stderr" | cat >"$OUT_DIR/filter.out") || rc=$?
+  ((rc <= 1)) || die "quillox-cli --post - failed with exit status $rc (see bench/out/filter.stderr)"
+}
 run_fold() { LC_ALL=C fold -w "$WRAP" <"$OUT_DIR/prose.mpp" >"$OUT_DIR/fold.out"; }
 run_fmt() { LC_ALL=C fmt -w "$WRAP" <"$OUT_DIR/prose.mpp" >"$OUT_DIR/fmt.out"; }
 run_nkf() { nkf -S -s -f35 <"$OUT_DIR/prose.mpp" >"$OUT_DIR/nkf.out"; }
@@ -425,8 +433,9 @@ measure_speed() {
   cat "$OUT_DIR/prose.mpp" "$OUT_DIR/mail.txt" >/dev/null
 
   note "speed: best of $RUNS wall-clock runs, 1 MB = 10^6 bytes"
-  local t_post t_utf8 t_pri t_fold t_fmt t_nkf
+  local t_post t_utf8 t_pri t_fold t_fmt t_nkf t_filter
   t_post=$(best_of run_post)
+  t_filter=$(best_of run_post_filter)
   t_utf8=$(best_of run_post_utf8)
   t_pri=$(best_of run_pri)
   t_fold=$(best_of run_fold)
@@ -451,6 +460,11 @@ measure_speed() {
   slower=$(awk -v u="$t_utf8" -v s="$t_post" 'BEGIN { printf "%.2f", u / s }')
   printf '   %-24s %9.3f %9s %10s   %s\n' "quillox-cli post UTF-8" "$t_utf8" "$s_utf8" \
     "$(ratio "$s_utf8")" "time <= 1.5x post: $(awk -v r="$slower" 'BEGIN { print (r <= 1.5) ? "met" : "NOT met" }') (${slower}x)"
+  local s_filter filter_slower
+  s_filter=$(mb_per_s "$prose_bytes" "$t_filter")
+  filter_slower=$(awk -v f="$t_filter" -v s="$t_post" 'BEGIN { printf "%.2f", f / s }')
+  printf '   %-24s %9.3f %9s %10s   %s\n' "quillox-cli --post - pipe" "$t_filter" "$s_filter" \
+    "$(ratio "$s_filter")" "time <= 2x post: $(awk -v r="$filter_slower" 'BEGIN { print (r <= 2) ? "met" : "NOT met" }') (${filter_slower}x)"
   printf '   %-24s %9.3f %9s %10s   %s\n' "quillox-cli pri" "$t_pri" "$s_pri" "$(ratio "$s_pri")" \
     "pri >= 500 MB/s: $(verdict "$s_pri" 500)"
   printf '   %-24s %9.3f %9s %10s   %s\n' "fold -w $WRAP" "$t_fold" "$s_fold" "$(ratio "$s_fold")" \

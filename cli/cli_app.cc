@@ -11,13 +11,14 @@
 
 #include "cli/cli_options.h"
 #include "cli/input_head.h"
-#include "cli/line_ends.h"
+#include "cli/filter_streams.h"
 #include "cli/terminal_host.h"
 #include "engine/job.h"
 #include "formatter/settings/encoding_check.h"
 #include "formatter/settings/quillox_ini.h"
 #include "formatter/settings/settings_texts.h"
 #include "formatter/settings/validation.h"
+#include "platform/app_paths.h"
 #include "platform/executable_path.h"
 #include "platform/native_file_system.h"
 #include "platform/profile_file.h"
@@ -37,7 +38,10 @@ class Cli {
   bool LoadSettings(const Options& options, const char* argv0);
   bool CheckSettings();
   int RunFile(const std::string& path);
-  int RunFilter(bool post, const std::string& name);
+  int RunFilter(bool post, const Options& options, FilterStreams& streams);
+  // A filter's input, unchanged, to standard output after a refusal or a
+  // failed run; `status` is returned unless that fails too.
+  int GiveBack(FilterStreams& streams, int status);
   int Finish(const Status& status);
 
   bool utf8() const { return settings_.fields.Encoding == TextEncoding::kUtf8; }
@@ -58,10 +62,11 @@ class Cli {
 };
 
 bool Cli::LoadSettings(const Options& options, const char* argv0) {
-  // The formatter's own settings, shared: QUILLOX.INI beside this program.
-  const std::filesystem::path ini_path = options.ini.empty()
-                                             ? ExecutablePath(argv0).parent_path() / "QUILLOX.INI"
-                                             : std::filesystem::path(options.ini);
+  // The formatter's own settings, shared: QUILLOX.INI by the formatter's lookup.
+  const SettingsLocation ini_location = options.ini.empty()
+                                            ? LocateSettings(ExecutablePath(argv0), "QUILLOX.INI")
+                                            : ExplicitSettings(options.ini);
+  const std::filesystem::path& ini_path = ini_location.file;
   // A missing QUILLOX.INI beside the program means the defaults, as for
   // the formatter; a file named with --ini must be there.
   std::error_code ec;
@@ -70,7 +75,7 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     return false;
   }
   ProfileFile profile;
-  const ProfileStatus loaded = profile.Load(ini_path);
+  const ProfileStatus loaded = quillox::LoadSettings(ini_location, &profile);
   if (!loaded.ok()) {
     host_.ErrorNative(host_.Own("設定ファイルが読めません: ") + loaded.Message());
     return false;
@@ -118,6 +123,7 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
   settings_ = ReadQuilloxIni(profile);
   settings_.fields.Encoding = encoding;
   if (options.ambiguous_width != 0) settings_.fields.AmbiguousWidth = options.ambiguous_width;
+  if (!options.line_end.empty()) settings_.fields.LineEnd = *ParseLineEnds(options.line_end);
   host_.set_job_charset(utf8 ? "UTF-8" : "CP932");
   ini_looks_utf8_ = !utf8 && IniLooksLikeUtf8(FileHead(ini_path, 3), settings_.fields);
   return true;
@@ -194,36 +200,53 @@ int Cli::RunFile(const std::string& path) {
   return Finish(RunJob(*kind, job_, *engine_dir, *engine_name, host_, files()));
 }
 
-int Cli::RunFilter(bool post, const std::string& name) {
+int Cli::GiveBack(FilterStreams& streams, int status) {
+  if (const Status given = streams.GiveBack(); !given.ok()) {
+    host_.ErrorNative(host_.Own("入力を標準出力に戻せません: ") + given.Description());
+    return kExitFailed;
+  }
+  return status;
+}
+
+int Cli::RunFilter(bool post, const Options& options, FilterStreams& streams) {
+  const std::string& name = options.name;
   const auto engine_name = utf8() ? std::optional<std::string>(name) : EngineFileName(name);
   if (!engine_name) {
     host_.ErrorNative(name + host_.Own(": ファイル名を Shift_JIS で表せません"));
-    return kExitFailed;
+    return GiveBack(streams, kExitFailed);
   }
   // Lines end in the output as they end in the input, so that an editor
-  // gets its buffer back in its own line ends.
-  auto line_ends = std::make_shared<LineEndStyle>();
-  auto input = WatchLineEnds(InputFromStream(stdin), line_ends);
+  // gets its buffer back in its own line ends, unless told otherwise.
+  if (options.line_end.empty()) job_.LineEnd = LineEnds::kInput;
+  auto input = streams.Input();
   if (!utf8()) {
     // Standard input can be looked at only as the run reads it.
     input = WatchInputHead(std::move(input), kEncodingSniffBytes, [this](std::string_view head) {
       if (DraftLooksLikeUtf8(head)) host_.ErrorNative(host_.Own(kDraftLooksUtf8Note));
     });
   }
-  auto output = WithLineEndsOf(OutputToStream(stdout), line_ends);
-  if (post) {
-    NoteIniEncoding();
-    return Finish(RunPostFilter(job_, *engine_name, std::move(input), std::move(output),
-                                NullOutput(), host_, files()));
+  if (post) NoteIniEncoding();
+  const Status status =
+      post ? RunPostFilter(job_, *engine_name, std::move(input), streams.Output(), NullOutput(),
+                           host_, files())
+           : RunPriFilter(job_, std::move(input), streams.Output(), host_);
+  const int exit = Finish(status);
+  if (!status.ok()) return GiveBack(streams, exit);
+  if (const Status delivered = streams.Deliver(); !delivered.ok()) {
+    host_.ErrorNative(host_.Own("標準出力: ") + delivered.Description());
+    return kExitFailed;
   }
-  return Finish(RunPriFilter(job_, std::move(input), std::move(output), host_));
+  return exit;
 }
 
 int Cli::Run(const Options& options, const char* argv0) {
+  if (!options.pri.empty() || !options.post.empty()) {
+    FilterStreams streams(stdin, stdout);
+    if (!LoadSettings(options, argv0) || !CheckSettings()) return GiveBack(streams, kExitFailed);
+    return RunFilter(options.pri.empty(), options, streams);
+  }
   if (!LoadSettings(options, argv0)) return kExitFailed;
   if (!CheckSettings()) return kExitFailed;
-  if (!options.pri.empty()) return RunFilter(false, options.name);
-  if (!options.post.empty()) return RunFilter(true, options.name);
   int status = kExitClean;
   for (const std::string& path : options.files) status = std::max(status, RunFile(path));
   return status;
@@ -233,7 +256,15 @@ int Cli::Run(const Options& options, const char* argv0) {
 
 int RunCli(int argc, char** argv) {
   Options options;
-  if (const auto done = ParseOptions(argc, argv, &options)) return *done;
+  if (const auto done = ParseOptions(argc, argv, &options)) {
+    // A filter's caller gets its text back even when the command line is
+    // wrong.
+    if (*done == kExitFailed && NamesAFilter(argc, argv)) {
+      FilterStreams streams(stdin, stdout);
+      if (!streams.GiveBack().ok()) std::fprintf(stderr, "%s: 入力を標準出力に戻せません\n", kProgram);
+    }
+    return *done;
+  }
   Cli cli;
   return cli.Run(options, argc > 0 ? argv[0] : nullptr);
 }

@@ -6,17 +6,27 @@
 #include <cstdio>
 
 #include "cli/cli_app.h"
+#include "platform/app_paths.h"
+#include "platform/executable_path.h"
 #include "quillox_version.h"
 
 namespace quillox {
 
 std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
+  // The settings file in use, said in --help: the formatter's lookup.
+  const SettingsLocation ini =
+      LocateSettings(ExecutablePath(argc > 0 ? argv[0] : nullptr), "QUILLOX.INI");
   CLI::App app{
       "Quillox の整形をターミナルから行います (Shift_JIS か UTF-8 のメール文書)。\n"
       "post 入力拡張子 (.MPP) のファイルは整形して post 出力ファイル (.TXT) に、\n"
       "問題があればエラーファイル (.ERR) にも書きます。pri 入力拡張子 (.TXT) の\n"
-      "ファイルは返信用の post 入力 (.OUT) になります。設定はプログラムと同じ\n"
-      "ディレクトリの QUILLOX.INI から読みます。",
+      "ファイルは返信用の post 入力 (.OUT) になります。\n"
+      "設定は QUILLOX.INI から読みます: プログラムと同じディレクトリにあり\n"
+      "そこに書き込めるならそのファイル、でなければ $XDG_CONFIG_HOME/quillox/QUILLOX.INI\n"
+      "(未設定なら ~/.config/quillox/) を、インストールされた既定値\n"
+      "(share/quillox/QUILLOX.INI) に重ねて読みます。\n"
+      "使用中の設定ファイル: " +
+          ini.Describe(),
       kProgram};
   Options& options = *out;
   app.add_option("--ini", options.ini, "QUILLOX.INI の代わりに FILE から設定を読む")
@@ -43,13 +53,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
                  "UTF-8 で幅が曖昧な文字 (①、○ など) の桁数 (INI の AmbiguousWidth より優先)")
       ->type_name("1|2")
       ->check(CLI::IsMember({1, 2}));
+  app.add_option("--line-end", options.line_end,
+                 "出力の行末 (crlf、lf、input は入力の行末。INI の LineEnd より優先。"
+                 "フィルタの既定は input)")
+      ->type_name("crlf|lf|input")
+      ->transform(CLI::IsMember({"crlf", "lf", "input"}, CLI::ignore_case));
   auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);
   app.set_version_flag("--version", std::string(kProgram) + " " + QUILLOX_VERSION);
   app.footer(
       "終了ステータス: 0 報告なし、1 報告あり、2 設定の誤り・拡張子違い・\n"
-      "ファイルが開けない・入出力エラー。");
+      "ファイルが開けない・入出力エラー。\n"
+      "フィルタ (--post -、--pri -) は、拒否や失敗で整形できなかったとき\n"
+      "入力をそのまま標準出力に書きます (終了ステータス 2)。");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

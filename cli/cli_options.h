@@ -18,6 +18,7 @@ struct Options {
   std::string name = "-";
   std::string encoding;     // "shift_jis" or "utf-8"; empty: the INI's
   int ambiguous_width = 0;  // 1 or 2; 0: the INI's
+  std::string line_end;     // "crlf", "lf" or "input"; empty: the INI's (a filter: the input's)
   std::vector<std::string> files;
 };
 

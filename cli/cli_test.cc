@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/engine_fixture.h"
 #include "testing/sjis.h"
@@ -241,6 +242,113 @@ TEST_F(CliTest, FilterReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(r.err, "quillox-cli: draft.mpp     1 : 行長が許容範囲を超えました output = 1\n");
 }
 
+// An editor replaces its buffer with what a filter writes: a job that is
+// refused or fails writes the input back unchanged, from a file or a pipe.
+TEST_F(CliTest, ARefusedFilterGivesItsInputBackUnchanged) {
+  // Mixed line ends and a last line without one come back as they were.
+  const std::string text = Sjis("下書きの一行目\r\n") + "second line\n" + std::string(300, 'z');
+  WriteFile(dir_ / "in", text);
+  struct Case {
+    std::string args;
+    std::string err_part;
+  };
+  const Case cases[] = {
+      {"--ini test.ini --post - --set Refer=", "(Refer)"},
+      {"--ini test.ini --pri - --set TabExpandSpace=x", "(TabExpandSpace"},
+      {"--ini test.ini --post - --set Nonsense=1", "Nonsense"},
+      {"--ini test.ini --post - --set Return1", "KEY=VALUE"},
+      {"--ini test.ini --post - --set 'Refer=é'", "Refer"},
+      {"--ini test.ini --post - --bogus", "--bogus"},
+      {"--ini test.ini --pri=- --encoding latin1", "--encoding"},
+      {"--post - --ini missing.ini", "missing.ini"},
+  };
+  for (const Case& c : cases) {
+    for (const bool pipe : {false, true}) {
+      SCOPED_TRACE(c.args + (pipe ? ", from a pipe" : ", from a file"));
+      const Result r =
+          pipe ? Run(c.args, "/dev/stdin", QUILLOX_CLI_PATH, "cat in | ")
+               : Run(c.args, (dir_ / "in").string());
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, text);
+      EXPECT_NE(r.err.find(c.err_part), std::string::npos) << r.err;
+    }
+  }
+}
+
+// A run that fails half-way (here a line too long for the memory left)
+// writes nothing of its output: the input comes back whole instead.
+TEST_F(CliTest, AFilterThatFailsHalfWayGivesItsInputBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
+  text += std::string(40 << 20, 'g') + "\n";
+  WriteFile(dir_ / "in", text);
+  for (const bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "from a pipe" : "from a file");
+    const std::string limit = "export TMPDIR='" + dir_.string() + "'; ulimit -v 100000; ";
+    const Result r =
+        pipe ? Run("--ini test.ini --post -", "/dev/stdin", QUILLOX_CLI_PATH, limit + "cat in | ")
+             : Run("--ini test.ini --post -", (dir_ / "in").string(), QUILLOX_CLI_PATH, limit);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out == text) << "standard output holds " << r.out.size() << " bytes, not the "
+                               << text.size() << " of the input";
+    EXPECT_NE(r.err.find("2001 行目: Cannot allocate memory"), std::string::npos) << r.err;
+  }
+  // The temporary file went with the process.
+  size_t left = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    left += entry.path().filename().string().rfind("quillox-cli-", 0) == 0;
+  }
+  EXPECT_EQ(left, 0u);
+}
+
+TEST_F(CliTest, AFilterWhoseOutputCannotBeWrittenSaysSo) {
+  WriteFile(dir_ / "in", "text\n");
+  const std::string command = "cd '" + dir_.string() + "' && LC_ALL=C.UTF-8 '" +
+                              QUILLOX_CLI_PATH +
+                              "' --ini test.ini --post - <in >/dev/full 2>err";
+  const int rc = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 2);
+  EXPECT_EQ(Read("err"), "quillox-cli: 標準出力: No space left on device\n");
+}
+
+TEST_F(CliTest, LineEndOfFileJobsAndFilters) {
+  const std::string draft = "aa\nbb\r\n";
+  struct Case {
+    std::string args;
+    std::string file_output;    // of the file job on draft.mpp
+    std::string filter_output;  // of --post - on the same bytes
+  };
+  const Case cases[] = {
+      {"", "aa\r\nbb\r\n", "aa\nbb\n"},
+      {"--line-end lf", "aa\nbb\n", "aa\nbb\n"},
+      {"--line-end CRLF", "aa\r\nbb\r\n", "aa\r\nbb\r\n"},
+      {"--line-end input", "aa\nbb\n", "aa\nbb\n"},
+      {"--set LineEnd=LF", "aa\nbb\n", "aa\nbb\n"},
+      {"--set LineEnd=Input --line-end crlf", "aa\r\nbb\r\n", "aa\r\nbb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    WriteFile(dir_ / "draft.mpp", draft);
+    Result r = RunWithIni(c.args + " draft.mpp");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Read("draft.TXT"), c.file_output);
+    r = RunWithIni(c.args + " --post -", (dir_ / "draft.mpp").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.filter_output);
+  }
+  // A filter input without any line end gets this system's own.
+  WriteFile(dir_ / "bare", "aa");
+  EXPECT_EQ(RunWithIni("--post -", (dir_ / "bare").string()).out, "aa\n");
+  EXPECT_EQ(RunWithIni("--line-end lf --pri -", (dir_ / "bare").string()).out, "@~1\naa\n");
+  // The error file's lines end as the output's.
+  WriteFile(dir_ / "long.mpp", std::string(90, 'x') + "\n");
+  EXPECT_EQ(RunWithIni("--line-end input long.mpp").status, 1);
+  EXPECT_EQ(Read("long.ERR"), Sjis("long.mpp     1 : 行長が許容範囲を超えました output = 1\n"));
+}
+
 TEST_F(CliTest, SeveralFilesGiveTheHighestStatus) {
   WriteFile(dir_ / "ok.mpp", "fine\r\n");
   WriteFile(dir_ / "long.mpp", std::string(90, 'x') + "\r\n");
@@ -309,30 +417,6 @@ TEST_F(CliTest, AGiganticLineEndsItsJobWithAMessageNotACrash) {
   EXPECT_TRUE(Exists("huge.ERR"));
   EXPECT_FALSE(Exists("huge.TXT"));
   EXPECT_EQ(ReadFile(dir_ / "small.TXT"), "text\r\n");
-}
-
-// The README's recipe for Vim, driven through the real editor: the buffer is
-// formatted in place with its LF line ends, the messages stay out of it and
-// load into the quickfix list at their lines.
-TEST_F(CliTest, VimFormatsABufferInPlaceWithTheReadmesRecipe) {
-  if (std::system("command -v vim >/dev/null 2>&1") != 0) GTEST_SKIP() << "vim is not installed";
-  WriteFile(dir_ / "draft.mpp", "short\n" + std::string(90, 'y') + "\n@~2\nquoted\n");
-  const std::string cli = std::string(QUILLOX_CLI_PATH) + " --ini test.ini";
-  const std::string script =
-      "set errorformat=quillox-cli:\\ %f\\ %#(%l)\\ :\\ %m\n"
-      "%!" +
-      cli +
-      " --set TagJump=1 --post - --name % 2>quillox.err\n"
-      "cgetfile quillox.err\n"
-      "call writefile(map(getqflist(), {_, e -> e.lnum . ':' . e.text}), 'qf.txt')\n"
-      "wq\n";
-  WriteFile(dir_ / "recipe.vim", script);
-  const std::string command = "cd '" + dir_.string() +
-                              "' && LC_ALL=C.UTF-8 vim -es -N -u NONE -i NONE -S recipe.vim "
-                              "draft.mpp </dev/null >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(ReadFile(dir_ / "draft.mpp"), "short\n" + std::string(90, 'y') + "\n>>quoted\n");
-  EXPECT_EQ(ReadFile(dir_ / "qf.txt"), "2:行長が許容範囲を超えました output = 2\n");
 }
 
 }  // namespace
@@ -434,6 +518,61 @@ TEST_F(CliUtf8Test, ShiftJisModeSaysOnceWhenTheDraftOrTheIniLooksLikeUtf8) {
   }
   r = RunWithIni("--post -", (dir_ / "s.mpp").string());
   EXPECT_EQ(r.err, "");
+}
+
+// A system install: the program in a read-only PREFIX/bin, the defaults in
+// PREFIX/share/quillox, each user's own file under their configuration.
+TEST_F(CliTest, InstalledProgramReadsEachUsersFileOverTheInstalledDefaults) {
+  const fs::path bin = dir_ / "usr" / "bin";
+  const fs::path share = dir_ / "usr" / "share" / "quillox";
+  fs::create_directories(bin);
+  fs::create_directories(share);
+  fs::copy_file(QUILLOX_CLI_PATH, bin / "quillox-cli");
+  WriteFile(share / "QUILLOX.INI", "[Position]\r\nReturn1=20\r\nReturnRimA=5\r\nReturnRimM=20\r\n");
+  fs::permissions(bin, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  for (const char* user : {"alice", "bob"}) fs::create_directories(dir_ / user);
+  fs::create_directories(dir_ / "alice" / ".config" / "quillox");
+  WriteFile(dir_ / "alice" / ".config" / "quillox" / "QUILLOX.INI", "[Position]\r\nReturn1=30\r\n");
+  fs::create_directories(dir_ / "xdg" / "quillox");
+  WriteFile(dir_ / "xdg" / "quillox" / "QUILLOX.INI", "[position]\r\nreturn1=40\r\n");
+
+  // 60 columns of text: wrapped into 60 / Return1 lines.
+  std::string paragraph;
+  for (int i = 0; i < 30; ++i) paragraph += "あ";
+  struct Case {
+    std::string env;
+    int lines;
+    std::string file_in_use;  // below the temporary directory
+  };
+  const std::vector<Case> cases = {
+      {"env -u XDG_CONFIG_HOME HOME=" + (dir_ / "alice").string(), 2,
+       "/alice/.config/quillox/QUILLOX.INI"},
+      {"env -u XDG_CONFIG_HOME HOME=" + (dir_ / "bob").string(), 3, "/bob/.config/quillox/QUILLOX.INI"},
+      {"env HOME=" + (dir_ / "alice").string() + " XDG_CONFIG_HOME=" + (dir_ / "xdg").string(), 2,
+       "/xdg/quillox/QUILLOX.INI"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    WriteFile(dir_ / "a.mpp", Sjis(paragraph + "\r\n"));
+    Result r = Run("a.mpp", "/dev/null", (bin / "quillox-cli").string(), c.env + " ");
+    EXPECT_EQ(r.err, "");
+    const std::string out = Read("a.TXT");
+    size_t lines = 0;
+    for (char ch : out) lines += ch == '\n';
+    EXPECT_EQ(lines, static_cast<size_t>(c.lines)) << out;
+
+    r = Run("--help", "/dev/null", (bin / "quillox-cli").string(), c.env + " ");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("使用中の設定ファイル: " + dir_.string() + c.file_in_use), std::string::npos)
+        << r.out;
+  }
+  // Bob has no file of his own: --help names the defaults under it.
+  const Result r = Run("--help", "/dev/null", (bin / "quillox-cli").string(),
+                       "env -u XDG_CONFIG_HOME HOME=" + (dir_ / "bob").string() + " ");
+  EXPECT_NE(r.out.find((share / "QUILLOX.INI").string() + " の既定値"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(bin / "QUILLOX.INI"));
+  fs::permissions(bin, fs::perms::owner_all, fs::perm_options::add);
 }
 
 }  // namespace

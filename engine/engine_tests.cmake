@@ -8,6 +8,7 @@ add_executable(engine_tests
   wrapper_test.cc
   messages_test.cc
   text_file_test.cc
+  line_end_test.cc
   post_run_test.cc
   pri_run_test.cc
   utf8_test.cc

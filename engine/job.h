@@ -65,6 +65,11 @@ struct Extensions {
 // settings texts.
 enum class TextEncoding { kShiftJis, kUtf8 };
 
+// How the lines of the files a job writes end: CR LF, the mail drafts'
+// tradition; LF; or as the first line of the input ends (LF when it has
+// no line end within the reader's first buffer).
+enum class LineEnds { kCrLf, kLf, kInput };
+
 // Everything a job needs besides its file.
 struct JobSettings {
   iniT ini;  // the values at job start; @setv changes a copy during a run
@@ -74,6 +79,8 @@ struct JobSettings {
   // Columns of an East Asian ambiguous-width character in UTF-8 text: 1,
   // or 2 for terminals and fonts that draw them wide.
   int32_t AmbiguousWidth = 1;
+  // The line ends of the output and the error file.
+  LineEnds LineEnd = LineEnds::kCrLf;
 
   bool operator==(const JobSettings&) const = default;
 };

@@ -33,6 +33,7 @@ Status ProcessAndClose(Engine& e, std::string_view error_name) {
   PostRunState state;
   StartState(e, state);
   const std::string job_name = e.jobName;
+  ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
       ReadPhysicalLine(e, state);

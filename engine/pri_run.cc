@@ -43,6 +43,7 @@ Status ProcessAndClose(Engine& e) {
   std::string token_scratch;
   int64_t prev = -1;
   int64_t in_line = 0;
+  ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
       ++in_line;

@@ -43,6 +43,24 @@ void WrapScratch::UpdatePlain() {
   plain_pair[0x8140] = false;  // the full-width space
 }
 
+void ApplyLineEnds(Engine& e) {
+  std::string_view end = "\r\n";
+  switch (e.lineEnd) {
+    case LineEnds::kCrLf:
+      return;  // the writers' own
+    case LineEnds::kLf:
+      end = "\n";
+      break;
+    case LineEnds::kInput: {
+      const std::string_view seen = e.inFile.PeekLineEnd();
+      end = seen.empty() ? std::string_view("\n") : seen;
+      break;
+    }
+  }
+  e.outFile.SetLineEnd(end);
+  e.errFile.SetLineEnd(end);
+}
+
 bool internal::NoteRunFailure(Engine& e) {
   if (!e.runError.ok()) return true;
   if (e.inFile.failed()) {

@@ -88,6 +88,8 @@ struct Engine {
   // Shift_JIS; ambiguous-width characters are then 2 columns when set.
   bool utf8 = false;
   bool ambiguousWide = false;
+  // How the output and the error file end their lines (ApplyLineEnds).
+  LineEnds lineEnd = LineEnds::kCrLf;
 
   // Directory (ending with the separator, or empty) and name of the file
   // being formatted, at most kJobDirCapacity and kJobNameCapacity bytes.
@@ -129,6 +131,11 @@ inline void SetJobDir(Engine& e, std::string_view dir) {
 inline void SetJobName(Engine& e, std::string_view name) {
   AssignFixed(e.jobName, name, kJobNameCapacity);
 }
+
+// Gives outFile and errFile the line end that lineEnd asks for; for
+// LineEnds::kInput the one of inFile's first line, LF when none is seen.
+// Called once the run's files are open, before the first line.
+void ApplyLineEnds(Engine& e);
 
 namespace internal {
 bool NoteRunFailure(Engine& e);

@@ -30,25 +30,46 @@ bool TextReader::EnsureData() {
     const size_t avail = end_ - pos_;
     if (avail > 1 || (avail == 1 && (buf_[pos_] != '\r' || eof_))) return true;
     if (eof_ || file_ == nullptr) return avail > 0;
-    if (pos_ > 0) {
-      std::memmove(buf_.data(), buf_.data() + pos_, avail);
-      pos_ = 0;
-      end_ = avail;
+    if (!ReadMore() && !status_.ok()) return false;
+  }
+}
+
+bool TextReader::ReadMore() {
+  if (eof_ || file_ == nullptr) return false;
+  const size_t avail = end_ - pos_;
+  if (pos_ > 0) {
+    std::memmove(buf_.data(), buf_.data() + pos_, avail);
+    pos_ = 0;
+    end_ = avail;
+  }
+  size_t n = 0;
+  const Status read = file_->Read(buf_.data() + end_, buf_.size() - end_, &n);
+  if (!read.ok()) {
+    if (status_.ok()) status_ = Status::IoError(name_, read.errnum());
+    eof_ = true;
+    // What was read before the error is not handed out: the run ends.
+    pos_ = end_ = 0;
+    return false;
+  }
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += n;
+  return true;
+}
+
+std::string_view TextReader::PeekLineEnd() {
+  size_t searched = pos_;
+  for (;;) {
+    const void* nl = std::memchr(buf_.data() + searched, '\n', end_ - searched);
+    if (nl != nullptr) {
+      const size_t at = static_cast<const char*>(nl) - buf_.data();
+      return at > pos_ && buf_[at - 1] == '\r' ? "\r\n" : "\n";
     }
-    size_t n = 0;
-    const Status read = file_->Read(buf_.data() + end_, buf_.size() - end_, &n);
-    if (!read.ok()) {
-      if (status_.ok()) status_ = Status::IoError(name_, read.errnum());
-      eof_ = true;
-      // What was read before the error is not handed out: the run ends.
-      pos_ = end_ = 0;
-      return false;
-    }
-    if (n == 0) {
-      eof_ = true;
-    } else {
-      end_ += n;
-    }
+    if (pos_ == 0 && end_ == buf_.size()) return {};  // a line longer than the buffer
+    searched = end_ - pos_;  // where the unread bytes end once moved to the start
+    if (!ReadMore()) return {};
   }
 }
 
@@ -117,6 +138,7 @@ void TextWriter::Attach(std::unique_ptr<OutputFile> file, std::string_view name,
   buf_.assign(buffer_size < 1 ? 1 : buffer_size, '\0');
   used_ = 0;
   written_ = 0;
+  line_end_ = "\r\n";
   status_ = Status();
 }
 

@@ -2,7 +2,8 @@
 //
 // TextReader reads lines ending in CR LF or LF (a CR not followed by LF is
 // an ordinary byte; a last line without an end is a line). TextWriter writes
-// what it is given and ends lines with CR LF. Both are buffered; the first
+// what it is given and ends lines with CR LF, or with the line end it is
+// told. Both are buffered; the first
 // error is kept and later operations do nothing, so a caller checks once per
 // line or at the end.
 #ifndef QUILLOX_ENGINE_TEXT_FILE_H_
@@ -50,6 +51,12 @@ class TextReader {
   // end has been skipped.
   bool NextLinePiece(std::string_view* piece);
 
+  // The line end of the next line, "\r\n" or "\n", looked for in what the
+  // buffer can hold from the current position on (reading more as needed,
+  // nothing consumed); empty when the rest of the file, or of the buffer,
+  // holds no line end, or reading failed (status() says).
+  std::string_view PeekLineEnd();
+
   // Closes the file. Returns the first error of the file's life.
   Status Close();
 
@@ -58,6 +65,9 @@ class TextReader {
 
  private:
   bool EnsureData();
+  // Moves the unread bytes to the buffer's start and reads once behind
+  // them. False at the end of the file or on an error.
+  bool ReadMore();
 
   std::unique_ptr<InputFile> file_;
   std::string name_;
@@ -87,7 +97,10 @@ class TextWriter {
       WriteSlow(bytes);
     }
   }
-  void EndLine() { Write("\r\n"); }
+  void EndLine() { Write(line_end_); }
+  // The bytes that end every line from now on (CR LF until told).
+  // REQUIRES: `line_end` outlives the writer (a literal).
+  void SetLineEnd(std::string_view line_end) { line_end_ = line_end; }
   void WriteLine(std::string_view bytes) {
     Write(bytes);
     EndLine();
@@ -116,6 +129,7 @@ class TextWriter {
   std::vector<char> buf_;
   size_t used_ = 0;
   uint64_t written_ = 0;  // bytes drained from buf_
+  std::string_view line_end_ = "\r\n";
   Status status_;
 };
 

@@ -88,10 +88,11 @@ int RunFormatter(int argc, char** argv) {
 
   QtMessageBoxes boxes;
   QtOpenDialog open_dialog;
-  // The sound's module: ../lib/quillox from the program, in the build tree
-  // and in an install.
+  // The sound's module: ../lib/quillox from the program in the build tree,
+  // the library directory's quillox/ in an install.
   const QString program_dir = QString::fromLocal8Bit(executable.parent_path().c_str());
-  LazySound sound({program_dir + QStringLiteral("/../lib/quillox"), program_dir});
+  LazySound sound({program_dir + QStringLiteral("/../lib/quillox"),
+                   program_dir + QStringLiteral("/" QUILLOX_SOUND_MODULE_FROM_BIN)});
   TMainForm form(boxes, open_dialog, sound);
   form.FormCreate(executable, line.files);
   if (form.endAfterRun()) return 0;

@@ -254,6 +254,7 @@ void TMainForm::ShowFieldsOf(const MainFormFields& fields) {
   for (const FieldControl& f : fields_) SetField(f.edit, fields.*(f.member), utf8);
   cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
+  line_end_ = fields.LineEnd;
 }
 
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
@@ -282,6 +283,7 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   fields.CExit = cexit_->isChecked();
   fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
   fields.AmbiguousWidth = ambiguous_width_;
+  fields.LineEnd = line_end_;
   return fields;
 }
 
@@ -311,11 +313,13 @@ void TMainForm::ShowRefusedCharacters(const QString& label, const QString& chara
 void TMainForm::FormCreate(const std::filesystem::path& executable,
                            const std::vector<std::string>& arguments) {
   end_after_run_ = false;
+  executable_ = executable;
   executable_dir_ = executable.parent_path();
-  ini_path_ = IniPathFor(executable);
+  ini_location_ = LocateSettings(executable, IniNameOf(executable));
+  ini_path_ = ini_location_.file;
 
   ProfileFile ini;
-  const ProfileStatus loaded = ini.Load(ini_path_);
+  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
   if (!loaded.ok()) {
     // An INI file that exists but cannot be read: the defaults, said aloud.
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
@@ -337,11 +341,11 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
 
   if (!settings.wavefile.empty()) {
     const auto native_wave = native_name(settings.wavefile);
-    // A relative sound file lives beside the INI file.
+    // A relative sound file lives beside the INI file, or among the
+    // installed data files.
     wave_file_ =
-        native_wave
-            ? QDir(FromNative(executable_dir_.native())).absoluteFilePath(FromNative(*native_wave))
-            : FromSjis(settings.wavefile);
+        native_wave ? FromNative(RelativeDataFile(ini_location_, executable, *native_wave).native())
+                    : FromSjis(settings.wavefile);
     const auto opened =
         native_wave ? sound_.Open(wave_file_) : NotificationSound::Result::kCannotRead;
     if (opened != NotificationSound::Result::kOk) {
@@ -486,8 +490,11 @@ void TMainForm::ExitButtonClick() { RequestEnd(); }
 
 void TMainForm::SaveButtonClick() {
   if (job_running_) return;  // no box may stop a run
-  if (ini_path_.empty())
-    ini_path_ = IniPathFor(QCoreApplication::applicationFilePath().toStdString());
+  if (ini_path_.empty()) {
+    const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
+    ini_location_ = LocateSettings(self, IniNameOf(self));
+    ini_path_ = ini_location_.file;
+  }
   const auto fields = FieldsFromWindow();
   if (!fields) return;
   if (const auto refusal = IniSaveRefusal(ini_path_)) {
@@ -498,7 +505,7 @@ void TMainForm::SaveButtonClick() {
   // The file as it is now, so that every line the save does not write
   // (comments, hand-set keys, keys of other programs) stays.
   ProfileFile ini;
-  const ProfileStatus loaded = ini.Load(ini_path_);
+  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
   if (!loaded.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kIniUnreadableOnSave) + QLatin1Char('\n') +
@@ -510,7 +517,7 @@ void TMainForm::SaveButtonClick() {
     position = std::make_pair(static_cast<int32_t>(x()), static_cast<int32_t>(y()));
   }
   WriteQuilloxIni(ini, *fields, position);
-  const ProfileStatus saved = ini.Save(ini_path_);
+  const ProfileStatus saved = SaveSettings(ini_location_, ini);
   if (!saved.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kSaveFailed) + QLatin1Char('\n') +
@@ -520,7 +527,7 @@ void TMainForm::SaveButtonClick() {
 }
 
 void TMainForm::HelpbuttonClick() {
-  const QString page = FromNative((executable_dir_ / "quillox.html").native());
+  const QString page = FromNative(DataFilePath(executable_, "quillox.html").native());
   if (!QFileInfo::exists(page)) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kHelpMissing) + page);
     return;

@@ -24,6 +24,7 @@
 #include "engine/job.h"
 #include "formatter/settings/quillox_ini.h"
 #include "formatter/sound.h"
+#include "platform/app_paths.h"
 #include "platform/native_file_system.h"
 
 class QCheckBox;
@@ -152,6 +153,7 @@ class TMainForm : public QWidget {
   QCheckBox* cexit_ = nullptr;
   QComboBox* encoding_ = nullptr;
   int32_t ambiguous_width_ = 1;  // from the INI file; no control shows it
+  LineEnds line_end_ = LineEnds::kCrLf;  // the same
   bool ini_looks_utf8_ = false;
   std::map<std::string, QPushButton*> buttons_;
   // Each field's text as loaded and the Shift_JIS bytes it came from, so an
@@ -160,6 +162,8 @@ class TMainForm : public QWidget {
   MainFormFields last_fields_;
 
   std::filesystem::path executable_dir_;
+  std::filesystem::path executable_;
+  SettingsLocation ini_location_;  // where ini_path_ is read over the installed defaults
   std::filesystem::path ini_path_;
   QString current_open_dir_;
   QString wave_file_;

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -72,6 +73,9 @@ class MainFormTest : public ::testing::Test {
   }
 
   void Start(const std::vector<std::string>& arguments = {}) {
+    // Without a QUILLOX.INI beside the program the user's own is used:
+    // here one of the test's.
+    ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
     form = std::make_unique<TMainForm>(boxes, dialog, sound);
     form->setQuit([this] { ++quits; });
     form->setOpenUrl([this](const QUrl& url) {
@@ -79,7 +83,7 @@ class MainFormTest : public ::testing::Test {
       return true;
     });
     form->setBusyPanelDelay(0);
-    form->FormCreate(dir.path() / "quillox", arguments);
+    form->FormCreate(executable, arguments);
   }
 
   QString Field(const char* name) { return form->Field(name)->text(); }
@@ -110,6 +114,7 @@ class MainFormTest : public ::testing::Test {
   }
 
   TempDir dir;
+  fs::path executable = dir.path() / "quillox";
   RecordingMessageBoxes boxes;
   ScriptedOpenDialog dialog;
   CountingSound sound;
@@ -133,7 +138,7 @@ TEST_F(MainFormTest, FreshStartWithoutIniShowsTheDefaults) {
   EXPECT_EQ(form->windowTitle(), QString::fromUtf8("Pennisk"));
   EXPECT_TRUE(sound.opened.empty());
   EXPECT_TRUE(form->WaveFile().isEmpty());
-  EXPECT_EQ(form->IniPath(), dir.path() / "QUILLOX.INI");
+  EXPECT_EQ(form->IniPath(), dir.path() / "config" / "quillox" / "QUILLOX.INI");
   EXPECT_FALSE(form->endAfterRun());
   EXPECT_TRUE(form->acceptDrops());
   EXPECT_FALSE(form->Eform()->isVisible());
@@ -174,6 +179,44 @@ TEST_F(MainFormTest, WindowLayoutLabelsAndTabOrder) {
     } while (!(w->focusPolicy() & Qt::TabFocus));
   }
   for (QLineEdit* edit : form->findChildren<QLineEdit*>()) EXPECT_FALSE(edit->acceptDrops());
+}
+
+TEST_F(MainFormTest, InstalledProgramReadsTheDefaultsAndSavesTheUsersOwnFile) {
+  // An install: the program in PREFIX/bin without an INI beside it, the
+  // defaults in PREFIX/share/quillox.
+  const fs::path bin = dir.path() / "usr" / "bin";
+  const fs::path defaults = dir.path() / "usr" / "share" / "quillox" / "QUILLOX.INI";
+  fs::create_directories(bin);
+  fs::create_directories(defaults.parent_path());
+  const std::string defaults_text =
+      Sjis("; 既定の設定\r\n[Position]\r\nReturn1=40\r\nReturnRimA=5\r\nReturnRimM=20\r\n");
+  WriteBytes(defaults, defaults_text);
+  executable = bin / "quillox";
+  Start();
+  EXPECT_EQ(Field("Erp"), "40");
+  EXPECT_EQ(form->IniPath(), dir.path() / "config" / "quillox" / "QUILLOX.INI");
+
+  form->Field("Etabs")->setText("8");
+  boxes.answers = {false};
+  form->SaveButtonClick();
+  EXPECT_TRUE(BoxTexts(Kind::kWarning).empty());
+  const std::string saved = ReadBytes(form->IniPath());
+  EXPECT_EQ(saved.rfind(Sjis("; 既定の設定\r\n[Position]\r\nReturn1=40\r\n"), 0), 0u) << saved;
+  EXPECT_EQ(ProfileFile::FromBytes(saved).Read("Count", "TabExpandSpace"), "8");
+  EXPECT_EQ(ReadBytes(defaults), defaults_text);
+  EXPECT_FALSE(fs::exists(bin / "QUILLOX.INI"));
+
+  // The next start reads the user's file, not the defaults alone.
+  Start();
+  EXPECT_EQ(Field("Etabs"), "8");
+
+  // The help page is an installed data file too.
+  WriteBytes(defaults.parent_path() / "quillox.html", "<html></html>");
+  form->HelpbuttonClick();
+  ASSERT_EQ(opened_urls.size(), 1u);
+  EXPECT_EQ(opened_urls[0].toLocalFile(),
+            FromNative((defaults.parent_path() / "quillox.html").native()));
+  EXPECT_EQ(opened_urls[0].fragment(), QStringLiteral("HelpMain"));
 }
 
 TEST_F(MainFormTest, ToleranceFallbackFromReturn2AndSaveKeepsUnknownLines) {
@@ -416,6 +459,24 @@ TEST_F(MainFormTest, DropWithLowerCaseExtensionRunsPostAndPathKeepsItsCase) {
   Drop(form.get(), {draft});
   EXPECT_TRUE(fs::exists(dir.path() / "Mixed" / "Draft.TXT"));
   EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// LineEnd has no control: the window takes it from the INI for every job
+// and a save leaves its line alone.
+TEST_F(MainFormTest, LineEndFromTheIniReachesEveryJobAndSurvivesASave) {
+  WriteIni(std::string(kCleanIni) + "[File]\r\nLineEnd=Input\r\n");
+  Start();
+  const fs::path lf = WriteDraft("lf.mpp", "一行目\n二行目\n");
+  const fs::path crlf = WriteDraft("crlf.mpp", "一行目\r\n二行目\r\n");
+  Drop(form.get(), {lf});
+  Drop(form.get(), {crlf});
+  EXPECT_EQ(ReadBytes(dir.path() / "lf.TXT"), Sjis("一行目\n二行目\n"));
+  EXPECT_EQ(ReadBytes(dir.path() / "crlf.TXT"), Sjis("一行目\r\n二行目\r\n"));
+  boxes.answers = {false};
+  form->SaveButtonClick();
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("File", "LineEnd"), "Input");
 }
 
 TEST_F(MainFormTest, OtherExtensionGivesTheMessageAndTheEndRuleApplies) {

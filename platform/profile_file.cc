@@ -206,4 +206,21 @@ void ProfileFile::Write(std::string_view section, std::string_view key, std::str
   InsertLine(insert_at, std::string(key) + "=" + std::string(value));
 }
 
+void ProfileFile::FillFrom(const ProfileFile& base) {
+  size_t header = base.lines_.size();  // the first header of the current section's name
+  for (size_t i = 0; i < base.lines_.size(); ++i) {
+    const std::string& text = base.lines_[i].text;
+    if (const auto name = SectionName(text)) {
+      header = base.FindSection(*name) == i ? i : base.lines_.size();
+      continue;
+    }
+    if (header == base.lines_.size()) continue;  // before any section, or a repeated one
+    const auto key = KeyName(text);
+    if (!key || base.FindKey(header, *key) != i) continue;
+    const std::string section(TrimBlanks(*SectionName(base.lines_[header].text)));
+    if (Read(section, *key)) continue;
+    Write(section, TrimBlanks(*key), text.substr(text.find('=') + 1));
+  }
+}
+
 }  // namespace quillox

@@ -96,6 +96,12 @@ class ProfileFile {
   // A value is cut at its first CR or LF, so that it never adds a line.
   void Write(std::string_view section, std::string_view key, std::string_view value);
 
+  // Reads this profile over `base`: every key that `base` holds (by the
+  // first-match rule) and this profile lacks is written into this one with
+  // its value from `base`, as Write adds keys. Keys this profile holds keep
+  // their values; nothing else of `base` (comments, blank lines) is taken.
+  void FillFrom(const ProfileFile& base);
+
  private:
   struct Line {
     std::string text;  // the line's bytes without its line end

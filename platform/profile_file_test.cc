@@ -345,3 +345,37 @@ TEST_F(ProfileFileDiskTest, FailedSaveRemovesItsNewFile) {
 
 }  // namespace
 }  // namespace quillox
+
+namespace quillox {
+namespace {
+
+TEST(ProfileFileFillFromTest, TakesOnlyTheKeysThisProfileLacks) {
+  struct Case {
+    std::string own, base, expected;
+  };
+  const std::vector<Case> cases = {
+      // A missing key joins its section; a present one keeps its value.
+      {"[P]\r\nA=1\r\n", "[P]\r\nA=9\r\nB=2\r\n", "[P]\r\nA=1\r\nB=2\r\n"},
+      // An empty value is a value.
+      {"[P]\r\nA=\r\n", "[P]\r\nA=9\r\n", "[P]\r\nA=\r\n"},
+      // Names match without regard to case and blanks; the own spelling stays.
+      {"[p]\nb = 1\n", "[ P ]\r\nB=2\r\nC=3\r\n", "[p]\nb = 1\nC=3\n"},
+      // A missing section comes at the end; comments of the base do not.
+      {"[P]\r\nA=1\r\n", "; note\r\n[Q]\r\n;x=1\r\nK= v \r\n", "[P]\r\nA=1\r\n[Q]\r\nK= v \r\n"},
+      // First match wins in the base too: its repeated section and key count not.
+      {"", "[P]\r\nA=1\r\nA=2\r\n[P]\r\nB=3\r\n", "[P]\r\nA=1\r\n"},
+      // Lines before any section are no keys.
+      {"[P]\r\n", "A=1\r\n[P]\r\nB=2\r\n", "[P]\r\nB=2\r\n"},
+      // A Shift_JIS value is taken byte for byte.
+      {"", "[S]\r\nR=" + testing::Sjis("表ア") + "\r\n", "[S]\r\nR=" + testing::Sjis("表ア") + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    ProfileFile own = ProfileFile::FromBytes(c.own);
+    own.FillFrom(ProfileFile::FromBytes(c.base));
+    EXPECT_EQ(Visible(own.ToBytes()), Visible(c.expected)) << "own:\n" << Visible(c.own)
+                                                           << "base:\n" << Visible(c.base);
+  }
+}
+
+}  // namespace
+}  // namespace quillox

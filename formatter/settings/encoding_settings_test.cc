@@ -37,6 +37,35 @@ TEST(EncodingSettingsTest, EncodingAndAmbiguousWidthAreReadWithoutRegardToCase) 
   }
 }
 
+TEST(EncodingSettingsTest, LineEndIsReadWithoutRegardToCaseAndNeverWritten) {
+  struct Case {
+    const char* file;
+    LineEnds line_end;
+  };
+  const Case cases[] = {
+      {"", LineEnds::kCrLf},
+      {"[File]\r\nLineEnd=LF\r\n", LineEnds::kLf},
+      {"[file]\r\nlineend= input \r\n", LineEnds::kInput},
+      {"[File]\r\nLineEnd=crlf\r\n", LineEnds::kCrLf},
+      {"[File]\r\nLineEnd=unix\r\n", LineEnds::kCrLf},
+      {"[Other]\r\nLineEnd=LF\r\n", LineEnds::kCrLf},
+  };
+  for (const Case& c : cases) {
+    ProfileFile ini = ProfileFile::FromBytes(c.file);
+    const FormatterSettings s = ReadQuilloxIni(ini);
+    EXPECT_EQ(s.fields.LineEnd, c.line_end) << c.file;
+    MainFormFields fields = s.fields;
+    const SettingsCheck check = ValidateSettings(fields, false);
+    ASSERT_TRUE(check.job.has_value());
+    EXPECT_EQ(check.job->LineEnd, c.line_end) << c.file;
+    // The window has no control for it: a save keeps the line as it was.
+    const auto before = ini.Read("File", "LineEnd");
+    WriteQuilloxIni(ini, fields, std::nullopt);
+    EXPECT_EQ(ini.Read("File", "LineEnd"), before) << c.file;
+  }
+  EXPECT_EQ(SectionOfKey("lineend"), "File");
+}
+
 TEST(EncodingSettingsTest, SavingWritesTheEncodingOnlyWhenItIsUtf8OrAlreadyThere) {
   ProfileFile ini;
   MainFormFields fields = ReadQuilloxIni(ini).fields;

@@ -46,6 +46,7 @@ const std::vector<IniKey>& Keys() {
       {kOther, "TagJump", "0", IniKey::kBoolean},
       {kFile, "Encoding", "Shift_JIS", IniKey::kText},
       {kFile, "AmbiguousWidth", "1", IniKey::kInteger},
+      {kFile, "LineEnd", "CRLF", IniKey::kText},
   };
   return keys;
 }
@@ -128,6 +129,8 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
   s.TagJump = ReadBoolean(ini, "TagJump");
   f.Encoding = EncodingOfIni(ini);
   f.AmbiguousWidth = ReadInteger(ini, "AmbiguousWidth") == 2 ? 2 : 1;
+  // A name the formatter does not know keeps the drafts' tradition.
+  f.LineEnd = ParseLineEnds(ReadText(ini, "LineEnd")).value_or(LineEnds::kCrLf);
   return s;
 }
 
@@ -137,6 +140,14 @@ std::optional<TextEncoding> ParseEncoding(std::string_view name) {
     return TextEncoding::kShiftJis;
   }
   if (lower == "utf-8" || lower == "utf8") return TextEncoding::kUtf8;
+  return std::nullopt;
+}
+
+std::optional<LineEnds> ParseLineEnds(std::string_view name) {
+  const std::string lower = AsciiLower(TrimBlanks(name));
+  if (lower == "crlf") return LineEnds::kCrLf;
+  if (lower == "lf") return LineEnds::kLf;
+  if (lower == "input") return LineEnds::kInput;
   return std::nullopt;
 }
 

@@ -10,7 +10,7 @@
 //   File      CurrentOpenDir ".", wavefile ""
 //   Other     RunNormal 0, RunXpos 0, RunYpos 0, EndToExit 0, TagJump 0
 //   File      Encoding "Shift_JIS" (or "UTF-8", any case), AmbiguousWidth 1
-//             (or 2)
+//             (or 2), LineEnd "CRLF" (or "LF", "Input", any case)
 // Text keys: a missing key gives the default, a key present with an empty
 // value gives the empty text. Integer and boolean keys (Return2 and the
 // section Other): a missing key or a value that is not a number gives the
@@ -63,6 +63,8 @@ struct MainFormFields {
   // columns of an ambiguous-width character in UTF-8 (1 or 2; no field).
   TextEncoding Encoding = TextEncoding::kShiftJis;
   int32_t AmbiguousWidth = 1;
+  // The line ends of the files a job writes (no control: the INI alone).
+  LineEnds LineEnd = LineEnds::kCrLf;
 
   bool operator==(const MainFormFields&) const = default;
 };
@@ -95,6 +97,10 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini);
 // The encoding a name stands for ("Shift_JIS", "UTF-8", matched without
 // regard to case, also "sjis", "cp932", "utf8"); nullopt for another name.
 std::optional<TextEncoding> ParseEncoding(std::string_view name);
+// The line ends a name stands for ("CRLF", "LF", "Input", matched without
+// regard to case); nullopt for another name.
+std::optional<LineEnds> ParseLineEnds(std::string_view name);
+
 // The encoding the file names (Encoding); Shift_JIS when it names none or
 // an unknown one.
 TextEncoding EncodingOfIni(const ProfileFile& ini);

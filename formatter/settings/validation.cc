@@ -93,6 +93,7 @@ SettingsCheck ValidateSettings(MainFormFields& fields, bool tag_jump) {
   job.TagJump = tag_jump;
   job.encoding = fields.Encoding;
   job.AmbiguousWidth = fields.AmbiguousWidth;
+  job.LineEnd = fields.LineEnd;
   check.job = std::move(job);
   return check;
 }
