@@ -357,7 +357,7 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
   if (settings.RunXpos != 0 || settings.RunYpos != 0) {
     // The saved place is the frame's; before the window manager has
     // framed the window, Qt can only place its client area there. The
-    // frame is moved into place once it is known (moveEvent).
+    // frame is moved into place once it is known (showEvent).
     move(settings.RunXpos, settings.RunYpos);
     wanted_frame_place_ = QPoint(settings.RunXpos, settings.RunYpos);
   }
@@ -427,8 +427,8 @@ void TMainForm::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!wanted_frame_place_) return;
   // The frame comes some time after the window is shown, and its size
-  // alone changes no place of the window: it is looked for a few times a
-  // second for a while.
+  // alone changes no place of the window: it is looked for every 20 ms,
+  // for two seconds at most.
   auto* watch = new QTimer(this);
   watch->setInterval(20);
   auto tries = std::make_shared<int>(0);
