@@ -76,6 +76,11 @@ TEST(WindowPlaceTest, APlaceSavedAndRestoredIsTheSamePlace) {
 }  // namespace
 }  // namespace quillox
 
+// Under LeakSanitizer: the D-Bus library keeps a buffer for good once Qt's
+// X11 platform has asked the session bus about the desktop; it is not this
+// program's to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 // Starts Xvfb on a free display and openbox on it; both end with the tests.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
