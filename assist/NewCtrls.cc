@@ -25,23 +25,6 @@ QStringList LocalFiles(const QMimeData* mime) {
 
 }  // namespace
 
-QString CutFileName(const QString& name, int max_bytes) {
-  QByteArray bytes = QFile::encodeName(name);
-  if (bytes.size() <= max_bytes) return name;
-  bytes.truncate(max_bytes);
-  // Back off over UTF-8 continuation bytes and the lead byte they follow,
-  // unless the character is whole.
-  qsizetype end = bytes.size();
-  qsizetype start = end;
-  while (start > 0 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) --start;
-  if (start > 0) {
-    const auto lead = static_cast<unsigned char>(bytes[start - 1]);
-    const qsizetype need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (need > 1 && end - (start - 1) < need) bytes.truncate(start - 1);
-  }
-  return QFile::decodeName(bytes);
-}
-
 TFileDrop::TFileDrop(QObject* owner) : QObject(owner) {}
 
 TFileDrop::~TFileDrop() { UnhookWindow(); }
@@ -137,10 +120,8 @@ bool TFileDrop::HookWndProc(QEvent* event) {
 void TFileDrop::DropFiles(QDropEvent* drop) {
   if (!OnFileDrop) return;
   const QPoint point = drop->position().toPoint();
-  QStringList files;
-  for (const QString& name : LocalFiles(drop->mimeData())) {
-    files.append(CutFileName(name, kMaxNameBytes));
-  }
+  // Whole names: a path is as long as the file system lets it be.
+  const QStringList files = LocalFiles(drop->mimeData());
   // A copy: the handler may replace OnFileDrop while it runs.
   const TFileDropEvent handler = OnFileDrop;
   handler(this, static_cast<int>(files.size()), files, point.x(), point.y());

@@ -21,7 +21,7 @@ namespace crvl {
 class TFileDrop;
 
 // The handler of a drop: the component, the number of names, the names
-// (full paths, in the desktop's order) and the drop point in the served
+// (full paths of any length, in the desktop's order) and the drop point in the served
 // widget's coordinates. `Files` lives only for the call.
 using TFileDropEvent =
     std::function<void(TFileDrop* Sender, int Num, const QStringList& Files, int X, int Y)>;
@@ -32,9 +32,6 @@ class TFileDrop : public QObject {
  public:
   // The raised text when there is neither a Control nor an owning window.
   static constexpr char kNoWindowMessage[] = "Invalidate Window Handle in FileDrop";
-  // The longest name handed to the handler, in bytes of the file system's
-  // encoding; a longer name keeps its first bytes, cut at a whole character.
-  static constexpr int kMaxNameBytes = 254;
 
   enum class Operation { Insert, Remove };
 
@@ -83,10 +80,6 @@ class TFileDrop : public QObject {
   bool hooked_ = false;
   QMetaObject::Connection control_destroyed_;
 };
-
-// `name` cut to at most `max_bytes` bytes of its file system encoding,
-// at a whole character.
-QString CutFileName(const QString& name, int max_bytes);
 
 }  // namespace crvl
 

@@ -71,19 +71,13 @@ TEST_F(FileDropTest, ThreeFilesAreOneCallInTheirOrder) {
   EXPECT_EQ(window.own_drops, 0);  // not passed on
 }
 
-TEST_F(FileDropTest, LongNamesKeepTheirFirst254BytesAtAWholeCharacter) {
+TEST_F(FileDropTest, LongNamesArriveWhole) {
   drop->Loaded();
   const QString ascii = "/" + QString(300, 'a');
-  const QString exact = "/" + QString(253, 'b');               // 254 bytes: kept whole
-  const QString japanese = "/" + QString(100, QChar(0x65E5));  // 3 bytes each
-  ASSERT_TRUE(DropFiles(&window, {ascii, exact, japanese}));
+  const QString japanese = "/" + QString(1300, QChar(0x65E5));  // 3901 bytes
+  ASSERT_TRUE(DropFiles(&window, {ascii, japanese}));
   ASSERT_EQ(calls.size(), 1u);
-  const QStringList& f = calls[0].files;
-  EXPECT_EQ(QFile::encodeName(f[0]).size(), 254);
-  EXPECT_TRUE(ascii.startsWith(f[0]));
-  EXPECT_EQ(f[1], exact);
-  // 1 + 84 * 3 = 253 bytes: the 85th character would end at byte 256.
-  EXPECT_EQ(f[2], "/" + QString(84, QChar(0x65E5)));
+  EXPECT_EQ(calls[0].files, (QStringList{ascii, japanese}));
 }
 
 TEST_F(FileDropTest, AcceptChangesArePassedOnOnlyWhileServing) {

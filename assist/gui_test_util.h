@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "assist/message_boxes.h"
@@ -29,8 +30,16 @@ class RecordingBoxes : public MessageBoxes {
   ~RecordingBoxes() override { MessageBoxes::Install(nullptr); }
   void Error(QWidget*, const QString& text) override { errors.append(text); }
   void Warning(QWidget*, const QString& text) override { warnings.append(text); }
+  bool Question(QWidget*, const QString& text) override {
+    questions.append(text);
+    if (on_question) on_question();
+    return answer;
+  }
   QStringList errors;
   QStringList warnings;
+  QStringList questions;
+  bool answer = false;                // what every question is answered
+  std::function<void()> on_question;  // runs while a question is open
 };
 
 // Drags `files` onto `target` at `point` and drops them there, as the

@@ -16,8 +16,10 @@ constexpr char kCreditLine[] =
 }  // namespace
 
 std::string HtmlEscape(std::string_view text) {
+  // Most lines hold nothing to escape.
+  if (text.find_first_of("&<>\"") == std::string_view::npos) return std::string(text);
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 16);
   for (char c : text) {
     switch (c) {
       case '&':
@@ -56,50 +58,73 @@ std::string PercentEncode(std::string_view utf8, std::string_view keep) {
   return out;
 }
 
-std::string MailtoUrl(std::string_view address, std::string_view title) {
-  return "mailto:" + PercentEncode(address, "@") + "?subject=" + PercentEncode(title);
+std::string WithoutControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out += c;
+  }
+  return out;
 }
 
-std::vector<std::string> BuildPageLines(const PageContent& content) {
-  std::vector<std::string> lines = {
-      "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">",
-      "<html>",
-      "<head>",
-      "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">",
-  };
+std::string MailtoUrl(std::string_view address, std::string_view title) {
+  return "mailto:" + PercentEncode(WithoutControls(address), "@") +
+         "?subject=" + PercentEncode(WithoutControls(title));
+}
+
+namespace {
+
+// Hands the page's lines, in order, to `emit`.
+template <typename Emit>
+void EmitPage(const PageContent& content, Emit emit) {
+  emit("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\">");
+  emit("<html>");
+  emit("<head>");
+  emit("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
   if (!content.StyleSheet.empty()) {
-    lines.push_back("<link rel=\"stylesheet\" type=\"text/css\" href=\"" +
-                    HtmlEscape(content.StyleSheet) + "\">");
+    emit("<link rel=\"stylesheet\" type=\"text/css\" href=\"" + HtmlEscape(content.StyleSheet) +
+         "\">");
   }
   const std::string address = HtmlEscape(content.Address);
   const std::string title = HtmlEscape(content.Title);
-  lines.insert(lines.end(),
-               {
-                   "<title>Halvery</title>",
-                   "</head>",
-                   "<body>",
-                   "<p class=\"mailto\">",
-                   "mail to <A HREF=\"" + HtmlEscape(MailtoUrl(content.Address, content.Title)) +
-                       "\">" + address + "</A>",
-                   "</p>",
-                   "<p class=\"title\">",
-                   "Title : " + title,
-                   "</p>",
-                   "<pre class=\"mailtext\">",
-               });
-  for (const std::string& line : content.Body) lines.push_back(HtmlEscape(line));
-  lines.insert(lines.end(), {
-                                "</pre>",
-                                "<hr>",
-                                "<address>",
-                                "Corvelle",
-                                "<br>",
-                                kCreditLine,
-                                "</address>",
-                                "</body>",
-                                "</html>",
-                            });
+  emit("<title>Halvery</title>");
+  emit("</head>");
+  emit("<body>");
+  emit("<p class=\"mailto\">");
+  emit("mail to <A HREF=\"" + HtmlEscape(MailtoUrl(content.Address, content.Title)) + "\">" +
+       address + "</A>");
+  emit("</p>");
+  emit("<p class=\"title\">");
+  emit("Title : " + title);
+  emit("</p>");
+  emit("<pre class=\"mailtext\">");
+  for (const std::string& line : content.Body) emit(HtmlEscape(line));
+  for (const char* line : {"</pre>", "<hr>", "<address>", "Corvelle", "<br>", kCreditLine,
+                           "</address>", "</body>", "</html>"}) {
+    emit(line);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> BuildPageLines(const PageContent& content) {
+  std::vector<std::string> lines;
+  EmitPage(content, [&](std::string line) { lines.push_back(std::move(line)); });
   return lines;
+}
+
+std::string BuildPageBytes(const PageContent& content) {
+  size_t size =
+      4096 + content.StyleSheet.size() + 4 * (content.Address.size() + content.Title.size());
+  for (const std::string& line : content.Body) size += line.size() + 2;
+  std::string out;
+  out.reserve(size);
+  EmitPage(content, [&](const std::string& line) {
+    out += line;
+    out += "\r\n";
+  });
+  return out;
 }
 
 std::string PageBytes(const std::vector<std::string>& lines) {

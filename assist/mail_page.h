@@ -31,8 +31,13 @@ std::string HtmlEscape(std::string_view text);
 // of `keep` written as "%" and two upper-case hex digits.
 std::string PercentEncode(std::string_view utf8, std::string_view keep = {});
 
+// `text` without its control characters (bytes 0 to 31 and 127): a NUL or a
+// line end in a link's header field is cut or refused by mail clients.
+std::string WithoutControls(std::string_view text);
+
 // "mailto:" + the address (with "@" kept) + "?subject=" + the title, both
-// percent-encoded. The subject is always there, also when it is empty.
+// without control characters and percent-encoded. The subject is always
+// there, also when it is empty.
 std::string MailtoUrl(std::string_view address, std::string_view title);
 
 // The lines of the page, without line ends: 25 lines, or 24 without a
@@ -41,6 +46,9 @@ std::vector<std::string> BuildPageLines(const PageContent& content);
 
 // The bytes of the page file: each line followed by CR LF.
 std::string PageBytes(const std::vector<std::string>& lines);
+
+// PageBytes(BuildPageLines(content)), without holding the lines apart.
+std::string BuildPageBytes(const PageContent& content);
 
 }  // namespace crvl
 

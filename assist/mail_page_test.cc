@@ -42,6 +42,23 @@ TEST(MailtoUrlTest, SubjectWithEveryTroublesomeCharacter) {
             "mailto:a@b.c%3Fcc%3Devil@d.e%26bcc%3Df?subject=t");
 }
 
+TEST(BuildPageBytesTest, TheLinesEachEndedByCrLf) {
+  PageContent content;
+  content.Address = "x@y.z";
+  content.Title = "件名 & <b>";
+  content.Body = {"one <&>", "", "三"};
+  for (const std::string style : {"", "mail.css"}) {
+    content.StyleSheet = style;
+    EXPECT_EQ(BuildPageBytes(content), PageBytes(BuildPageLines(content))) << style;
+  }
+}
+
+TEST(MailtoUrlTest, ControlCharactersStayOutOfTheLink) {
+  const std::string title("a\0b\tc\r\nd\x1B[1m\x7F" "e", 14);
+  EXPECT_EQ(MailtoUrl(std::string("x@y\0.z", 7), title), "mailto:x@y.z?subject=abcd%5B1me");
+  EXPECT_EQ(WithoutControls("日本\x01語"), "日本語");
+}
+
 TEST(BuildPageLinesTest, MailWithMarkupAmpersandsAndAJapaneseTitle) {
   PageContent content;
   content.Address = "x@y.z";

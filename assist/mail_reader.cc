@@ -7,6 +7,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "assist/sjis_text.h"
 #include "engine/error_text.h"
 
 namespace crvl {
@@ -89,15 +90,60 @@ bool IsMailAddress(std::string_view line) {
   return at < line.rfind('.');
 }
 
-std::string AppendHandle(std::string_view title, const ReadingOptions& options) {
+namespace {
+
+// Whether a code point takes two columns: the wide and full-width blocks
+// of East Asian text (the characters Shift_JIS writes with two bytes).
+bool IsWide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+CharSpan FirstChar(std::string_view text, bool utf8) {
+  const auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (!utf8) {
+    if (IsSjisLeadByte(b(0)) && text.size() >= 2) return {2, 2};
+    return {1, 1};
+  }
+  const unsigned char lead = b(0);
+  const size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (length == 1 || length > text.size()) return {1, 1};
+  char32_t c = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((b(i) & 0xC0) != 0x80) return {1, 1};  // damage: one byte, one column
+    c = (c << 6) | (b(i) & 0x3F);
+  }
+  return {length, IsWide(c) ? 2 : 1};
+}
+
+std::string AppendHandle(std::string_view title, const ReadingOptions& options, bool utf8) {
   if (!options.UseHandle) return std::string(title);
   if (options.HandlePos == 0) return std::string(title) + options.HandleName;
-  std::string padded(title);
-  padded.append(kHandleFiller, ' ');
   const int64_t keep = static_cast<int64_t>(options.HandlePos) - 1;
   if (keep < 1) return options.HandleName;
-  padded.resize(std::min<size_t>(padded.size(), static_cast<size_t>(keep)));
-  return padded + options.HandleName;
+  std::string out;
+  int64_t columns = 0;
+  size_t at = 0;
+  while (at < title.size()) {
+    const CharSpan span = FirstChar(title.substr(at), utf8);
+    if (columns + span.columns > keep) break;
+    columns += span.columns;
+    at += span.bytes;
+  }
+  out.assign(title.substr(0, at));
+  // The filler: up to the handle's column, but never more than 80 spaces
+  // beyond the title.
+  const bool cut = at < title.size();
+  const int64_t pad = keep - columns;
+  out.append(static_cast<size_t>(cut ? pad : std::min<int64_t>(pad, kHandleFiller)), ' ');
+  return out + options.HandleName;
 }
 
 void SkipLeadingEmptyLines(std::vector<std::string>& lines) {
@@ -109,7 +155,8 @@ void SkipLeadingEmptyLines(std::vector<std::string>& lines) {
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
-std::optional<MailParts> ReadMailText(std::string_view bytes, const ReadingOptions& options) {
+std::optional<MailParts> ReadMailText(std::string_view bytes, const ReadingOptions& options,
+                                      bool utf8) {
   std::vector<std::string> lines = SplitMailLines(bytes);
   if (lines.size() < 2) {
     throw MailRangeError(
@@ -124,7 +171,8 @@ std::optional<MailParts> ReadMailText(std::string_view bytes, const ReadingOptio
   if (mark != std::string::npos) {
     // One-line form: address and subject in line 1, as in a mailto: link.
     parts.Address = ExtractAddress(std::string_view(lines[0]).substr(0, mark));
-    parts.Title = AppendHandle(std::string_view(lines[0]).substr(mark + kSubjectMarkSize), options);
+    parts.Title =
+        AppendHandle(std::string_view(lines[0]).substr(mark + kSubjectMarkSize), options, utf8);
     header_lines = 1;
   } else {
     bool address_first;
@@ -140,7 +188,7 @@ std::optional<MailParts> ReadMailText(std::string_view bytes, const ReadingOptio
     const std::string& address = address_first ? lines[0] : lines[1];
     const std::string& title = address_first ? lines[1] : lines[0];
     parts.Address = ExtractAddress(address);
-    parts.Title = AppendHandle(title, options);
+    parts.Title = AppendHandle(title, options, utf8);
   }
   parts.Body.assign(
       std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(header_lines)),
@@ -149,7 +197,7 @@ std::optional<MailParts> ReadMailText(std::string_view bytes, const ReadingOptio
 }
 
 std::optional<MailParts> ReadMailFile(const std::filesystem::path& path,
-                                      const ReadingOptions& options) {
+                                      const ReadingOptions& options, bool utf8) {
   const std::string name = path.string();
   auto fail = [&](const std::string& reason) -> MailFileError {
     return MailFileError("メールファイルを読めません: " + name + ": " + reason);
@@ -161,13 +209,21 @@ std::optional<MailParts> ReadMailFile(const std::filesystem::path& path,
   if (!std::filesystem::is_regular_file(status)) throw fail("通常のファイルではありません");
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) throw fail(ec.message());
-  if (size > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (64 MiB まで)");
+  if (size > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (32 MiB まで)");
 
   std::ifstream in(path, std::ios::binary);
   if (!in) throw fail(quillox::ErrorText(errno));
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // One read into a string of the file's size; a file that grew meanwhile
+  // is read to its end.
+  std::string bytes(static_cast<size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   if (in.bad()) throw fail("読み込みエラー");
-  return ReadMailText(bytes, options);
+  if (in.good()) {
+    bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (bytes.size() > kMaxMailFileBytes) throw fail("ファイルが大きすぎます (32 MiB まで)");
+  }
+  return ReadMailText(bytes, options, utf8);
 }
 
 }  // namespace crvl

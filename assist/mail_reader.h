@@ -54,8 +54,10 @@ class MailFileError : public std::runtime_error {
 };
 
 // The largest mail file that is read; a larger one is a MailFileError
-// rather than an attempt to hold gigabytes in memory.
-inline constexpr std::uintmax_t kMaxMailFileBytes = 64u << 20;
+// rather than an attempt to hold gigabytes in memory. At this size a mail
+// of Japanese text is read, shown and published in about a second, at six
+// times its size in memory (bench/crvl-bigmail.sh).
+inline constexpr std::uintmax_t kMaxMailFileBytes = 32u << 20;
 
 // Splits file bytes into lines. LF, CR LF and a lone CR each end a line; a
 // last line without a line end is a line; a line end at the very end adds
@@ -65,14 +67,16 @@ std::vector<std::string> SplitMailLines(std::string_view bytes);
 // Splits `bytes` (a whole mail file) into its parts. nullopt: the guessed
 // header has no plausible address (kBadAddressMessage).
 // Throws MailRangeError when there are fewer than two lines.
-std::optional<MailParts> ReadMailText(std::string_view bytes, const ReadingOptions& options);
+// `utf8`: the mail is UTF-8 (else Shift_JIS), for the handle's column.
+std::optional<MailParts> ReadMailText(std::string_view bytes, const ReadingOptions& options,
+                                      bool utf8 = false);
 
 // ReadMailText on the content of the file at `path`.
 // Throws MailFileError when the file cannot be read (missing, not a
 // regular file, unreadable, larger than kMaxMailFileBytes) and
 // MailRangeError as ReadMailText does.
 std::optional<MailParts> ReadMailFile(const std::filesystem::path& path,
-                                      const ReadingOptions& options);
+                                      const ReadingOptions& options, bool utf8 = false);
 
 // Removes the empty lines at the front of `lines`. A line of blanks is not
 // empty. Throws MailRangeError when no line is left.
@@ -87,8 +91,20 @@ bool IsMailAddress(std::string_view line);
 
 // `title` with the handle put in when options.UseHandle: right behind it
 // for HandlePos 0, else starting at column HandlePos (the title is padded
-// with up to 80 spaces, or cut to HandlePos - 1 bytes).
-std::string AppendHandle(std::string_view title, const ReadingOptions& options);
+// with up to 80 spaces, or cut to HandlePos - 1 columns). The cut keeps
+// whole characters: one that would reach past the column is dropped and
+// its columns are padded, so the handle still starts at HandlePos.
+// Columns are bytes in Shift_JIS (a double-byte character is two); in UTF-8
+// (`utf8`) a wide East Asian character is two columns, any other one.
+std::string AppendHandle(std::string_view title, const ReadingOptions& options, bool utf8 = false);
+
+// The columns of the character at the start of `text` (not empty) and its
+// length in bytes, as AppendHandle counts them.
+struct CharSpan {
+  size_t bytes;
+  int columns;
+};
+CharSpan FirstChar(std::string_view text, bool utf8);
 
 // `s` without the bytes 0 to 32 at both ends, or at its start only.
 std::string Trim(std::string_view s);

@@ -147,6 +147,36 @@ TEST(AppendHandleTest, DefaultColumnPutsTheHandleAtColumn65) {
   EXPECT_EQ(result.find(handle), 64u);
 }
 
+// The cut keeps whole characters in either encoding and pads what a
+// dropped character leaves, so the handle still starts at its column.
+TEST(AppendHandleTest, CutsAndPadsAtWholeCharacters) {
+  struct Case {
+    const char* title;  // UTF-8
+    int32_t pos;
+    const char* expected;  // UTF-8
+  };
+  const Case cases[] = {
+      {"見積書の件", 4, "見 ひろし"},     // 積 would end at column 4
+      {"見積書の件", 5, "見積ひろし"},    // exactly two characters
+      {"見積書の件", 2, " ひろし"},       // not even 見 fits
+      {"見積書の件", 12, "見積書の件 ひろし"},
+      {"aｱ見b", 3, "aｱひろし"},          // a half-width kana is one column
+      {"aｱ見b", 4, "aｱ ひろし"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " at " + std::to_string(c.pos));
+    // Shift_JIS: bytes are columns.
+    EXPECT_EQ(AppendHandle(Sjis(c.title), Handle(Sjis("ひろし"), c.pos)), Sjis(c.expected));
+    // UTF-8: a wide character is two columns, as in Shift_JIS.
+    EXPECT_EQ(AppendHandle(c.title, Handle("ひろし", c.pos), true), c.expected);
+  }
+}
+
+TEST(AppendHandleTest, DamagedUtf8CountsOneColumnPerByte) {
+  EXPECT_EQ(AppendHandle("a\xE8\xA6" "b", Handle("x", 3), true), "a\xE8x");
+  EXPECT_EQ(AppendHandle("\xE8\xA6\x8B", Handle("x", 2), true), " x");  // 見 needs 2 columns
+}
+
 TEST(SkipLeadingEmptyLinesTest, StopsAtTheFirstLineWithAnyByte) {
   Lines lines = {"", "", "  body", "", "end"};
   SkipLeadingEmptyLines(lines);
@@ -345,6 +375,32 @@ TEST(ReadMailFileTest, OneLineFileIsARangeError) {
   const fs::path file = dir.path() / "one.txt";
   WriteBytes(file, "mailto:x@y.z?subject=Hi\r\n");
   EXPECT_THROW(ReadMailFile(file, NoHandle()), MailRangeError);
+}
+
+}  // namespace
+}  // namespace crvl
+
+namespace crvl {
+namespace {
+
+TEST(ReadMailFileTest, AMailAtTheSizeLimitIsReadAndOneByteMoreIsRefused) {
+  ScratchDir dir;
+  const std::string head = "x@y.z\r\nTitle\r\n";
+  const std::filesystem::path at_limit = dir.path() / "limit.txt";
+  testing::WriteBytes(at_limit, head + std::string(kMaxMailFileBytes - head.size(), 'a'));
+  const std::optional<MailParts> parts = ReadMailFile(at_limit, ReadingOptions());
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->Body.size(), 1u);
+  EXPECT_EQ(parts->Body[0].size(), kMaxMailFileBytes - head.size());
+  const std::filesystem::path over = dir.path() / "over.txt";
+  testing::WriteBytes(over, head + std::string(kMaxMailFileBytes - head.size() + 1, 'a'));
+  try {
+    ReadMailFile(over, ReadingOptions());
+    ADD_FAILURE() << "read";
+  } catch (const MailFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("32 MiB"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(over.string()), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

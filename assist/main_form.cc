@@ -1,5 +1,8 @@
 #include "assist/main_form.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -11,17 +14,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
+#include <iostream>
 #include <optional>
 
 #include "assist/NewCtrls.h"
 #include "assist/about_form.h"
 #include "assist/formatter_runner.h"
+#include "assist/mail_encoding.h"
 #include "assist/mail_page.h"
 #include "assist/mail_reader.h"
+#include "assist/mail_text_view.h"
 #include "assist/message_boxes.h"
 #include "assist/page_opener.h"
 #include "assist/setting_form.h"
@@ -34,6 +41,8 @@ namespace crvl {
 namespace {
 
 constexpr char kOneFileOnly[] = "ドロップファイルは１つだけです。";
+constexpr char kFormatting[] = "整形中です… (閉じると中止できます)";
+constexpr char kStopQuestion[] = "整形プログラムが動いています。整形を中止しますか？";
 
 QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8Lossy(sjis)); }
 
@@ -80,11 +89,7 @@ TFMain::TFMain(AssistPaths paths, QWidget* parent) : QMainWindow(parent), paths_
   row->addStretch(1);
   column->addWidget(Panel1);
 
-  MMailText = new QPlainTextEdit(central);
-  MMailText->setReadOnly(true);
-  MMailText->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MMailText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MMailText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MMailText = new MailTextView(central);
   column->addWidget(MMailText, 1);
   setCentralWidget(central);
 
@@ -128,6 +133,7 @@ void TFMain::FormCreate(const QStringList& arguments) {
   Position = settings.Position;
   move(Position.Left, Position.Top);
   resize(Position.Width, Position.Height);
+  KeepOnScreen();
   Reading = settings.Reading;
   StyleSheet = settings.StyleSheet;
   Browser = settings.Browser;
@@ -182,11 +188,34 @@ void TFMain::DrainPendingDrops() {
   }
 }
 
+void TFMain::KeepOnScreen() {
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (primary == nullptr) return;
+  // Never larger than the screen, then the top of the window (where it is
+  // grabbed) on some screen, or else in the middle of the primary one.
+  const QRect area = primary->availableGeometry();
+  resize(std::min(width(), area.width()), std::min(height(), area.height()));
+  const QRect top(x(), y(), width(), 30);
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect seen = screen->availableGeometry().intersected(top);
+    if (seen.width() >= 100 && seen.height() >= 20) return;
+  }
+  move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+}
+
 void TFMain::SetBusy(bool busy) {
   busy_ = busy;
   MExit->setEnabled(!busy);
   MSetting->setEnabled(!busy);
   MSetting->menuAction()->setEnabled(!busy);
+  // What shows that crvl waits, and how to stop it.
+  if (busy) {
+    setCursor(Qt::WaitCursor);
+    SetStatusText(QString::fromUtf8(kFormatting));
+  } else {
+    unsetCursor();
+    if (StatusText() == QString::fromUtf8(kFormatting)) SetStatusText(QString());
+  }
   if (!busy && !pending_.empty()) {
     QTimer::singleShot(0, this, &TFMain::DrainPendingDrops);
   }
@@ -198,7 +227,9 @@ bool TFMain::RunFormatter(QString& path) {
       QByteArray::fromStdString(FormatterProgramPath(paths_.ProgramDir).string()));
   FormatterOutcome outcome;
   try {
-    outcome = RunFormatterProcess(program, path, Extensions);
+    outcome = formatter_->StartedPath() == path && !path.isEmpty()
+                  ? formatter_->Wait(path)
+                  : formatter_->Run(program, path, Extensions);
   } catch (...) {
     SetBusy(false);
     throw;
@@ -216,11 +247,14 @@ void TFMain::ProcessMailFile(QString path) {
   // The handle is kept in Shift_JIS; a UTF-8 mail gets it in UTF-8.
   ReadingOptions reading = Reading;
   if (Extensions.Utf8) reading.HandleName = SjisToUtf8Lossy(Reading.HandleName);
-  std::optional<MailParts> parts = ReadMailFile(NativeName(path), reading);
+  std::optional<MailParts> parts = ReadMailFile(NativeName(path), reading, Extensions.Utf8);
   if (!parts) {
     SetStatusText(QString::fromUtf8(kBadAddressMessage));
     return;
   }
+  const bool looks_utf8 = !Extensions.Utf8 && MailLooksLikeUtf8(*parts);
+  bool damaged =
+      IsDamaged(parts->Address, Extensions.Utf8) || IsDamaged(parts->Title, Extensions.Utf8);
   PageContent page;
   page.Address = MailTextToUtf8(parts->Address, Extensions.Utf8);
   page.Title = MailTextToUtf8(parts->Title, Extensions.Utf8);
@@ -228,19 +262,32 @@ void TFMain::ProcessMailFile(QString path) {
   ETitle->setText(QString::fromStdString(page.Title));
   SkipLeadingEmptyLines(parts->Body);
 
-  QStringList shown;
-  QString clip;
-  for (const std::string& line : parts->Body) {
-    page.Body.push_back(MailTextToUtf8(line, Extensions.Utf8));
-    shown.append(QString::fromStdString(page.Body.back()));
-    clip += shown.back();
-    clip += QLatin1Char('\n');  // the platform's line end
+  // Each line is converted once and the mail's own copy let go at once;
+  // the view and the clipboard share one text. A mail at the size limit is
+  // held a few times over, never a dozen.
+  page.Body = MailLinesToUtf8(parts->Body, Extensions.Utf8, &damaged);
+  const std::string note = MailEncodingNote(Extensions.Utf8, looks_utf8, damaged);
+  parts.reset();
+  size_t units = 0;  // UTF-16 units needed at most: one per UTF-8 byte
+  for (const std::string& line : page.Body) units += line.size() + 1;
+  QString text;
+  text.reserve(static_cast<qsizetype>(units));
+  for (const std::string& line : page.Body) {
+    text += QString::fromStdString(line);
+    text += QLatin1Char('\n');  // each line ends with the platform's line end
   }
-  MMailText->setPlainText(shown.join(QLatin1Char('\n')));
-  QGuiApplication::clipboard()->setText(clip);
+  text.squeeze();
+  MMailText->SetText(text);
+  QGuiApplication::clipboard()->setText(text);
 
   page.StyleSheet = IniText(StyleSheet).toStdString();
-  page_.Write(PageBytes(BuildPageLines(page)));
+  {
+    const std::string bytes = BuildPageBytes(page);
+    page = PageContent();
+    page_.Write(bytes);
+  }
+  // Said once the mail is shown, so that the user knows why it reads wrong.
+  if (!note.empty()) SetStatusText(QString::fromStdString(note));
 
   // Whatever came in meanwhile, a drop included, is handled before the
   // browser opens this page.
@@ -250,63 +297,97 @@ void TFMain::ProcessMailFile(QString path) {
 }
 
 void TFMain::OpenPage() {
-  if (Browser.empty()) {
-    OpenWithDesktop(page_path_);
-  } else if (!StartBrowserCommand(IniText(Browser), page_path_)) {
-    OpenWithDesktop(page_path_);
-  }
+  const StartFailure failure = Browser.empty() ? OpenWithDesktop(page_path_)
+                                               : StartBrowserCommand(IniText(Browser), page_path_);
+  if (failure.failed()) SetStatusText(BrowserFailureMessage(failure));
 }
 
 void TFMain::MExitClick() { close(); }
 
 void TFMain::MRunSettingClick() { FSetting->exec(); }
 
-bool TFMain::LoadIniForUpdate(quillox::ProfileFile& ini) {
-  const quillox::ProfileStatus status = quillox::LoadSettings(paths_.CrvlIni(), &ini);
-  if (status.ok()) return true;
-  MessageBoxes::Current().Error(this, QStringLiteral("設定ファイルを読めないので保存しません: %1")
-                                          .arg(QString::fromLocal8Bit(status.Message())));
-  return false;
-}
-
-void TFMain::SaveIni(const quillox::ProfileFile& ini) {
-  const quillox::ProfileStatus status = quillox::SaveSettings(paths_.CrvlIni(), ini);
-  if (!status.ok()) {
-    MessageBoxes::Current().Error(this, QStringLiteral("設定ファイルを保存できません: %1")
-                                            .arg(QString::fromLocal8Bit(status.Message())));
-  }
-}
-
 void TFMain::MPositionClick() {
-  quillox::ProfileFile ini;
-  if (!LoadIniForUpdate(ini)) return;
   Position.Top = y();
   Position.Left = x();
   Position.Width = width();
   Position.Height = height();
-  WritePositionSection(ini, Position);
-  SaveIni(ini);
+  const QString failure =
+      UpdateIni([this](quillox::ProfileFile& ini) { WritePositionSection(ini, Position); });
+  if (!failure.isEmpty()) MessageBoxes::Current().Error(this, failure);
 }
 
 void TFMain::MContentsClick() {
-  OpenWithDesktop(
-      QFile::decodeName(QByteArray::fromStdString(quillox::DataFilePath(paths_.ProgramDir / "crvl", "crvl.html").string())));
+  OpenWithDesktop(QFile::decodeName(QByteArray::fromStdString(
+      quillox::DataFilePath(paths_.ProgramDir / "crvl", "crvl.html").string())));
 }
 
 void TFMain::MAboutClick() { FAbout->exec(); }
 
-void TFMain::FormClose() {
-  page_.Remove();
+QString TFMain::UpdateIni(const std::function<void(quillox::ProfileFile&)>& write) {
+  const QString name = QFile::decodeName(QByteArray::fromStdString(paths_.IniPath.string()));
+  struct stat st {};
+  // A file the user made read-only is theirs to keep as it is; the save
+  // would replace it (the directory allows that) without a word.
+  if (::stat(paths_.IniPath.c_str(), &st) == 0 &&
+      ((st.st_mode & 0222) == 0 || ::access(paths_.IniPath.c_str(), W_OK) != 0)) {
+    return QStringLiteral("設定ファイルが読み取り専用なので、設定を保存しませんでした: %1")
+        .arg(name);
+  }
   quillox::ProfileFile ini;
-  if (!LoadIniForUpdate(ini)) return;
-  WriteSettingSection(ini, Reading);
-  SaveIni(ini);
+  // An existing file that cannot be read is never overwritten.
+  const quillox::ProfileStatus loaded = quillox::LoadSettings(paths_.CrvlIni(), &ini);
+  if (!loaded.ok()) {
+    return QStringLiteral("設定ファイルを読めないので保存しません: %1")
+        .arg(QString::fromLocal8Bit(loaded.Message()));
+  }
+  write(ini);
+  const quillox::ProfileStatus saved = quillox::SaveSettings(paths_.CrvlIni(), ini);
+  if (!saved.ok()) {
+    return QStringLiteral("設定ファイルを保存できません: %1")
+        .arg(QString::fromLocal8Bit(saved.Message()));
+  }
+  return QString();
+}
+
+QString TFMain::SaveSettings() {
+  return UpdateIni([this](quillox::ProfileFile& ini) { WriteSettingSection(ini, Reading); });
+}
+
+void TFMain::FormClose() {
+  const QString failure = SaveSettings();
+  if (!failure.isEmpty()) MessageBoxes::Current().Error(this, failure);
+}
+
+void TFMain::EndProgram() {
+  ended_ = true;
+  formatter_->Stop();
+  if (!closed_) {
+    closed_ = true;
+    const QString failure = SaveSettings();
+    // No box: whoever ended crvl may not be at the screen.
+    if (!failure.isEmpty()) std::cerr << "crvl: " << failure.toStdString() << "\n";
+  }
+  hide();
+  // Every loop ends, a modal box's and the formatter wait's included.
+  QCoreApplication::exit(0);
+}
+
+void TFMain::EndWithoutDisplay() {
+  formatter_->StopWithoutWaiting();
+  if (closed_) return;
+  closed_ = true;
+  const QString failure = SaveSettings();
+  if (!failure.isEmpty()) std::cerr << "crvl: " << failure.toStdString() << "\n";
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {
   if (busy_) {
-    // The formatter is still running on the file; the window stays.
+    // The wait has no time limit; the user may end it.
     event->ignore();
+    if (formatter_->Running() &&
+        MessageBoxes::Current().Question(this, QString::fromUtf8(kStopQuestion))) {
+      formatter_->Stop();
+    }
     return;
   }
   if (!closed_) {

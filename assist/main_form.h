@@ -9,10 +9,12 @@
 #include <QStringList>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "assist/crvl_settings.h"
 #include "assist/formatter_files.h"
+#include "assist/formatter_runner.h"
 #include "assist/page_file.h"
 #include "platform/app_paths.h"
 
@@ -20,12 +22,12 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QWidget;
 
 namespace crvl {
 
 class TFAbout;
+class MailTextView;
 class TFileDrop;
 class TFSetting;
 
@@ -52,6 +54,11 @@ class TFMain : public QMainWindow {
   // file is processed once the window is shown; more give a message.
   void FormCreate(const QStringList& arguments);
 
+  // Uses `run` (not owned; it outlives this window) for the formatter from
+  // now on: a run started on the command line's file before the window was
+  // built is then waited for instead of started again.
+  void AdoptFormatterRun(FormatterRun* run) { formatter_ = run; }
+
   // Formats (when needed), shows, copies and publishes the mail at `path`.
   // Throws the errors of reading the file and writing the page (see
   // mail_reader.h and page_file.h); other failures go to the status bar.
@@ -70,13 +77,26 @@ class TFMain : public QMainWindow {
   void MContentsClick();
   void MAboutClick();
 
-  // Deletes the page and writes the settings (the window is closing).
+  // Writes the settings (the window is closing). The page stays for the
+  // browser (see page_file.h).
   void FormClose();
+
+  // Ends the program as 終了 does, whatever it is doing: a running
+  // formatter is stopped, the settings are written, every event loop ends.
+  // For SIGTERM, SIGINT and SIGHUP.
+  void EndProgram();
+
+  // The same without windows or events, for an end that leaves no event
+  // loop (the display went away): stops the formatter and writes the
+  // settings, reporting a failure on standard error.
+  void EndWithoutDisplay();
 
   QString StatusText() const;
   void SetStatusText(const QString& text);
   const QString& PagePath() const { return page_path_; }
   bool Busy() const { return busy_; }
+  // Whether EndProgram has run: no event loop is to be started any more.
+  bool Ended() const { return ended_; }
 
   // The settings fields.
   WindowPosition Position;
@@ -91,7 +111,7 @@ class TFMain : public QMainWindow {
   QLineEdit* EMailAdress;
   QLabel* Label2;
   QLineEdit* ETitle;
-  QPlainTextEdit* MMailText;
+  MailTextView* MMailText;
   QLabel* StatusBar;
   TFileDrop* FileDrop;
   QMenu* MFile;
@@ -115,19 +135,25 @@ class TFMain : public QMainWindow {
   };
 
   void SetBusy(bool busy);
+  // Brings a saved place that no screen shows back onto a screen.
+  void KeepOnScreen();
+  // Writes the "Setting" section; the failure's text (empty on success).
+  QString SaveSettings();
   // Handles the drops that came in while the formatter ran.
   void DrainPendingDrops();
   void OpenPage();
-  // Loads CRVL.INI for an update; false (after an error box) when an
-  // existing file cannot be read, so that a save cannot wipe it.
-  bool LoadIniForUpdate(quillox::ProfileFile& ini);
-  void SaveIni(const quillox::ProfileFile& ini);
+  // Loads CRVL.INI, lets `write` change it and saves it; the failure's
+  // text, empty on success. A read-only or unreadable file is left alone.
+  QString UpdateIni(const std::function<void(quillox::ProfileFile&)>& write);
 
   AssistPaths paths_;
   PageFile page_;
+  FormatterRun own_formatter_;
+  FormatterRun* formatter_ = &own_formatter_;
   QString page_path_;
   bool busy_ = false;
   bool closed_ = false;
+  bool ended_ = false;
   std::deque<PendingDrop> pending_;
 };
 

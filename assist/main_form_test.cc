@@ -12,13 +12,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include "assist/mail_text_view.h"
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 
 #include "assist/NewCtrls.h"
 #include "assist/crvl_settings.h"
@@ -54,12 +57,13 @@ class MainFormTest : public ::testing::Test {
     fs::create_directories(bin);
     fs::create_directories(tmp);
     fs::create_directories(mail_dir);
-    // A drop hands over at most 254 bytes of a name: dropped files live
-    // higher up.
     drop_dir = root.path() / "受信箱";
     fs::create_directories(drop_dir);
     old_tmpdir_ = std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "";
     ::setenv("TMPDIR", tmp.c_str(), 1);
+    // Pages go to the runtime directory when there is one: none here.
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = runtime;
+    ::unsetenv("XDG_RUNTIME_DIR");
     browser_log = root.path() / "browser.log";
     WriteScript(root.path() / "browser",
                 "printf '%s\\n' \"$@\" >> '" + browser_log.string() + "'\n");
@@ -72,6 +76,7 @@ class MainFormTest : public ::testing::Test {
       EXPECT_TRUE(boxes.errors.isEmpty()) << boxes.errors.join('\n').toStdString();
     }
     ::setenv("TMPDIR", old_tmpdir_.c_str(), 1);
+    if (old_runtime_) ::setenv("XDG_RUNTIME_DIR", old_runtime_->c_str(), 1);
   }
 
   // A formatter: quillox-cli with the example settings, which formats a
@@ -124,6 +129,7 @@ class MainFormTest : public ::testing::Test {
 
  private:
   std::string old_tmpdir_;
+  std::optional<std::string> old_runtime_;
 };
 
 TEST_F(MainFormTest, PlainMailIsShownCopiedWrittenAndOpened) {
@@ -160,7 +166,7 @@ TEST_F(MainFormTest, PlainMailIsShownCopiedWrittenAndOpened) {
   EXPECT_EQ(ReadBytes(browser_log), page.string() + "\n");
 }
 
-TEST_F(MainFormTest, SecondMailReplacesThePageAndCloseRemovesIt) {
+TEST_F(MainFormTest, SecondMailReplacesThePageWhichOutlivesTheWindowUntilTheNextStart) {
   const fs::path a = Mail("a.txt", "x@y.z\r\nFirst\r\nbody a\r\n");
   const fs::path b = Mail("b.txt", "y@z.w\r\nSecond\r\nbody b\r\n");
   TFMain& f = Start();
@@ -178,7 +184,13 @@ TEST_F(MainFormTest, SecondMailReplacesThePageAndCloseRemovesIt) {
   EXPECT_EQ(ReadBytes(target), "keep");
   EXPECT_EQ(quillox::testing::NamesIn(page.parent_path()), std::set<std::string>{"hlvy.html"});
 
+  // A browser that starts slowly still finds the page after the close.
   f.close();
+  EXPECT_NE(ReadBytes(page).find("body b"), std::string::npos);
+  form.reset();
+  EXPECT_TRUE(fs::exists(page));
+  // The next start takes it away.
+  Start();
   EXPECT_FALSE(fs::exists(page));
 }
 
@@ -586,6 +598,169 @@ TEST_F(MainFormTest, HandlePosBeyondTheSpinnerShowsItsEnd) {
   EXPECT_EQ(f.FSetting->UDHandlePos->value(), 80);
   f.FSetting->BOK->click();
   EXPECT_EQ(f.Reading.HandlePos, 80);
+}
+
+}  // namespace
+}  // namespace crvl
+
+namespace crvl {
+namespace {
+
+// A formatter that never ends by itself; it notes its pid.
+void InstallStuckFormatter(const fs::path& bin, const fs::path& pid_file) {
+  fs::copy_file(fs::path(QUILLOX_SOURCE_DIR) / "examples" / "QUILLOX.INI", bin / "QUILLOX.INI");
+  WriteScript(bin / "quillox", "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n");
+}
+
+bool Alive(pid_t pid) {
+  // A zombie has ended: only its entry is left.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+pid_t ReadPid(const fs::path& file) {
+  const std::string text = ReadBytes(file);
+  return text.empty() ? 0 : static_cast<pid_t>(std::stol(text));
+}
+
+TEST_F(MainFormTest, AStuckFormatterShowsTheWaitAndClosingOffersToStopIt) {
+  const fs::path pid_file = root.path() / "formatter.pid";
+  InstallStuckFormatter(bin, pid_file);
+  const fs::path draft = Mail("stuck.mpp", "x@y.z\r\nStuck\r\nbody\r\n");
+  TFMain& f = Start();
+  pid_t pid = 0;
+  int step = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (pid == 0) pid = ReadPid(pid_file);
+    if (pid == 0 || step != 0) return;
+    step = 1;
+    EXPECT_TRUE(f.Busy());
+    EXPECT_EQ(f.StatusText(), "整形中です… (閉じると中止できます)");
+    EXPECT_EQ(f.cursor().shape(), Qt::WaitCursor);
+    // No: the wait goes on.
+    boxes.answer = false;
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(boxes.questions.size(), 1);
+    EXPECT_TRUE(Alive(pid));
+    EXPECT_TRUE(f.Busy());
+    // Yes: the formatter is stopped, the window stays.
+    boxes.answer = true;
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(boxes.questions.size(), 2);
+    poll.stop();
+  });
+  poll.start(20);
+  f.ProcessMailFile(Q(draft));
+  ASSERT_NE(pid, 0);
+  EXPECT_FALSE(Alive(pid));
+  EXPECT_FALSE(f.Busy());
+  EXPECT_TRUE(f.isVisible());
+  EXPECT_EQ(f.StatusText(), "整形を中止しました。下書きは整形されていません");
+  EXPECT_NE(f.cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(f.ETitle->text(), "");
+  EXPECT_FALSE(fs::exists(browser_log));
+  EXPECT_TRUE(boxes.questions[0].contains("中止しますか"));
+  // Closing now is an ordinary close.
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(boxes.questions.size(), 2);
+}
+
+TEST_F(MainFormTest, ABrowserThatCannotStartIsSaidWithItsName) {
+  struct Case {
+    std::string browser;
+    QString program;  // named in the message
+  };
+  const Case cases[] = {
+      {(root.path() / "no-such-browser").string(), Q(root.path() / "no-such-browser")},
+      {"\"\" --new-window", "--new-window"},  // an empty word is no program
+      {(root.path()).string(), Q(root.path())},  // a directory
+  };
+  const fs::path mail = Mail("m.txt", "x@y.z\r\nHi\r\nbody\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.browser);
+    WriteBytes(ini, "[Setting]\r\nBrowser=" + c.browser + "\r\n");
+    TFMain& f = Start();
+    f.ProcessMailFile(Q(mail));
+    EXPECT_TRUE(f.StatusText().startsWith("ブラウザを起動できませんでした: " + c.program + ": "))
+        << f.StatusText().toStdString();
+    EXPECT_GT(f.StatusText().size(), QString("ブラウザを起動できませんでした: " + c.program + ": ").size());
+    EXPECT_EQ(f.ETitle->text(), "Hi");  // the mail itself was processed
+    form.reset();
+  }
+}
+
+TEST_F(MainFormTest, AMailInTheWrongEncodingIsSaidInTheStatusBar) {
+  TFMain& f = Start();
+  const fs::path utf8 = mail_dir / "utf8.txt";
+  WriteBytes(utf8, "x@y.z\r\n見積書の件\r\n本文です\r\n");
+  f.ProcessMailFile(Q(utf8));
+  EXPECT_TRUE(f.StatusText().startsWith("メールファイルは UTF-8 のようです")) << f.StatusText().toStdString();
+  const fs::path damaged = mail_dir / "damaged.txt";
+  WriteBytes(damaged, "x@y.z\r\n" + Sjis("件名") + "\r\n" + Sjis("本文") + "\x85\x40\r\n");
+  f.SetStatusText("");
+  f.ProcessMailFile(Q(damaged));
+  EXPECT_TRUE(f.StatusText().startsWith("メールファイルに Shift_JIS でないバイトがあります"));
+  EXPECT_EQ(f.MMailText->toPlainText(), "本文\uFFFD@");  // 40 may begin a character
+  const fs::path clean = Mail("clean.txt", "x@y.z\r\n件名\r\n本文\r\n");
+  f.SetStatusText("");
+  f.ProcessMailFile(Q(clean));
+  EXPECT_EQ(f.StatusText(), "");
+}
+
+TEST_F(MainFormTest, AReadOnlySettingsFileIsKeptAndTheUserIsTold) {
+  expect_errors = true;
+  const std::string before = ReadBytes(ini);
+  ::chmod(ini.c_str(), 0444);
+  TFMain& f = Start();
+  f.Reading.HandleName = "changed";
+  f.close();
+  ASSERT_EQ(boxes.errors.size(), 1);
+  EXPECT_TRUE(boxes.errors[0].contains("読み取り専用")) << boxes.errors[0].toStdString();
+  EXPECT_TRUE(boxes.errors[0].contains(Q(ini)));
+  EXPECT_EQ(ReadBytes(ini), before);
+  ::chmod(ini.c_str(), 0644);
+}
+
+TEST_F(MainFormTest, APlaceNoScreenShowsIsBroughtBack) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  struct Case {
+    int left, top, width, height;
+    bool kept;
+  } cases[] = {
+      {40, 30, 600, 300, true},
+      {screen.right() + 500, 30, 600, 300, false},
+      {-5000, -5000, 600, 300, false},
+      {40, screen.bottom() + 10, 600, 300, false},
+      {-5000, 30, 20000, 20000, false},  // larger than the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+    WriteBytes(ini, "[Position]\r\nTop=" + std::to_string(c.top) + "\r\nLeft=" +
+                        std::to_string(c.left) + "\r\nWidth=" + std::to_string(c.width) +
+                        "\r\nHeight=" + std::to_string(c.height) + "\r\n");
+    TFMain& f = Start();
+    const QRect placed(f.x(), f.y(), f.width(), f.height());
+    if (c.kept) {
+      EXPECT_EQ(placed, QRect(c.left, c.top, c.width, c.height));
+    } else {
+      EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " "
+                                           << placed.width() << "x" << placed.height();
+    }
+    form.reset();
+  }
+}
+
+TEST_F(MainFormTest, ADroppedPathLongerThan254BytesIsFound) {
+  const fs::path mail = Mail("深い場所のメール.txt", "x@y.z\r\nDeep\r\nbody\r\n");
+  ASSERT_GT(mail.string().size(), 254u);
+  TFMain& f = Start();
+  ASSERT_TRUE(DropFiles(&f, {Q(mail)}));
+  EXPECT_EQ(f.ETitle->text(), "Deep");
+  EXPECT_EQ(f.StatusText(), "");
 }
 
 }  // namespace

@@ -14,6 +14,11 @@ class QtMessageBoxes : public MessageBoxes {
   void Warning(QWidget* parent, const QString& text) override {
     QMessageBox::warning(parent, QStringLiteral("Corvelle"), text);
   }
+  bool Question(QWidget* parent, const QString& text) override {
+    return QMessageBox::question(parent, QStringLiteral("Corvelle"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+  }
 };
 
 MessageBoxes* installed = nullptr;

@@ -18,6 +18,8 @@ class MessageBoxes {
   virtual void Error(QWidget* parent, const QString& text) = 0;
   // A modal warning box with an OK button.
   virtual void Warning(QWidget* parent, const QString& text) = 0;
+  // A modal question with the buttons Yes and No; true for Yes.
+  virtual bool Question(QWidget* parent, const QString& text) = 0;
 
   // The boxes in use: the real ones unless a test has installed others.
   static MessageBoxes& Current();

@@ -4,7 +4,7 @@
 
 #include <QAction>
 #include <QByteArray>
-#include <QPlainTextEdit>
+#include "assist/mail_text_view.h"
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -66,6 +66,7 @@ std::string Unescape(std::string s) {
 class PageBrowserTest : public ::testing::Test {
  protected:
   PageBrowserTest() : tmpdir_("TMPDIR", (root.path() / "tmp").string()) {
+    ::unsetenv("XDG_RUNTIME_DIR");
     fs::create_directories(root.path() / "tmp");
     fs::create_directories(root.path() / "bin");
   }

@@ -6,13 +6,37 @@
 
 namespace crvl {
 
-void OpenWithDesktop(const QString& file) {
+namespace {
+
+// Starts `program` detached; the failure names it and says why.
+StartFailure StartDetached(const QString& program, const QStringList& arguments) {
+  if (program.isEmpty()) return {program, QStringLiteral("プログラム名が空です")};
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  process.setStandardInputFile(QProcess::nullDevice());
+  if (process.startDetached()) return {};
+  QString reason = process.errorString();
+  if (reason.isEmpty()) reason = QStringLiteral("起動できません");
+  return {program, reason};
+}
+
+}  // namespace
+
+QString BrowserFailureMessage(const StartFailure& failure) {
+  return QStringLiteral("ブラウザを起動できませんでした: %1: %2")
+      .arg(failure.program, failure.reason);
+}
+
+StartFailure OpenWithDesktop(const QString& file) {
   const QUrl url = QUrl::fromLocalFile(file);
-  if (QDesktopServices::openUrl(url)) return;
+  if (QDesktopServices::openUrl(url)) return {};
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
   // A platform without desktop services (offscreen, a bare X server):
   // the desktop's opener itself.
-  QProcess::startDetached(QStringLiteral("xdg-open"), {url.toString()});
+  return StartDetached(QStringLiteral("xdg-open"), {url.toString()});
+#else
+  return {QStringLiteral("(desktop)"), QStringLiteral("開けません")};
 #endif
 }
 
@@ -23,12 +47,11 @@ QStringList BrowserCommandLine(const QString& command, const QString& file) {
   return words;
 }
 
-bool StartBrowserCommand(const QString& command, const QString& file) {
+StartFailure StartBrowserCommand(const QString& command, const QString& file) {
   QStringList words = BrowserCommandLine(command, file);
-  if (words.isEmpty()) return false;
+  if (words.isEmpty()) return {command, QStringLiteral("コマンドが空です")};
   const QString program = words.takeFirst();
-  QProcess::startDetached(program, words);
-  return true;
+  return StartDetached(program, words);
 }
 
 }  // namespace crvl

@@ -1,5 +1,6 @@
 #include "assist/sjis_text.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/sjis_codec.h"
@@ -16,10 +17,47 @@ bool IsSjisLeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
-std::string SjisToUtf8Lossy(std::string_view sjis) {
-  if (std::optional<std::string> whole = quillox::SjisToUtf8(sjis)) return *whole;
-  // Damaged text: character by character, so that only the damage is lost.
-  std::string out;
+namespace {
+
+// A long damaged text is halved until the halves convert whole or are
+// short enough to go character by character, so one bad byte in a long
+// line costs a few conversions, not one per character.
+constexpr size_t kCharByCharBytes = 64;
+constexpr size_t kPieceBytes = 64 * 1024;
+
+// Where the character that holds byte `at` ends, counting from the start.
+size_t CharBoundaryAfter(std::string_view sjis, size_t at) {
+  size_t i = 0;
+  while (i < at && i < sjis.size())
+    i += IsSjisLeadByte(static_cast<unsigned char>(sjis[i])) ? 2 : 1;
+  return std::min(i, sjis.size());
+}
+
+void AppendSjisLossy(std::string_view sjis, std::string& out) {
+  if (sjis.size() > 2 * kPieceBytes) {
+    // A long text goes in pieces of a fixed size: the converter's buffers
+    // stay small, and damage is looked for only in the piece that has it.
+    size_t start = 0;
+    while (start < sjis.size()) {
+      const size_t end = CharBoundaryAfter(sjis.substr(start), kPieceBytes) + start;
+      AppendSjisLossy(sjis.substr(start, end - start), out);
+      start = end;
+    }
+    return;
+  }
+  if (std::optional<std::string> whole = quillox::SjisToUtf8(sjis)) {
+    out += *whole;
+    return;
+  }
+  if (sjis.size() > kCharByCharBytes) {
+    const size_t half = CharBoundaryAfter(sjis, sjis.size() / 2);
+    if (half > 0 && half < sjis.size()) {
+      AppendSjisLossy(sjis.substr(0, half), out);
+      AppendSjisLossy(sjis.substr(half), out);
+      return;
+    }
+  }
+  // Character by character, so that only the damage is lost.
   size_t i = 0;
   while (i < sjis.size()) {
     size_t length = 1;
@@ -34,6 +72,18 @@ std::string SjisToUtf8Lossy(std::string_view sjis) {
     out += one ? *one : kReplacement;
     i += length;
   }
+}
+
+}  // namespace
+
+std::string SjisToUtf8Lossy(std::string_view sjis) {
+  // ASCII is the same in both: most lines of a long mail need no converter.
+  if (std::all_of(sjis.begin(), sjis.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(sjis);
+  }
+  std::string out;
+  AppendSjisLossy(sjis, out);
   return out;
 }
 

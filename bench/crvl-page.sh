@@ -7,7 +7,10 @@
 # plain mail's figure is crvl's own share (start of Qt and the window, the
 # reading, the page), the difference to the draft's is the formatter's.
 # A measurement: it prints figures and exits 0 whatever they are.
-# Usage: bench/crvl-page.sh [BUILD_DIR] [RUNS]   (Qt's offscreen platform)
+# Runs under a private Xvfb with the openbox window manager, as on a
+# desktop (the window is mapped and painted); CRVL_BENCH_OFFSCREEN=1 uses
+# Qt's offscreen platform instead.
+# Usage: bench/crvl-page.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,10 +19,19 @@ runs=${2:-7}
 for f in crvl quillox; do
   [ -x "$build/bin/$f" ] || { echo "$0: $build/bin/$f not found; build first" >&2; exit 2; }
 done
-export QT_QPA_PLATFORM=offscreen
-
+. "$here/bench/x-display.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/crvl-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+trap 'stop_x_display; rm -rf "$work"' EXIT
+if [ "${CRVL_BENCH_OFFSCREEN:-0}" = 1 ]; then
+  export QT_QPA_PLATFORM=offscreen
+  platform="Qt offscreen"
+else
+  start_x_display
+  platform="Xvfb + openbox, Qt xcb"
+fi
+# The pages go where a desktop session keeps them.
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$build/bin/crvl" "$build/bin/quillox" "$work/"
 sed 's/^EndToExit=0/EndToExit=1/' "$here/examples/QUILLOX.INI" > "$work/QUILLOX.INI"
 cat > "$work/browser" <<'SH'
@@ -83,7 +95,7 @@ stats() {  # stats LABEL VALUES...: best and median
 }
 
 size=$(stat -c %s "$mail/draft.mpp")
-echo "== crvl: start to page in the browser ($(nproc) cores, Qt offscreen)"
+echo "== crvl: start to page in the browser ($(nproc) cores, $platform)"
 a=() b=() c=()
 for _ in $(seq 1 "$runs"); do a+=("$(page_run "$mail/draft.mpp")"); done
 for _ in $(seq 1 "$runs"); do b+=("$(page_run "$mail/plain.txt")"); done

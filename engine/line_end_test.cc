@@ -101,6 +101,8 @@ TEST(LineEndTest, PeekLineEndLooksAheadWithoutTakingAnything) {
       {"ab\r\ncd\n", "\r\n"}, {"ab\ncd\r\n", "\n"},  {"\n", "\n"},      {"\r\n", "\r\n"},
       {"a\rb\n", "\n"},       {"abc", ""},           {"", ""},          {"a\r", ""},
       {"a\r\rb\r\n", "\r\n"},
+      // Longer than the default buffer holds at first: it grows to look.
+      {std::string(3 * FileBuffer::kFirstSize, 'x') + "\r\nb\n", "\r\n"},
   };
   // Small buffers split a CR LF between two reads, or hold less than the
   // first line (then no line end is seen).

@@ -9,10 +9,15 @@ void ProhibitedList::Assign(std::string_view list) {
   list_.assign(list);
   first_.reset();
   pairs_.reset();
+  pair_keys_.clear();
   for (size_t p = 1; p <= list.size(); NextCharPos(list, p)) {
     const unsigned char b = static_cast<unsigned char>(list[p - 1]);
     first_[b] = true;
-    if (p < list.size()) pairs_[b << 8 | static_cast<unsigned char>(list[p])] = true;
+    if (p < list.size()) {
+      const uint16_t key = static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(list[p]));
+      pairs_[key] = true;
+      pair_keys_.push_back(key);
+    }
   }
 }
 

@@ -20,6 +20,8 @@ class ProhibitedList {
   // Bit (first byte << 8 | second byte) is set for every two-byte token in
   // the list.
   const std::bitset<65536>& pairs() const { return pairs_; }
+  // The same pairs as a list of those keys, for tables built from them.
+  const std::vector<uint16_t>& pair_keys() const { return pair_keys_; }
 
   bool Contains(std::string_view token) const {
     if (token.size() == 1) return first_[static_cast<unsigned char>(token[0])];
@@ -36,6 +38,7 @@ class ProhibitedList {
   std::string list_;
   std::bitset<256> first_;    // bytes that stand at a character start
   std::bitset<65536> pairs_;  // byte pairs that begin at a character start
+  std::vector<uint16_t> pair_keys_;
 };
 
 // A list of prohibited characters in UTF-8 text. A token is in the list

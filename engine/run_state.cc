@@ -33,13 +33,18 @@ void WrapScratch::UpdatePlain() {
     }
   }
   // A lead byte before the zero byte that ends the line is a one-byte
-  // token: its pair with 0 is never plain.
-  plain_pair.reset();
-  for (int lead = 0; lead < 256; ++lead) {
-    if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
-    for (int second = 1; second < 256; ++second) plain_pair[lead << 8 | second] = true;
-  }
-  plain_pair &= ~end.pairs();
+  // token: its pair with 0 is never plain. The pairs of lead bytes never
+  // change; only the line-end list does (each run, each @setv of it).
+  static const std::bitset<65536> kLeadPairs = [] {
+    std::bitset<65536> pairs;
+    for (int lead = 0; lead < 256; ++lead) {
+      if (!IsLeadByte(static_cast<unsigned char>(lead))) continue;
+      for (int second = 1; second < 256; ++second) pairs[lead << 8 | second] = true;
+    }
+    return pairs;
+  }();
+  plain_pair = kLeadPairs;
+  for (const uint16_t key : end.pair_keys()) plain_pair[key] = false;
   plain_pair[0x8140] = false;  // the full-width space
 }
 

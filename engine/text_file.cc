@@ -8,15 +8,40 @@
 
 namespace quillox {
 
+// ---------------------------------------------------------------- FileBuffer
+
+void FileBuffer::Reset(size_t full_size) {
+  full_size_ = full_size;
+  size_ = full_size < kFirstSize ? full_size : kFirstSize;
+  bytes_ = std::make_unique_for_overwrite<char[]>(size_);
+}
+
+void FileBuffer::Release() {
+  bytes_.reset();
+  size_ = full_size_ = 0;
+}
+
+void FileBuffer::Grow(size_t size, size_t keep) {
+  if (size <= size_) return;
+  // Doubling keeps the copies of a growing buffer few.
+  if (size < 2 * size_) size = 2 * size_;
+  if (size > full_size_) size = full_size_;
+  auto bytes = std::make_unique_for_overwrite<char[]>(size);
+  if (keep > 0) std::memcpy(bytes.get(), bytes_.get(), keep);
+  bytes_ = std::move(bytes);
+  size_ = size;
+}
+
 // ---------------------------------------------------------------- TextReader
 
 void TextReader::Attach(std::unique_ptr<InputFile> file, std::string_view name,
                         size_t buffer_size) {
   file_ = std::move(file);
   name_.assign(name);
-  buf_.assign(buffer_size < 2 ? 2 : buffer_size, '\0');
+  buf_.Reset(buffer_size < 2 ? 2 : buffer_size);
   pos_ = end_ = 0;
   eof_ = false;
+  read_filled_ = false;
   line_done_ = false;
   status_ = Status();
 }
@@ -42,8 +67,12 @@ bool TextReader::ReadMore() {
     pos_ = 0;
     end_ = avail;
   }
+  // A file that filled the buffer may well be large: read more at once.
+  if (read_filled_ || end_ == buf_.size()) buf_.Grow(2 * buf_.size(), end_);
   size_t n = 0;
-  const Status read = file_->Read(buf_.data() + end_, buf_.size() - end_, &n);
+  const size_t wanted = buf_.size() - end_;
+  const Status read = file_->Read(buf_.data() + end_, wanted, &n);
+  read_filled_ = n == wanted;
   if (!read.ok()) {
     if (status_.ok()) status_ = Status::IoError(name_, read.errnum());
     eof_ = true;
@@ -67,7 +96,7 @@ std::string_view TextReader::PeekLineEnd() {
       const size_t at = static_cast<const char*>(nl) - buf_.data();
       return at > pos_ && buf_[at - 1] == '\r' ? "\r\n" : "\n";
     }
-    if (pos_ == 0 && end_ == buf_.size()) return {};  // a line longer than the buffer
+    if (pos_ == 0 && end_ == buf_.full_size()) return {};  // a line longer than the buffer
     searched = end_ - pos_;  // where the unread bytes end once moved to the start
     if (!ReadMore()) return {};
   }
@@ -123,8 +152,7 @@ Status TextReader::Close() {
     if (!closed.ok() && status_.ok()) status_ = Status::IoError(name_, closed.errnum());
     file_.reset();
   }
-  buf_.clear();
-  buf_.shrink_to_fit();
+  buf_.Release();
   pos_ = end_ = 0;
   return status_;
 }
@@ -135,7 +163,7 @@ void TextWriter::Attach(std::unique_ptr<OutputFile> file, std::string_view name,
                         size_t buffer_size) {
   file_ = std::move(file);
   name_.assign(name);
-  buf_.assign(buffer_size < 1 ? 1 : buffer_size, '\0');
+  buf_.Reset(buffer_size < 1 ? 1 : buffer_size);
   used_ = 0;
   written_ = 0;
   line_end_ = "\r\n";
@@ -157,8 +185,17 @@ void TextWriter::WriteSlow(std::string_view bytes) {
     used_ = 0;
     return;
   }
+  // The file is handed the same pieces as with the whole buffer from the
+  // start: a buffer that has not reached its full size grows instead.
+  if (used_ + bytes.size() <= buf_.full_size()) {
+    buf_.Grow(used_ + bytes.size(), used_);
+    bytes.copy(buf_.data() + used_, bytes.size());
+    used_ += bytes.size();
+    return;
+  }
   Drain();
-  if (bytes.size() <= buf_.size()) {
+  if (bytes.size() <= buf_.full_size()) {
+    buf_.Grow(bytes.size(), 0);
     bytes.copy(buf_.data(), bytes.size());
     used_ = bytes.size();
   } else if (status_.ok()) {
@@ -182,8 +219,7 @@ Status TextWriter::Close(bool keep_after_error) {
     }
     file_.reset();
   }
-  buf_.clear();
-  buf_.shrink_to_fit();
+  buf_.Release();
   used_ = 0;
   return status_;
 }
@@ -196,8 +232,7 @@ void TextWriter::Discard() {
     file_->Discard();
     file_.reset();
   }
-  buf_.clear();
-  buf_.shrink_to_fit();
+  buf_.Release();
   used_ = 0;
 }
 

@@ -23,6 +23,33 @@ namespace quillox {
 
 constexpr size_t kDefaultTextBufferSize = 1024 * 1024;
 
+// The bytes of a file's buffer. A buffer starts at kFirstSize (or its full
+// size when that is smaller) and grows to its full size only as the file
+// needs it: a run opens several files, most of them far smaller than the
+// full size. The bytes are left uninitialised; every byte is written before
+// it is read.
+class FileBuffer {
+ public:
+  static constexpr size_t kFirstSize = 16 * 1024;
+
+  // Sets the full size and allocates the first part.
+  void Reset(size_t full_size);
+  void Release();
+  // Grows to hold at least `size` bytes (at most the full size), keeping
+  // the first `keep` bytes.
+  void Grow(size_t size, size_t keep);
+
+  char* data() { return bytes_.get(); }
+  size_t size() const { return size_; }
+  size_t full_size() const { return full_size_; }
+  char operator[](size_t i) const { return bytes_[i]; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  size_t size_ = 0;
+  size_t full_size_ = 0;
+};
+
 class TextReader {
  public:
   TextReader() = default;
@@ -71,10 +98,11 @@ class TextReader {
 
   std::unique_ptr<InputFile> file_;
   std::string name_;
-  std::vector<char> buf_;
+  FileBuffer buf_;
   size_t pos_ = 0;
   size_t end_ = 0;
   bool eof_ = false;
+  bool read_filled_ = false;  // the last read filled the buffer: grow it
   bool line_done_ = false;
   Status status_;
 };
@@ -126,7 +154,7 @@ class TextWriter {
 
   std::unique_ptr<OutputFile> file_;
   std::string name_;
-  std::vector<char> buf_;
+  FileBuffer buf_;
   size_t used_ = 0;
   uint64_t written_ = 0;  // bytes drained from buf_
   std::string_view line_end_ = "\r\n";

@@ -63,6 +63,31 @@ TEST(TextReaderTest, LineEnds) {
   }
 }
 
+// The default buffer starts small and grows as a large file needs it: a
+// file many times the first size, with lines longer than it and CR LF
+// split at its borders, reads as it does with a buffer of its full size.
+TEST(TextReaderTest, LargeFileThroughAGrowingBuffer) {
+  constexpr size_t kFirst = FileBuffer::kFirstSize;
+  std::string content;
+  std::vector<std::string> lines;
+  const auto add = [&](std::string line, const char* end) {
+    content += line;
+    content += end;
+    lines.push_back(std::move(line));
+  };
+  // A CR LF across the end of the first buffer, then across the next.
+  add(std::string(kFirst - 1, 'a'), "\r\n");
+  add(std::string(kFirst - 2, 'b'), "\r\n");
+  for (int i = 0; i < 2000; ++i) add("line " + std::to_string(i), i % 3 ? "\r\n" : "\n");
+  add(std::string(5 * kFirst + 7, 'c'), "\r\n");  // longer than the buffer for a while
+  add("last", "");
+  ASSERT_GT(content.size(), 8 * kFirst);
+  MemoryFileSystem fs;
+  fs.Put("in", content);
+  EXPECT_EQ(ReadAll(fs, "in", kDefaultTextBufferSize), lines);
+  EXPECT_EQ(ReadAll(fs, "in", 8 * kFirst + 3), lines);
+}
+
 TEST(TextReaderTest, PiecesOfALongLine) {
   MemoryFileSystem fs;
   fs.Put("in", "0123456789\r\nx");
@@ -141,6 +166,33 @@ TEST(TextWriterTest, EndsLinesWithCrLfWhateverTheBuffer) {
     EXPECT_EQ(fs.Get("out"), "ab\r\n\r\ncd\r\r\n" + long_line + "\r\n");
     EXPECT_EQ(fs.open_files(), 0);
   }
+}
+
+// The default buffer starts small, but the file is handed what it would be
+// handed by a buffer of the full size from the start: nothing until the
+// full size is filled, then exactly that much.
+TEST(TextWriterTest, GrowingBufferHandsOverAtItsFullSize) {
+  constexpr size_t kPiece = 1024;
+  static_assert(kDefaultTextBufferSize % kPiece == 0);
+  static_assert(kDefaultTextBufferSize > 4 * FileBuffer::kFirstSize);
+  MemoryFileSystem fs;
+  TextWriter w;
+  w.Attach(testing::OpenOutput(fs, "out"), "out");
+  std::string expected;
+  size_t n = 0;
+  const auto write_piece = [&] {
+    const std::string piece(kPiece, static_cast<char>('a' + n++ % 26));
+    w.Write(piece);
+    expected += piece;
+  };
+  while (expected.size() < kDefaultTextBufferSize) write_piece();
+  EXPECT_EQ(fs.Written("out"), "") << "the buffer grew instead of handing over";
+  write_piece();
+  EXPECT_EQ(fs.Written("out"), expected.substr(0, kDefaultTextBufferSize));
+  w.WriteLine("end");
+  EXPECT_EQ(w.bytes_written(), expected.size() + 5);
+  EXPECT_TRUE(w.Close().ok());
+  EXPECT_EQ(fs.Get("out"), expected + "end\r\n");
 }
 
 TEST(TextWriterTest, FlushHandsOverWhatWasBuffered) {

@@ -147,7 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string* part : {&address, &subject}) {
     FUZZ_CHECK(part->find_first_of("?&#=+ \"<>") == std::string::npos, url);
   }
-  FUZZ_CHECK(PercentDecode(address, text) && text == content.Address, url);
-  FUZZ_CHECK(PercentDecode(subject, text) && text == content.Title, url);
+  // The link carries the texts without their control characters.
+  for (const std::string* part : {&address, &subject}) {
+    FUZZ_CHECK(PercentDecode(*part, text), url);
+    for (char c : text) {
+      FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, url);
+    }
+  }
+  FUZZ_CHECK(PercentDecode(address, text) && text == crvl::WithoutControls(content.Address), url);
+  FUZZ_CHECK(PercentDecode(subject, text) && text == crvl::WithoutControls(content.Title), url);
   return 0;
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "assist/mail_reader.h"
+#include "assist/sjis_text.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {
@@ -35,17 +36,24 @@ std::string Lower(std::string s) {
 bool HasLineEnd(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 // The title as the handle rule makes it, written from the rule.
+// The title with the handle, by whole Shift_JIS characters: the title's
+// characters that end at or before column HandlePos - 1, then spaces up to
+// that column (no more than 80 beyond a title that is not cut).
 std::string ExpectedTitle(const std::string& t, const ReadingOptions& o) {
   if (!o.UseHandle) return t;
   if (o.HandlePos == 0) return t + o.HandleName;
-  std::string out;
-  for (int64_t i = 0; i < static_cast<int64_t>(o.HandlePos) - 1; ++i) {
-    if (static_cast<size_t>(i) < t.size()) {
-      out += t[static_cast<size_t>(i)];
-    } else if (static_cast<size_t>(i) < t.size() + 80) {
-      out += ' ';
-    }
+  const int64_t keep = static_cast<int64_t>(o.HandlePos) - 1;
+  if (keep < 1) return o.HandleName;
+  size_t end = 0;
+  while (end < t.size()) {
+    const size_t length =
+        crvl::IsSjisLeadByte(static_cast<unsigned char>(t[end])) && end + 1 < t.size() ? 2 : 1;
+    if (static_cast<int64_t>(end + length) > keep) break;
+    end += length;
   }
+  std::string out = t.substr(0, end);
+  const int64_t limit = end < t.size() ? keep : std::min<int64_t>(keep, t.size() + 80);
+  while (static_cast<int64_t>(out.size()) < limit) out += ' ';
   return out + o.HandleName;
 }
 

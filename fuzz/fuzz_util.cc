@@ -233,7 +233,9 @@ void CheckMessageLine(std::string_view line, bool tag_jump) {
   }
   const KnownMessage* message = nullptr;
   for (const KnownMessage& k : kMessages) {
-    if (EndsWith(head, std::string(" : ") + std::string(k.text))) message = &k;
+    if (EndsWith(head, k.text) && EndsWith(head.substr(0, head.size() - k.text.size()), " : ")) {
+      message = &k;
+    }
   }
   FUZZ_CHECK(message != nullptr, line);
   FUZZ_CHECK(message->has_output_number == has_output, line);

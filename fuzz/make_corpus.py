@@ -121,28 +121,41 @@ INCLUDED_B = "そのまま\t写す行\n@sep\n" + "長い" * 40 + "\n最後の行
 INCLUDED_C = "@nop\n@n\n閉じない nop\n"
 
 
+def post_seed(name, data):
+    """A seed of both post-run targets, which read the same jobs."""
+    for target in ("fuzz_post_run", "fuzz_post_run_reference"):
+        write(target, name, data)
+
+
 def post_seeds():
-    write("fuzz_post_run", "wrap_examples",
-          post_header(rp=20, rpa=3, rpm=6, rs=RS_SMALL, re=RE_SMALL) + crlf(WRAP_EXAMPLES))
-    write("fuzz_post_run", "directives",
-          post_header() + files(crlf(DIRECTIVES), crlf(INCLUDED_A), crlf(INCLUDED_B),
-                                crlf(INCLUDED_C), crlf("@sep(~,長い名前,c,30)\n"), b"d\n"))
-    write("fuzz_post_run", "directives_tagjump_tiny_buffer",
-          post_header(flags=1 | (1 << 2), rp=30) + files(crlf(DIRECTIVES), crlf(INCLUDED_A),
-                                                          crlf(INCLUDED_B), crlf(INCLUDED_C)))
-    write("fuzz_post_run", "directives_well_formed_read_fault",
-          post_header(flags=2 | (2 << 2) | (4 << 5), fault_file=3, fault_pos=40) +
-          files(crlf(DIRECTIVES), crlf(INCLUDED_A), crlf(INCLUDED_B)))
-    write("fuzz_post_run", "directives_write_fault",
-          post_header(flags=(5 << 5), fault_file=1, fault_pos=200) +
-          files(crlf(DIRECTIVES), crlf(INCLUDED_A), crlf(INCLUDED_B)))
+    post_seed("wrap_examples",
+              post_header(rp=20, rpa=3, rpm=6, rs=RS_SMALL, re=RE_SMALL) + crlf(WRAP_EXAMPLES))
+    post_seed("directives",
+              post_header() + files(crlf(DIRECTIVES), crlf(INCLUDED_A), crlf(INCLUDED_B),
+                                    crlf(INCLUDED_C), crlf("@sep(~,長い名前,c,30)\n"), b"d\n"))
+    post_seed("directives_tagjump_tiny_buffer",
+              post_header(flags=1 | (1 << 2), rp=30) + files(crlf(DIRECTIVES), crlf(INCLUDED_A),
+                                                              crlf(INCLUDED_B), crlf(INCLUDED_C)))
+    post_seed("directives_well_formed_read_fault",
+              post_header(flags=2 | (2 << 2) | (4 << 5), fault_file=3, fault_pos=40) +
+              files(crlf(DIRECTIVES), crlf(INCLUDED_A), crlf(INCLUDED_B)))
+    post_seed("directives_write_fault",
+              post_header(flags=(5 << 5), fault_file=1, fault_pos=200) +
+              files(crlf(DIRECTIVES), crlf(INCLUDED_A), crlf(INCLUDED_B)))
     for example in ("reply.mpp", "sign.mpp"):
-        write("fuzz_post_run", example,
-              post_header(rpa=5, rpm=20) + (EXAMPLES / example).read_bytes())
-    write("fuzz_post_run", "quoted_mail",
-          post_header(refs="> ") + crlf("@~1\n山田さん\n@~2\n 見積書を添付します。\n@~3\n"
-                                        " 四月分のご注文の件、\n@~1\n\n金額が違います。\n"))
-    write("fuzz_post_run", "lf_and_lone_cr", post_header() + sjis("a\nb\rc\r\n\r\n@sep\nend"))
+        post_seed(example,
+                  post_header(rpa=5, rpm=20) + (EXAMPLES / example).read_bytes())
+    post_seed("quoted_mail",
+              post_header(refs="> ") + crlf("@~1\n山田さん\n@~2\n 見積書を添付します。\n@~3\n"
+                                            " 四月分のご注文の件、\n@~1\n\n金額が違います。\n"))
+    post_seed("lf_and_lone_cr", post_header() + sjis("a\nb\rc\r\n\r\n@sep\nend"))
+    # A close fault on the error file (file 2): a run with messages closes
+    # it and fails; a run without messages discards it unclosed and succeeds.
+    close_fault = 6 << 5
+    post_seed("close_fault_error_file_with_messages",
+              post_header(flags=close_fault, fault_file=2) + crlf("@sep(ab)\n本文です。\n"))
+    post_seed("regress_close_fault_error_file_without_messages",
+              post_header(flags=close_fault, fault_file=2) + crlf("短い一行です。\n"))
 
 
 # ----------------------------------------------------------------- pri run

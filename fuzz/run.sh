@@ -46,8 +46,8 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fno-sanitize-recover=all" >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(fuzz_read_token fuzz_parse_call fuzz_post_run fuzz_post_run_utf8 fuzz_pri_run fuzz_profile_file
-           fuzz_read_mail fuzz_mail_page)
+  targets=(fuzz_read_token fuzz_parse_call fuzz_post_run fuzz_post_run_reference fuzz_post_run_utf8
+           fuzz_pri_run fuzz_profile_file fuzz_read_mail fuzz_mail_page)
 fi
 ninja -C "$build" "${targets[@]}" >/dev/null
 
@@ -62,7 +62,7 @@ for t in "${targets[@]}"; do
   args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$build/fuzz-artifacts/$t-")
   case $t in
-    fuzz_post_run) args+=(-max_len=16384 -dict="$here/post_run.dict") ;;
+    fuzz_post_run | fuzz_post_run_reference) args+=(-max_len=16384 -dict="$here/post_run.dict") ;;
     fuzz_pri_run) args+=(-max_len=16384) ;;
     fuzz_read_mail | fuzz_mail_page) args+=(-max_len=4096) ;;
   esac

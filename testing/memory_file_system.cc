@@ -47,21 +47,23 @@ class MemoryInput : public InputFile {
 
 class MemoryOutput : public OutputFile {
  public:
-  MemoryOutput(MemoryFileSystem* fs, std::string name) : fs_(fs), name_(std::move(name)) {
+  MemoryOutput(MemoryFileSystem* fs, std::string name)
+      : fs_(fs), name_(std::move(name)), content_(fs_->written_[name_]) {
     ++fs_->open_files_;
-    fs_->written_[name_].clear();
+    content_.clear();
+    fs_->write_failed_.erase(name_);
     auto it = fs_->faults_.write_at.find(name_);
     if (it != fs_->faults_.write_at.end()) fail_at_ = it->second;
   }
   ~MemoryOutput() override { Discard(); }
 
   Status Write(const char* data, size_t n) override {
-    std::string& content = fs_->written_[name_];
-    if (content.size() + n > fail_at_) {
-      content.append(data, fail_at_ - std::min(fail_at_, content.size()));
+    if (content_.size() + n > fail_at_) {
+      content_.append(data, fail_at_ - std::min(fail_at_, content_.size()));
+      fs_->write_failed_.insert(name_);
       return Status::IoError(name_, ENOSPC);
     }
-    content.append(data, n);
+    content_.append(data, n);
     return Status();
   }
   Status Flush() override { return Status(); }
@@ -71,7 +73,7 @@ class MemoryOutput : public OutputFile {
     closed_ = true;
     --fs_->open_files_;
     if (fs_->faults_.fail_close.count(name_)) return Status::IoError(name_, EIO);
-    fs_->files_[name_] = fs_->written_[name_];
+    fs_->files_[name_] = content_;
     return Status();
   }
   void Discard() override {
@@ -83,6 +85,7 @@ class MemoryOutput : public OutputFile {
  private:
   MemoryFileSystem* fs_;
   std::string name_;
+  std::string& content_;  // in written_, whose nodes stay where they are
   size_t fail_at_ = SIZE_MAX;
   bool closed_ = false;
 };

@@ -43,6 +43,11 @@ class MemoryFileSystem : public FileSystem {
   // What the last output file of `name` was given, whether or not it took
   // the name (a failed run discards it): the bytes a run wrote before a fault.
   const std::string& Written(std::string_view name) const;
+  // Whether a write to the last output file of `name` failed (a write
+  // fault), so that what it was given ends in a piece of a line.
+  bool WriteFailed(std::string_view name) const {
+    return write_failed_.count(std::string(name)) > 0;
+  }
 
   Status OpenForRead(std::string_view name, std::unique_ptr<InputFile>* file) override;
   // The new content replaces the file's at a good Close, as the programs'
@@ -56,6 +61,7 @@ class MemoryFileSystem : public FileSystem {
 
   std::map<std::string, std::string> files_;
   std::map<std::string, std::string> written_;
+  std::set<std::string> write_failed_;
   std::set<std::string> directories_;
   Faults faults_;
   int open_files_ = 0;

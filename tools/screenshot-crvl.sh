@@ -37,6 +37,17 @@ mkdir -p "$drafts"
   printf '今後ともよろしくお願いいたします。\r\n'
 } | iconv -f UTF-8 -t CP932 > "$drafts/見積書についてのご返信.mpp"
 
-QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 1280x800x24' \
-  "$shots" "$work" "$drafts/見積書についてのご返信.mpp" "$out"
-ls -l "$out"/crvl-main.png "$out"/crvl-settings.png "$out"/crvl-about.png
+# A formatter that never ends, for the pictures of the wait and its stop.
+stuck="$work/stuck"
+mkdir -p "$stuck"
+cp "$work/QUILLOX.INI" "$work/CRVL.INI" "$stuck/"
+printf '#!/bin/sh\nexec sleep 600\n' > "$stuck/quillox"
+chmod +x "$stuck/quillox"
+
+# Under a private Xvfb with a window manager, as a desktop user sees them.
+. "$here/bench/x-display.sh"
+trap 'stop_x_display; rm -rf "$work"' EXIT
+start_x_display
+LANG=ja_JP.UTF-8 "$shots" "$work" "$drafts/見積書についてのご返信.mpp" "$out" "$stuck"
+ls -l "$out"/crvl-main.png "$out"/crvl-settings.png "$out"/crvl-about.png \
+  "$out"/crvl-busy.png "$out"/crvl-stop-question.png "$out"/crvl-stopped.png
