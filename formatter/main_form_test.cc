@@ -731,8 +731,12 @@ TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
   std::string draft;
   const std::string paragraph =
       "お問い合わせありがとうございます。ご質問の件について、以下のとおりお答えします。\r\n";
-  while (draft.size() < 30'000'000) draft += paragraph;
+  // Long enough that the run spans several rounds of event processing
+  // (every 50 ms) at a few hundred MB a second: the first comes as the run
+  // starts, before any progress.
+  while (draft.size() < 120'000'000) draft += paragraph;
   const fs::path big = WriteDraft("big.mpp", draft);
+  draft.clear();
   const fs::path other = WriteDraft("other.mpp", "別の下書き\r\n");
   bool saw_panel = false;
   int progress = -1;
