@@ -29,14 +29,6 @@ std::string ReadText(const quillox::ProfileFile& ini, const char* key) {
 
 }  // namespace
 
-std::filesystem::path ProgramIniPath(const std::filesystem::path& executable) {
-  std::string stem = executable.stem().string();
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return executable.parent_path() / (stem + ".INI");
-}
-
 std::optional<int32_t> ParseIniInteger(std::string_view text) {
   while (!text.empty() && IsIniBlank(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsIniBlank(text.back())) text.remove_suffix(1);

@@ -1,5 +1,6 @@
-// The settings of the mail assist and its INI file CRVL.INI, beside the
-// program. Texts are stored in Shift_JIS, as in the formatter's INI file.
+// The settings of the mail assist and its INI file CRVL.INI (where it is:
+// quillox::LocateSettings). Texts are stored in Shift_JIS, as in the
+// formatter's INI file.
 #ifndef QUILLOX_ASSIST_CRVL_SETTINGS_H_
 #define QUILLOX_ASSIST_CRVL_SETTINGS_H_
 
@@ -28,10 +29,6 @@ struct CrvlSettings {
   std::string StyleSheet;  // section "Setting", edited by hand only
   std::string Browser;     // section "Setting", edited by hand only
 };
-
-// The INI file of the program at `executable`: in its directory, its base
-// name upper-cased (ASCII letters) with ".INI" (crvl -> CRVL.INI).
-std::filesystem::path ProgramIniPath(const std::filesystem::path& executable);
 
 // An integer value of the INI file: decimal digits with an optional sign,
 // blanks around them allowed; nullopt for anything else or a value outside

@@ -16,12 +16,6 @@ using testing::ReadBytes;
 using testing::ScratchDir;
 using testing::Sjis;
 
-TEST(ProgramIniPathTest, BaseNameUpperCasedBesideTheProgram) {
-  EXPECT_EQ(ProgramIniPath("/opt/q/bin/crvl"), fs::path("/opt/q/bin/CRVL.INI"));
-  EXPECT_EQ(ProgramIniPath("/opt/q/bin/crvl.exe"), fs::path("/opt/q/bin/CRVL.INI"));
-  EXPECT_EQ(ProgramIniPath("/opt/日本/crvl-2"), fs::path("/opt/日本/CRVL-2.INI"));
-}
-
 TEST(ParseIniIntegerTest, DecimalWithSignAndBlanks) {
   struct Case {
     std::string text;

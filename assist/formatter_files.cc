@@ -2,44 +2,13 @@
 
 #include <system_error>
 
-#include "assist/sjis_text.h"
+#include "base/sjis_codec.h"
+#include "base/utf8.h"
+#include "core/job_entry.h"
+#include "core/validation.h"
 #include "platform/profile_file.h"
 
 namespace crvl {
-
-namespace {
-
-bool IsSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
-}
-
-std::string UpperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
-// Where the file name of `path` begins.
-size_t FileNameStart(std::string_view path) {
-  size_t start = path.size();
-  while (start > 0 && !IsSeparator(path[start - 1])) --start;
-  return start;
-}
-
-// Where the extension of `path` begins; path.size() when there is none.
-size_t ExtensionStart(std::string_view path) {
-  const size_t name = FileNameStart(path);
-  const size_t dot = path.rfind('.');
-  return (dot == std::string_view::npos || dot < name) ? path.size() : dot;
-}
-
-}  // namespace
 
 std::filesystem::path FormatterProgramPath(const std::filesystem::path& dir) {
 #ifdef _WIN32
@@ -67,32 +36,39 @@ FormatterExtensions ReadFormatterExtensions(const std::filesystem::path& dir,
     return extensions;
   }
   quillox::ProfileFile ini;
-  if (!quillox::LoadSettings(location, &ini).ok()) return extensions;
-  std::string encoding = ini.Read("File", "Encoding").value_or(std::string());
-  for (char& c : encoding) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  extensions.Utf8 = encoding == "UTF-8";
-  auto read = [&](const char* key) {
-    return MailTextToUtf8(ini.Read("File", key).value_or(std::string()), extensions.Utf8);
+  if (!quillox::LoadQuilloxIni(location, &ini).ok()) return extensions;
+  const quillox::FormatterSettings read = quillox::ReadQuilloxIni(ini);
+  quillox::MainFormFields fields = read.fields;
+  extensions.Utf8 = fields.Encoding == quillox::TextEncoding::kUtf8;
+  // A text the drafts' encoding cannot hold: the formatter refuses to run.
+  if (quillox::ConvertFieldTexts(fields, read.TextsEncoding, fields.Encoding)) return extensions;
+  quillox::SettingsCheck check = quillox::ValidateSettings(fields, read.TagJump);
+  extensions.Fields = fields;
+  extensions.Job = std::move(check.job);
+  const auto shown = [&](const std::string& text) {
+    return extensions.Utf8 ? quillox::Utf8Lossy(text) : quillox::SjisToUtf8Lossy(text);
   };
-  extensions.PostFileInExt = read("PostFileInExt");
-  extensions.PostFileOutExt = read("PostFileOutExt");
-  extensions.ErrorFileOutExt = read("ErrorFileOutExt");
+  extensions.PostFileInExt = shown(fields.Epostin);
+  extensions.PostFileOutExt = shown(fields.Epostout);
+  extensions.ErrorFileOutExt = shown(fields.Eerrout);
   return extensions;
 }
 
-std::string PathExtension(std::string_view path) {
-  return std::string(path.substr(ExtensionStart(path)));
-}
-
-std::string ReplaceExtension(std::string_view path, std::string_view extension) {
-  return std::string(path.substr(0, ExtensionStart(path))) + std::string(extension);
-}
-
 bool NeedsFormatting(std::string_view path, const FormatterExtensions& extensions) {
-  return !extensions.PostFileInExt.empty() &&
-         UpperAscii(extensions.PostFileInExt) == UpperAscii(PathExtension(path));
+  if (extensions.Job) {
+    return quillox::PlanJob(path, extensions.Fields, *extensions.Job).kind ==
+           quillox::JobKind::kPost;
+  }
+  // Settings the formatter refuses: it is still the one to say so.
+  return quillox::HasExtension(path, extensions.Fields.Epostin, extensions.Utf8);
+}
+
+std::optional<quillox::JobFiles> FormatterFilesOf(std::string_view path,
+                                                  const FormatterExtensions& extensions) {
+  if (!extensions.Job) return std::nullopt;
+  const quillox::JobPlan plan = quillox::PlanJob(path, extensions.Fields, *extensions.Job);
+  if (plan.kind != quillox::JobKind::kPost) return std::nullopt;
+  return plan.files;
 }
 
 }  // namespace crvl

@@ -16,42 +16,69 @@ using testing::WriteBytes;
 
 using testing::Sjis;
 
-TEST(PathExtensionTest, FromTheLastDotOfTheFileName) {
-  struct Case {
-    std::string path, extension, replaced;  // replaced: with ".TXT"
-  };
-  const std::vector<Case> cases = {
-      {"/a/b.mpp", ".mpp", "/a/b.TXT"},
-      {"/a/b.c.MPP", ".MPP", "/a/b.c.TXT"},
-      {"/a.d/b", "", "/a.d/b.TXT"},
-      {"/a/b.", ".", "/a/b.TXT"},
-      {"/a/.mpp", ".mpp", "/a/.TXT"},
-      {"b.mpp", ".mpp", "b.TXT"},
-      {"/日本.語/返信.下書き.mpp", ".mpp", "/日本.語/返信.下書き.TXT"},
-      {"", "", ".TXT"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(PathExtension(c.path), c.extension) << c.path;
-    EXPECT_EQ(ReplaceExtension(c.path, ".TXT"), c.replaced) << c.path;
-  }
+// The formatter's INI file in `dir` (with the program beside it) holding
+// `file_section` after "[File]", read as the assist reads it.
+FormatterExtensions ReadWith(const ScratchDir& dir, const std::string& file_section) {
+  WriteBytes(FormatterProgramPath(dir.path()), "");
+  WriteBytes(FormatterIniPath(dir.path()), "[File]\r\n" + file_section);
+  return ReadFormatterExtensions(dir.path());
 }
 
-TEST(NeedsFormattingTest, ExtensionsComparedWithAsciiUpperCase) {
-  FormatterExtensions ext{".MPP", ".TXT", ".ERR"};
+TEST(NeedsFormattingTest, TheFormattersOwnDecision) {
+  ScratchDir dir;
   struct Case {
+    std::string file_section;
     std::string path;
     bool needs;
   };
   const std::vector<Case> cases = {
-      {"/a/b.MPP", true},  {"/a/b.mpp", true},      {"/a/b.Mpp", true}, {"/a/b.TXT", false},
-      {"/a.mpp/b", false}, {"/a/b.mpp.txt", false}, {"/a/mpp", false},  {"/a/b.mppx", false},
+      {"PostFileInExt=.MPP\r\n", "/a/b.MPP", true},
+      {"PostFileInExt=.MPP\r\n", "/a/b.mpp", true},
+      {"PostFileInExt=.MPP\r\n", "/a/b.Mpp", true},
+      {"PostFileInExt=.MPP\r\n", "/a/b.TXT", false},
+      {"PostFileInExt=.MPP\r\n", "/a.mpp/b", false},
+      {"PostFileInExt=.MPP\r\n", "/a/b.mpp.txt", false},
+      {"PostFileInExt=.MPP\r\n", "/a/mpp", false},
+      {"PostFileInExt=.MPP\r\n", "/a/b.mppx", false},
+      // The formatter tidies a value saved without its dot or in lower case.
+      {"PostFileInExt=MPP\r\n", "/a/b.MPP", true},
+      {"PostFileInExt=.mail\r\n", "/a/b.mail", true},
+      // The whole extension counts, not its first 4 bytes.
+      {"PostFileInExt=.DRAFT\r\n", "/a/b.draft", true},
+      {"PostFileInExt=.DRAFT\r\n", "/a/b.dra", false},
+      // A missing key is the formatter's default.
+      {"", "/a/b.mpp", true},
+      // The pri input extension is a pri job, never handed over.
+      {"PostFileInExt=.MPP\r\n", "/a/b.txt", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(NeedsFormatting(c.path, ext), c.needs) << c.path;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_section + c.path);
+    EXPECT_EQ(NeedsFormatting(c.path, ReadWith(dir, c.file_section)), c.needs);
+  }
   EXPECT_FALSE(NeedsFormatting("/a/b.mpp", FormatterExtensions{}));
   EXPECT_FALSE(NeedsFormatting("/a/b", FormatterExtensions{}));
-  // A value saved without its dot never matches an extension.
-  EXPECT_FALSE(NeedsFormatting("/a/b.MPP", FormatterExtensions{"MPP", ".TXT", ".ERR"}));
-  EXPECT_TRUE(NeedsFormatting("/a/b.mail", FormatterExtensions{".mail", ".txt", ".err"}));
+}
+
+TEST(FormatterFilesOfTest, NamedAsTheFormatterNamesThem) {
+  ScratchDir dir;
+  struct Case {
+    std::string file_section, path, output, error;
+  };
+  const std::vector<Case> cases = {
+      {"", "/a/b.mpp", "/a/b.TXT", "/a/b.ERR"},
+      {"", "/日本.語/返信.下書き.mpp", "/日本.語/返信.下書き.TXT", "/日本.語/返信.下書き.ERR"},
+      {"", "/見積〜改訂/Café.mpp", "/見積〜改訂/Café.TXT", "/見積〜改訂/Café.ERR"},
+      // Output extensions keep their first 4 bytes, as the formatter's do.
+      {"PostFileOutExt=.text\r\nErrorFileOutExt=.errors\r\n", "/a/b.mpp", "/a/b.TEX", "/a/b.ERR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file_section + c.path);
+    const auto files = FormatterFilesOf(c.path, ReadWith(dir, c.file_section));
+    ASSERT_TRUE(files.has_value());
+    EXPECT_EQ(files->output, c.output);
+    EXPECT_EQ(files->error, c.error);
+  }
+  EXPECT_FALSE(FormatterFilesOf("/a/b.txt", ReadWith(dir, "")).has_value());
 }
 
 TEST(ReadFormatterExtensionsTest, NeedsProgramAndIniFile) {
@@ -66,12 +93,14 @@ TEST(ReadFormatterExtensionsTest, NeedsProgramAndIniFile) {
   WriteBytes(FormatterIniPath(dir.path()), ini);
   EXPECT_EQ(ReadFormatterExtensions(dir.path()).PostFileInExt, "");
 
-  // Both: the values exactly as stored.
+  // Both: the values as the formatter tidies them (an empty one stays
+  // empty; the formatter then refuses its settings).
   WriteBytes(FormatterProgramPath(dir.path()), "#!/bin/sh\n");
   ext = ReadFormatterExtensions(dir.path());
-  EXPECT_EQ(ext.PostFileInExt, ".mpp");
+  EXPECT_EQ(ext.PostFileInExt, ".MPP");
   EXPECT_EQ(ext.PostFileOutExt, ".OUT2");
   EXPECT_EQ(ext.ErrorFileOutExt, "");
+  EXPECT_FALSE(ext.Job.has_value());
 
   // The program alone.
   fs::remove(FormatterIniPath(dir.path()));
@@ -92,7 +121,11 @@ TEST(ReadFormatterExtensionsTest, TheEncodingDecidesHowTheTextsAreRead) {
       {"Encoding=Shift_JIS\r\n", Sjis(".下"), false, ".下"},
       {"Encoding=utf-8\r\n", ".下", true, ".下"},
       {"Encoding=UTF-8\r\n", ".下", true, ".下"},
-      {"Encoding=UTF8\r\n", Sjis(".下"), false, ".下"},  // not a name it knows
+      // Every name the formatter takes.
+      {"Encoding=UTF8\r\n", ".下", true, ".下"},
+      {"Encoding=cp932\r\n", Sjis(".下"), false, ".下"},
+      // A name it does not know: Shift_JIS drafts, and texts.
+      {"Encoding=latin1\r\n", Sjis(".下"), false, ".下"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.encoding_line);
@@ -104,14 +137,12 @@ TEST(ReadFormatterExtensionsTest, TheEncodingDecidesHowTheTextsAreRead) {
   }
 }
 
-TEST(ReadFormatterExtensionsTest, MissingKeysAreEmpty) {
+TEST(ReadFormatterExtensionsTest, MissingKeysAreTheFormattersDefaults) {
   ScratchDir dir;
-  WriteBytes(FormatterProgramPath(dir.path()), "");
-  WriteBytes(FormatterIniPath(dir.path()), "[File]\r\nPriFileInExt=.TXT\r\n");
-  const FormatterExtensions ext = ReadFormatterExtensions(dir.path());
-  EXPECT_EQ(ext.PostFileInExt, "");
-  EXPECT_EQ(ext.PostFileOutExt, "");
-  EXPECT_EQ(ext.ErrorFileOutExt, "");
+  const FormatterExtensions ext = ReadWith(dir, "PriFileInExt=.TXT\r\n");
+  EXPECT_EQ(ext.PostFileInExt, ".MPP");
+  EXPECT_EQ(ext.PostFileOutExt, ".TXT");
+  EXPECT_EQ(ext.ErrorFileOutExt, ".ERR");
 }
 
 }  // namespace

@@ -73,8 +73,11 @@ FormatterOutcome FormatterRun::Run(const QString& program, QString& path,
 bool FormatterRun::Start(const QString& program, const QString& path,
                          const FormatterExtensions& extensions) {
   const std::string input = QFile::encodeName(path).toStdString();
-  out_ = ReplaceExtension(input, extensions.PostFileOutExt);
-  err_ = ReplaceExtension(input, extensions.ErrorFileOutExt);
+  // The files as the formatter names them; none when it would refuse the
+  // job (it still runs, to say why).
+  const std::optional<quillox::JobFiles> files = FormatterFilesOf(input, extensions);
+  out_ = files ? files->output : std::string();
+  err_ = files ? files->error : std::string();
   out_before_ = std::make_unique<Stamp>(Stamp{StampOf(NativePath(out_))});
   path_ = path;
   stop_asked_ = false;

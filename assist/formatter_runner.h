@@ -28,7 +28,7 @@ QString FormatterOutcomeMessage(FormatterOutcome outcome);
 // and waits for it to end, without any time limit, handling the events of
 // the application meanwhile (the caller keeps the windows from starting
 // anything). The exit status is not looked at. kDone sets `path` to the
-// output file: `path` with its extension replaced by PostFileOutExt.
+// output file, named as the formatter's job entry names it.
 //
 // An output file counts only when the run wrote it: one that was there
 // before and is unchanged afterwards is a stale result of an earlier run,

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "assist/sjis_text.h"
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
+#include "base/utf8.h"
 
 namespace crvl {
 
@@ -12,7 +12,7 @@ namespace {
 // How much of a mail is looked at to tell UTF-8 from Shift_JIS.
 constexpr size_t kSniffBytes = 64 * 1024;
 
-bool IsUtf8(const std::string& text) { return Utf8Lossy(text) == text; }
+bool IsUtf8(const std::string& text) { return quillox::Utf8Lossy(text) == text; }
 
 bool HasMultiByte(const std::string& text) {
   for (char c : text) {
@@ -40,6 +40,10 @@ void ForEachText(const MailParts& parts, Visit visit) {
 }
 
 }  // namespace
+
+std::string MailTextToUtf8(std::string_view text, bool utf8) {
+  return utf8 ? quillox::Utf8Lossy(text) : quillox::SjisToUtf8Lossy(text);
+}
 
 bool MailLooksLikeUtf8(const MailParts& parts) {
   size_t seen = 0;

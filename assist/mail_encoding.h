@@ -4,6 +4,7 @@
 #define QUILLOX_ASSIST_MAIL_ENCODING_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assist/mail_reader.h"
@@ -18,6 +19,11 @@ inline constexpr char kMailNotSjisNote[] =
     "メールファイルに Shift_JIS でないバイトがあります。その文字は \xEF\xBF\xBD で表示しています";
 inline constexpr char kMailNotUtf8Note[] =
     "メールファイルに UTF-8 でないバイトがあります。その文字は \xEF\xBF\xBD で表示しています";
+
+// Mail text in the encoding the formatter's setting names (`utf8`: UTF-8,
+// else Shift_JIS), as UTF-8 for windows, the clipboard and the page; bytes
+// not of the encoding become U+FFFD.
+std::string MailTextToUtf8(std::string_view text, bool utf8);
 
 // Whether a mail read as Shift_JIS is valid UTF-8 with multi-byte
 // characters throughout its first 64 KiB: Shift_JIS Japanese almost never

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "assist/sjis_text.h"
 #include "assist/test_util.h"
 
 namespace crvl {

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <system_error>
 
-#include "assist/sjis_text.h"
-#include "engine/error_text.h"
+#include "base/dbcs.h"
+#include "base/error_text.h"
 
 namespace crvl {
 
@@ -109,7 +109,7 @@ bool IsWide(char32_t c) {
 CharSpan FirstChar(std::string_view text, bool utf8) {
   const auto b = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
   if (!utf8) {
-    if (IsSjisLeadByte(b(0)) && text.size() >= 2) return {2, 2};
+    if (quillox::IsLeadByte(b(0)) && text.size() >= 2) return {2, 2};
     return {1, 1};
   }
   const unsigned char lead = b(0);

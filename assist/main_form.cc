@@ -32,9 +32,9 @@
 #include "assist/message_boxes.h"
 #include "assist/page_opener.h"
 #include "assist/setting_form.h"
-#include "assist/sjis_text.h"
 #include "assist/ui_font.h"
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
+#include "base/utf8.h"
 
 namespace crvl {
 
@@ -44,7 +44,10 @@ constexpr char kOneFileOnly[] = "ドロップファイルは１つだけです�
 constexpr char kFormatting[] = "整形中です… (閉じると中止できます)";
 constexpr char kStopQuestion[] = "整形プログラムが動いています。整形を中止しますか？";
 
-QString FromSjis(const std::string& sjis) { return QString::fromStdString(SjisToUtf8Lossy(sjis)); }
+QString FromSjis(const std::string& sjis) {
+  return QString::fromStdString(quillox::SjisToUtf8Lossy(sjis));
+}
+
 
 // A text of CRVL.INI that names a file or a command: the file is Shift_JIS,
 // but a value written by hand in UTF-8 is taken as it is.
@@ -246,7 +249,7 @@ void TFMain::ProcessMailFile(QString path) {
   }
   // The handle is kept in Shift_JIS; a UTF-8 mail gets it in UTF-8.
   ReadingOptions reading = Reading;
-  if (Extensions.Utf8) reading.HandleName = SjisToUtf8Lossy(Reading.HandleName);
+  if (Extensions.Utf8) reading.HandleName = quillox::SjisToUtf8Lossy(Reading.HandleName);
   std::optional<MailParts> parts = ReadMailFile(NativeName(path), reading, Extensions.Utf8);
   if (!parts) {
     SetStatusText(QString::fromUtf8(kBadAddressMessage));

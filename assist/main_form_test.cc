@@ -280,38 +280,64 @@ TEST_F(MainFormTest, PostInputGoesThroughTheFormatter) {
   EXPECT_TRUE(f.MSetting->isEnabled());
 }
 
-// With the formatter set to UTF-8, a UTF-8 draft goes through it and comes
-// back as written: fields, clipboard and page, the handle put in too.
+// With the formatter set to UTF-8 (in any spelling the formatter takes), a
+// UTF-8 draft goes through it and comes back as written: fields, clipboard
+// and page, the handle put in too.
 TEST_F(MainFormTest, UnderAUtf8FormatterMailIsReadAsUtf8) {
   InstallFormatter();
-  std::string settings = ReadBytes(bin / "QUILLOX.INI");
-  const size_t file = settings.find("[File]\r\n");
-  ASSERT_NE(file, std::string::npos);
-  settings.insert(file + 8, "Encoding=UTF-8\r\n");
-  // The example's line-break lists are Shift_JIS: UTF-8 ones in their place.
-  for (const char* key : {"LineHeaderBoundary=", "LineFooterBoundary="}) {
-    const size_t at = settings.find(key);
-    ASSERT_NE(at, std::string::npos);
-    settings.replace(at, settings.find("\r\n", at) - at,
-                     std::string(key) + (key[4] == 'H' ? "、。」" : "「"));
-  }
-  WriteBytes(bin / "QUILLOX.INI", settings);
+  const std::string example = ReadBytes(bin / "QUILLOX.INI");
   WriteBytes(
       ini, ReadBytes(ini) + "UseHandle=1\r\nHandlePos=0\r\nHandleName=" + Sjis("ひろし") + "\r\n");
-  const fs::path draft = mail_dir / "返信.mpp";
-  WriteBytes(draft, "tanaka@example.jp\r\n☕ の件 & <b>\r\n\r\n𠮷野さん、こんにちは。\r\n");
-  TFMain& f = Start();
-  f.ProcessMailFile(Q(draft));
-  EXPECT_EQ(f.StatusText(), "");
-  ASSERT_TRUE(fs::exists(mail_dir / "返信.TXT"));
-  EXPECT_EQ(f.EMailAdress->text(), "tanaka@example.jp");
-  EXPECT_EQ(f.ETitle->text(), "☕ の件 & <b>ひろし");
-  EXPECT_EQ(f.MMailText->toPlainText(), "𠮷野さん、こんにちは。");
-  EXPECT_EQ(QGuiApplication::clipboard()->text(), "𠮷野さん、こんにちは。\n");
-  const std::string html = ReadBytes(f.PagePath().toStdString());
-  EXPECT_NE(html.find("charset=UTF-8"), std::string::npos);
-  EXPECT_NE(html.find("☕ の件 &amp; &lt;b&gt;ひろし"), std::string::npos);
-  EXPECT_NE(html.find("\r\n𠮷野さん、こんにちは。\r\n</pre>"), std::string::npos);
+  for (const char* spelling : {"UTF-8", "utf8", "Utf-8"}) {
+    SCOPED_TRACE(spelling);
+    std::string settings = example;
+    const size_t file = settings.find("[File]\r\n");
+    ASSERT_NE(file, std::string::npos);
+    settings.insert(file + 8, std::string("Encoding=") + spelling + "\r\n");
+    // The example's line-break lists are Shift_JIS: UTF-8 ones in their place.
+    for (const char* key : {"LineHeaderBoundary=", "LineFooterBoundary="}) {
+      const size_t at = settings.find(key);
+      ASSERT_NE(at, std::string::npos);
+      settings.replace(at, settings.find("\r\n", at) - at,
+                       std::string(key) + (key[4] == 'H' ? "、。」" : "「"));
+    }
+    WriteBytes(bin / "QUILLOX.INI", settings);
+    const fs::path draft = mail_dir / "返信.mpp";
+    WriteBytes(draft, "tanaka@example.jp\r\n☕ の件 & <b>\r\n\r\n𠮷野さん、こんにちは。\r\n");
+    fs::remove(mail_dir / "返信.TXT");
+    TFMain& f = Start();
+    f.ProcessMailFile(Q(draft));
+    EXPECT_EQ(f.StatusText(), "");
+    ASSERT_TRUE(fs::exists(mail_dir / "返信.TXT"));
+    EXPECT_EQ(f.EMailAdress->text(), "tanaka@example.jp");
+    EXPECT_EQ(f.ETitle->text(), "☕ の件 & <b>ひろし");
+    EXPECT_EQ(f.MMailText->toPlainText(), "𠮷野さん、こんにちは。");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "𠮷野さん、こんにちは。\n");
+    const std::string html = ReadBytes(f.PagePath().toStdString());
+    EXPECT_NE(html.find("charset=UTF-8"), std::string::npos);
+    EXPECT_NE(html.find("☕ の件 &amp; &lt;b&gt;ひろし"), std::string::npos);
+    EXPECT_NE(html.find("\r\n𠮷野さん、こんにちは。\r\n</pre>"), std::string::npos);
+    form.reset();
+  }
+}
+
+// The formatter program itself takes every name a desktop allows in a
+// Shift_JIS job: the assist hands the path over as it is and finds the
+// output the formatter names from it.
+TEST_F(MainFormTest, TheFormatterTakesNamesCodePage932CannotHold) {
+  InstallRealFormatter();
+  for (const std::string name : {"見積〜改訂.mpp", "Café/d.mpp", "文档/한글.mpp"}) {
+    SCOPED_TRACE(name);
+    fs::create_directories((mail_dir / name).parent_path());
+    const fs::path draft = Mail(name, "tanaka@example.jp\r\n見積書の件\r\n\r\n確認しました。\r\n");
+    TFMain& f = Start();
+    f.ProcessMailFile(Q(draft));
+    EXPECT_EQ(f.StatusText(), "");
+    EXPECT_TRUE(fs::exists(mail_dir / (name.substr(0, name.size() - 4) + ".TXT")));
+    EXPECT_EQ(f.ETitle->text(), "見積書の件");
+    EXPECT_EQ(f.MMailText->toPlainText(), "確認しました。");
+    form.reset();
+  }
 }
 
 TEST_F(MainFormTest, FormatterMessagesAndMissingFormatterStopTheProcessing) {

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "engine/error_text.h"
+#include "base/error_text.h"
 
 namespace crvl {
 

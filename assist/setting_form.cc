@@ -9,9 +9,8 @@
 #include <optional>
 
 #include "assist/message_boxes.h"
-#include "assist/sjis_text.h"
 #include "assist/ui_font.h"
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 
 namespace crvl {
 
@@ -86,7 +85,7 @@ void TFSetting::showEvent(QShowEvent* event) {
 void TFSetting::FormShow() {
   CBInsHandle->setChecked(fields_->UseHandle);
   UDHandlePos->setValue(SpinnerPosition(fields_->HandlePos));
-  EHandle->setText(QString::fromStdString(SjisToUtf8Lossy(fields_->HandleName)));
+  EHandle->setText(QString::fromStdString(quillox::SjisToUtf8Lossy(fields_->HandleName)));
   CBInsHandleClick();
   CBFixAdress->setChecked(fields_->FixAdress);
   UDAdressLine->setValue(SpinnerPosition(fields_->AdressLine));

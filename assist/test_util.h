@@ -12,7 +12,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 #include "testing/disk_files.h"
 
 namespace crvl::testing {

@@ -9,20 +9,22 @@
 #include <string>
 #include <vector>
 
+#include "base/file_names.h"
+#include "base/sjis_codec.h"
 #include "cli/cli_options.h"
-#include "cli/input_head.h"
 #include "cli/filter_streams.h"
+#include "cli/input_head.h"
 #include "cli/terminal_host.h"
+#include "core/encoding_check.h"
+#include "core/job_entry.h"
+#include "core/quillox_ini.h"
+#include "core/settings_texts.h"
+#include "core/validation.h"
 #include "engine/job.h"
-#include "formatter/settings/encoding_check.h"
-#include "formatter/settings/quillox_ini.h"
-#include "formatter/settings/settings_texts.h"
-#include "formatter/settings/validation.h"
 #include "platform/app_paths.h"
 #include "platform/executable_path.h"
-#include "platform/native_file_system.h"
+#include "platform/posix_file_system.h"
 #include "platform/profile_file.h"
-#include "platform/sjis_codec.h"
 
 namespace quillox {
 
@@ -45,16 +47,12 @@ class Cli {
   int Finish(const Status& status);
 
   bool utf8() const { return settings_.fields.Encoding == TextEncoding::kUtf8; }
-  // Names of UTF-8 jobs are the file system's own; Shift_JIS jobs name
-  // files in Shift_JIS, converted on the way.
-  FileSystem& files() { return utf8() ? static_cast<FileSystem&>(raw_files_) : files_; }
   // In Shift_JIS mode, the note about a settings file that looks like
   // UTF-8, once per job; empty otherwise.
   void NoteIniEncoding();
 
   TerminalHost host_;
-  NativeFileSystem files_;
-  PosixFileSystem raw_files_;
+  PosixFileSystem files_;
   bool ini_looks_utf8_ = false;
   FormatterSettings settings_;
   JobSettings job_;
@@ -75,13 +73,16 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
     return false;
   }
   ProfileFile profile;
-  const ProfileStatus loaded = quillox::LoadSettings(ini_location, &profile);
+  const ProfileStatus loaded = LoadQuilloxIni(ini_location, &profile);
   if (!loaded.ok()) {
     host_.ErrorNative(host_.Own("設定ファイルが読めません: ") + loaded.Message());
     return false;
   }
-  // The encoding first (its key and values are ASCII): it decides what the
-  // other texts are. --encoding before --set Encoding= before the file.
+  // The file's texts are in its own encoding, whatever the drafts' are.
+  const TextEncoding texts = IniTextEncoding(profile);
+  const bool utf8_texts = texts == TextEncoding::kUtf8;
+  // The drafts' encoding (its key and values are ASCII): --encoding before
+  // --set Encoding= before the file.
   TextEncoding encoding = EncodingOfIni(profile);
   for (const std::string& set : options.sets) {
     const size_t eq = set.find('=');
@@ -111,21 +112,32 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
       host_.ErrorNative("--set " + set + host_.Own(": 値が整数ではありません"));
       return false;
     }
-    const auto value = ConvertText(utf8 ? "UTF-8" : "CP932", host_.charset(), set.substr(eq + 1));
+    // A value stands in the file as if written there.
+    const auto value =
+        ConvertText(utf8_texts ? "UTF-8" : "CP932", host_.charset(), set.substr(eq + 1));
     if (!value) {
-      host_.ErrorNative(
-          "--set " + set +
-          host_.Own(utf8 ? ": 値を UTF-8 に変換できません" : ": 値を Shift_JIS に変換できません"));
+      host_.ErrorNative("--set " + set +
+                        host_.Own(utf8_texts ? ": 値を UTF-8 に変換できません"
+                                             : ": 値を Shift_JIS に変換できません"));
       return false;
     }
     profile.Write(*section, key, *value);
   }
   settings_ = ReadQuilloxIni(profile);
+  ini_looks_utf8_ = !utf8_texts && IniLooksLikeUtf8(FileHead(ini_path, 3), settings_.fields);
   settings_.fields.Encoding = encoding;
+  if (const auto key = ConvertFieldTexts(settings_.fields, texts, encoding)) {
+    host_.ErrorNative(
+        ini_path.string() + ": " + *key +
+        host_.Own(utf8 ? " の値は Shift_JIS として読めません (UTF-8 で書いた設定ファイルには "
+                         "Encoding=UTF-8 を書き込むか、BOM を付けてください)"
+                       : " の値に Shift_JIS で表せない文字があります (文書の文字コードは "
+                         "Shift_JIS です)"));
+    return false;
+  }
   if (options.ambiguous_width != 0) settings_.fields.AmbiguousWidth = options.ambiguous_width;
   if (!options.line_end.empty()) settings_.fields.LineEnd = *ParseLineEnds(options.line_end);
   host_.set_job_charset(utf8 ? "UTF-8" : "CP932");
-  ini_looks_utf8_ = !utf8 && IniLooksLikeUtf8(FileHead(ini_path, 3), settings_.fields);
   return true;
 }
 
@@ -160,10 +172,10 @@ int Cli::Finish(const Status& status) {
     }
     case Status::Code::kIoError: {
       // The job's own file is named at the start of the line already.
-      std::string where =
-          status.file() == input_
-              ? ""
-              : ConvertForDisplay(host_.charset(), host_.job_charset(), status.file()) + ": ";
+      // Files are named as the file system names them.
+      std::string where = status.file() == input_
+                              ? ""
+                              : ConvertForDisplay(host_.charset(), "UTF-8", status.file()) + ": ";
       if (status.line() > 0) where += std::to_string(status.line()) + host_.Own(" 行目: ");
       std::string text = where + status.Description();
       if (status.errnum() == ENOMEM) text += host_.Own(" (行が長すぎてメモリーが足りません)");
@@ -175,29 +187,18 @@ int Cli::Finish(const Status& status) {
 }
 
 int Cli::RunFile(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  const auto engine_dir = utf8() ? std::optional<std::string>(dir) : EngineFileName(dir);
-  const auto engine_name = utf8() ? std::optional<std::string>(name) : EngineFileName(name);
-  if (!engine_dir || !engine_name) {
-    host_.ErrorNative(path + host_.Own(": ファイル名を Shift_JIS で表せません"));
-    return kExitFailed;
-  }
   host_.SetJob(path);
-  // The extension is compared upper-cased; the path itself keeps its case,
-  // since file names are case-sensitive here.
-  const auto kind = JobKindOf(job_.extensions, *engine_name);
-  if (!kind) {
+  const JobPlan plan = PlanJob(path, settings_.fields, job_);
+  if (!plan.kind) {
     host_.Error(texts::kNotAJobExtension);
     return kExitFailed;
   }
-  input_ = *engine_dir + *engine_name;
+  input_ = plan.files.input;
   NoteIniEncoding();
   if (!utf8() && DraftLooksLikeUtf8(FileHead(path, kEncodingSniffBytes))) {
     host_.ErrorNative(host_.Own(kDraftLooksUtf8Note));
   }
-  return Finish(RunJob(*kind, job_, *engine_dir, *engine_name, host_, files()));
+  return Finish(RunJob(*plan.kind, job_, plan.files, host_, files_));
 }
 
 int Cli::GiveBack(FilterStreams& streams, int status) {
@@ -209,12 +210,8 @@ int Cli::GiveBack(FilterStreams& streams, int status) {
 }
 
 int Cli::RunFilter(bool post, const Options& options, FilterStreams& streams) {
-  const std::string& name = options.name;
-  const auto engine_name = utf8() ? std::optional<std::string>(name) : EngineFileName(name);
-  if (!engine_name) {
-    host_.ErrorNative(name + host_.Own(": ファイル名を Shift_JIS で表せません"));
-    return GiveBack(streams, kExitFailed);
-  }
+  // The name message lines give, in the job's encoding.
+  const std::string shown_name = ShownNameOf(options.name, utf8());
   // Lines end in the output as they end in the input, so that an editor
   // gets its buffer back in its own line ends, unless told otherwise.
   if (options.line_end.empty()) job_.LineEnd = LineEnds::kInput;
@@ -227,8 +224,8 @@ int Cli::RunFilter(bool post, const Options& options, FilterStreams& streams) {
   }
   if (post) NoteIniEncoding();
   const Status status =
-      post ? RunPostFilter(job_, *engine_name, std::move(input), streams.Output(), NullOutput(),
-                           host_, files())
+      post ? RunPostFilter(job_, shown_name, std::move(input), streams.Output(), NullOutput(),
+                           host_, files_)
            : RunPriFilter(job_, std::move(input), streams.Output(), host_);
   const int exit = Finish(status);
   if (!status.ok()) return GiveBack(streams, exit);

@@ -147,6 +147,78 @@ TEST_F(CliTest, IncludeNamesAreShiftJisAndWindowsStyle) {
   EXPECT_EQ(Read("i.TXT"), Sjis("部品の行\r\n") + "\tas is\r\n");
 }
 
+// The job's extension is compared with the full text of the input
+// extension settings, upper-cased: a setting longer than the 4 bytes the
+// runs keep is still recognised, and its first 4 bytes are not it.
+TEST_F(CliTest, LongInputExtensionsAreComparedWhole) {
+  struct Case {
+    std::string setting;  // PostFileInExt
+    std::string file;
+    int status;
+    std::string output;  // empty: nothing is written
+  };
+  const Case cases[] = {
+      {".DRAFT", "x.draft", 0, "x.TXT"}, {".DRAFT", "x.DRAFT", 0, "x.TXT"},
+      {".DRAFT", "x.dra", 2, ""},        {".MPPX", "m.mppx", 0, "m.TXT"},
+      {".MPPX", "m.mpp", 2, ""},         {"post", "p.POST", 0, "p.TXT"},  // tidied to .POST
+      {".POST", "p.pos", 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting + " " + c.file);
+    WriteFile(dir_ / c.file, "text\r\n");
+    const Result r = RunWithIni("--set PostFileInExt=" + c.setting + " " + c.file);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.output.empty()) {
+      EXPECT_EQ(r.err, "quillox-cli: " + c.file +
+                           ": ファイルの拡張子が pri/post 入力拡張子と違います。\n");
+    } else {
+      EXPECT_EQ(Read(c.output), "text\r\n");
+      fs::remove(dir_ / c.output);
+    }
+  }
+  // Output extensions keep their first 4 bytes.
+  WriteFile(dir_ / "o.mpp", std::string(90, 'x') + "\r\n");
+  const Result r = RunWithIni("--set PostFileOutExt=.TEXT --set ErrorFileOutExt=.ERRORS o.mpp");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(Exists("o.TEX"));
+  EXPECT_TRUE(Exists("o.ERR"));
+}
+
+// Names code page 932 cannot hold, or cannot hold as they are, in Shift_JIS
+// jobs: the files are opened by the bytes given, absolute or relative, the
+// outputs are named from them, and the messages show a stand-in.
+TEST_F(CliTest, NamesOutsideCodePage932FormatInShiftJisJobs) {
+  struct Case {
+    std::string draft;  // relative to the temporary directory
+    std::string output, error;
+    std::string shown;  // the name in message lines, as UTF-8
+  };
+  const Case cases[] = {
+      {"見積〜改訂.mpp", "見積〜改訂.TXT", "見積〜改訂.ERR", "見積～改訂.mpp"},
+      {"Café/d.mpp", "Café/d.TXT", "Café/d.ERR", "d.mpp"},
+      {"文档/d.mpp", "文档/d.TXT", "文档/d.ERR", "d.mpp"},
+      // − and ‖ have a place in code page 932, which shows them as － and ∥.
+      {"文档/Café−‖.mpp", "文档/Café−‖.TXT", "文档/Café−‖.ERR", "Caf?－∥.mpp"},
+      {"Café/見積〜改訂.mpp", "Café/見積〜改訂.TXT", "Café/見積〜改訂.ERR", "見積～改訂.mpp"},
+  };
+  for (const Case& c : cases) {
+    for (const bool absolute : {false, true}) {
+      SCOPED_TRACE(c.draft + (absolute ? " absolute" : " relative"));
+      fs::create_directories((dir_ / c.draft).parent_path());
+      WriteFile(dir_ / c.draft, Sjis("本文です。\r\n") + std::string(90, 'x') + "\r\n");
+      const std::string arg = absolute ? (dir_ / c.draft).string() : c.draft;
+      const Result r = RunWithIni("'" + arg + "'");
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_EQ(Read(c.output), Sjis("本文です。\r\n") + std::string(90, 'x') + "\r\n");
+      const std::string line = c.shown + "     2 : 行長が許容範囲を超えました output = 2";
+      EXPECT_EQ(testing::Utf8(Read(c.error)), line + "\r\n");
+      EXPECT_EQ(r.err, "quillox-cli: " + arg + ": " + line + "\n");
+      fs::remove(dir_ / c.output);
+      fs::remove(dir_ / c.error);
+    }
+  }
+}
+
 TEST_F(CliTest, WrongExtensionRunsNothing) {
   WriteFile(dir_ / "d.doc", "text\r\n");
   const Result r = RunWithIni("d.doc");
@@ -240,6 +312,31 @@ TEST_F(CliTest, FilterReadsStandardInputAndWritesStandardOutput) {
   // Message lines of a filter name the buffer's file when told.
   r = RunWithIni("--post - --name draft.mpp", (dir_ / "in").string());
   EXPECT_EQ(r.err, "quillox-cli: draft.mpp     1 : 行長が許容範囲を超えました output = 1\n");
+}
+
+// The output's line ends are the input's first; an input without any gets
+// LF, as a Linux input does.
+TEST_F(CliTest, FilterLineEndsFollowTheInput) {
+  struct Case {
+    const char* mode;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"--post -", "one", "one\n"},
+      {"--post -", "one\ntwo", "one\ntwo\n"},
+      {"--post -", "one\r\ntwo", "one\r\ntwo\r\n"},
+      {"--post -", "one\r\ntwo\nthree\n", "one\r\ntwo\r\nthree\r\n"},
+      {"--post -", "", ""},
+      {"--pri -", "mail", "@~1\nmail\n"},
+      {"--pri -", "mail\r\n", "@~1\r\nmail\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.in);
+    WriteFile(dir_ / "in", c.in);
+    const Result r = RunWithIni(c.mode, (dir_ / "in").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
 }
 
 // An editor replaces its buffer with what a filter writes: a job that is
@@ -452,6 +549,85 @@ TEST_F(CliUtf8Test, EncodingOptionFormatsUtf8DraftsInADeepJapaneseDirectory) {
   EXPECT_EQ(r.err.find("UTF-8 のようです"), std::string::npos) << r.err;
 }
 
+// The INI file's texts are read in its own encoding and then converted to
+// the drafts': the shipped Shift_JIS QUILLOX.INI lays out a UTF-8 draft
+// exactly as Shift_JIS mode lays out its Shift_JIS twin.
+TEST_F(CliUtf8Test, TheShippedIniLaysOutUtf8DraftsAsTheirShiftJisTwins) {
+  const fs::path examples = fs::path(QUILLOX_SOURCE_DIR) / "examples";
+  fs::create_directories(dir_ / "sjis");
+  fs::create_directories(dir_ / "utf8");
+  for (const char* name : {"reply.mpp", "sign.mpp", "received.txt"}) {
+    const std::string sjis = ReadFile(examples / name);
+    WriteFile(dir_ / "sjis" / name, sjis);
+    WriteFile(dir_ / "utf8" / name, testing::Utf8(sjis));
+  }
+  // A quoted paragraph whose 。 falls at the wrap column: the lists and the
+  // reference string of the INI file must apply.
+  const std::string extra = "@~1\r\n" + std::string(69, 'a') + "。続き\r\n";
+  WriteFile(dir_ / "sjis" / "extra.mpp", Sjis(extra));
+  WriteFile(dir_ / "utf8" / "extra.mpp", extra);
+  // The shipped file, and the same with a Japanese reference string.
+  const std::string shipped = ReadFile(examples / "QUILLOX.INI");
+  const size_t refer = shipped.find("Refer=>");
+  ASSERT_NE(refer, std::string::npos);
+  WriteFile(dir_ / "QUILLOX.INI", shipped);
+  WriteFile(dir_ / "REFER.INI", shipped.substr(0, refer) + "Refer=" + Sjis("＞") +
+                                    shipped.substr(refer + std::string("Refer=>").size()));
+  for (const std::string ini : {"QUILLOX.INI", "REFER.INI"}) {
+    for (const char* name : {"reply.mpp", "extra.mpp", "received.txt"}) {
+      SCOPED_TRACE(ini + " " + name);
+      const Result sjis = Run("--ini " + ini + " sjis/" + name);
+      const Result utf8 = Run("--ini " + ini + " --encoding utf-8 utf8/" + name);
+      EXPECT_EQ(utf8.status, sjis.status) << utf8.err;
+      const std::string base = fs::path(name).stem().string();
+      for (const char* ext : {".TXT", ".ERR", ".OUT"}) {
+        const fs::path s = dir_ / "sjis" / (base + ext);
+        const fs::path u = dir_ / "utf8" / (base + ext);
+        ASSERT_EQ(fs::exists(u), fs::exists(s)) << ext;
+        if (fs::exists(s)) {
+          EXPECT_EQ(ReadFile(u), testing::Utf8(ReadFile(s))) << ext;
+        }
+      }
+    }
+    const std::string mark = ini == "REFER.INI" ? "＞" : ">";
+    EXPECT_EQ(ReadFile(dir_ / "utf8" / "extra.TXT"),
+              mark + std::string(69, 'a') + "。\r\n" + mark + "続き\r\n");
+  }
+}
+
+// A text of the INI file that the drafts' encoding cannot hold refuses the
+// job, naming its key; nothing is written.
+TEST_F(CliUtf8Test, AnIniTextTheDraftsEncodingCannotHoldIsRefusedByItsKey) {
+  struct Case {
+    std::string ini;  // after [Strings]
+    std::string key;
+  };
+  const Case cases[] = {
+      // A UTF-8 file (byte order mark) with a character outside code page 932.
+      {"\xEF\xBB\xBF[Strings]\r\nLineHeaderBoundary=、。ㇰ\r\n", "LineHeaderBoundary"},
+      {"[File]\r\nEncoding=UTF-8\r\n[Strings]\r\nRefer=▶\r\n", "Refer"},
+  };
+  WriteFile(dir_ / "d.mpp", Sjis("本文です。\r\n"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteFile(dir_ / "bad.ini", c.ini);
+    const Result r = Run("--ini bad.ini --encoding shift_jis d.mpp");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("bad.ini: " + c.key + " の値に Shift_JIS で表せない文字があります"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(Exists("d.TXT"));
+  }
+  // The same file's texts that code page 932 holds serve a Shift_JIS job.
+  WriteFile(dir_ / "good.ini",
+            "\xEF\xBB\xBF[Position]\r\nReturn1=20\r\nReturnRimA=4\r\nReturnRimM=20\r\n"
+            "[Strings]\r\nLineHeaderBoundary=。\r\n");
+  WriteFile(dir_ / "g.mpp", Sjis("一二三四五六七八九十。一二\r\n"));
+  const Result r = Run("--ini good.ini g.mpp");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("g.TXT"), Sjis("一二三四五六七八九十。\r\n一二\r\n"));
+}
+
 TEST_F(CliUtf8Test, TheIniNamesTheEncodingAndTheAmbiguousWidth) {
   // "＞" and ten ① fit in 12 columns when ambiguous characters are narrow.
   std::string circled;
@@ -486,20 +662,27 @@ TEST_F(CliUtf8Test, ShiftJisModeSaysOnceWhenTheDraftOrTheIniLooksLikeUtf8) {
   WriteFile(dir_ / "t.mpp", "caf\xC3\xA9 au lait\r\n");
   r = RunWithIni("s.mpp t.mpp");
   EXPECT_EQ(r.err, "");
-  // A UTF-8 INI: by its byte order mark, or by its prohibited lists.
+  // A UTF-8 INI without a mark or an Encoding key: by its prohibited lists.
+  // One with a byte order mark is read as UTF-8, so there is nothing to say.
   WriteFile(dir_ / "bom.ini", "\xEF\xBB\xBF[Position]\r\nReturnRimA=10\r\nReturnRimM=71\r\n");
   WriteFile(dir_ / "lists.ini", Read("test.ini") + "[Strings]\r\nLineHeaderBoundary=、。\r\n");
   WriteFile(dir_ / "sjis.ini",
             Read("test.ini") + "[Strings]\r\nLineHeaderBoundary=" + Sjis("、。") + "\r\n");
-  for (const char* ini : {"bom.ini", "lists.ini"}) {
+  r = Run("--ini lists.ini s.mpp");
+  EXPECT_NE(r.err.find("UTF-8 で書かれているようです"), std::string::npos) << r.err;
+  for (const char* ini : {"bom.ini", "sjis.ini"}) {
     r = Run(std::string("--ini ") + ini + " s.mpp");
-    EXPECT_NE(r.err.find("UTF-8 で書かれているようです"), std::string::npos) << ini << r.err;
+    EXPECT_EQ(r.err, "") << ini;
   }
-  r = Run("--ini sjis.ini s.mpp");
-  EXPECT_EQ(r.err, "");
-  // In UTF-8 mode neither note applies.
+  // In UTF-8 mode the file is still read as Shift_JIS, the encoding it
+  // names by saying none: its UTF-8 list is no Shift_JIS text, and the job
+  // is refused with the key named.
+  std::filesystem::remove(dir_ / "u.TXT");
   r = Run("--ini lists.ini --encoding utf-8 u.mpp");
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("LineHeaderBoundary"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("入力ファイルは UTF-8 のようです"), std::string::npos) << r.err;
+  EXPECT_FALSE(Exists("u.TXT"));
 
   // A filter's standard input is looked at as it is read, and said of once.
   std::string long_draft;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "formatter/settings/quillox_ini.h"
+#include "core/quillox_ini.h"
 #include "testing/disk_files.h"
 
 namespace quillox {

@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "cli/spool.h"
-#include "engine/file_system.h"
-#include "engine/status.h"
+#include "base/file_system.h"
+#include "base/status.h"
 
 namespace quillox {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 namespace quillox {
 

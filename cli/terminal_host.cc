@@ -1,6 +1,6 @@
 #include "cli/terminal_host.h"
 
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 
 namespace quillox {
 

@@ -2,7 +2,6 @@
 # messages and file operations, the text-file layer, the post and pri runs.
 add_executable(engine_tests
   run_state_test.cc
-  stru2/dbcs_test.cc
   reader_test.cc
   prohibited_test.cc
   wrapper_test.cc

@@ -1,12 +1,15 @@
 #include "engine/include.h"
 
+#include <optional>
+
+#include "base/dbcs.h"
+#include "base/file_names.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/post_run.h"
 #include "engine/reader.h"
 #include "engine/separator.h"
 #include "engine/setv.h"
-#include "engine/stru2/dbcs.h"
 #include "engine/wrapper.h"
 
 namespace quillox {
@@ -16,6 +19,14 @@ namespace {
 // Records a read error of an included file as the error that ends the run.
 void NoteIncludeError(Engine& e, const Status& status) {
   if (e.runError.ok() && !status.ok()) e.runError = status;
+}
+
+// Opens the file an include names: its name, written in the draft's
+// encoding, in the file system's form inside the main file's directory. A
+// name that has no such form names no file.
+bool OpenInclude(Engine& e, TextReader& file, std::string_view name) {
+  const std::optional<std::string> native = NativeNameOf(IncludePath("", name, e.utf8), e.utf8);
+  return native && OpenForReadQuiet(e, file, e.jobDir + *native).ok();
 }
 
 }  // namespace
@@ -44,7 +55,7 @@ std::string IncludePath(std::string_view job_dir, std::string_view name, bool ut
 
 void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, IncludeName(token), e.utf8)).ok()) {
+  if (!OpenInclude(e, file, IncludeName(token))) {
     ReportMessage(e, texts::kIncnMissing, e.jobName, state.inLine, -1);
     return;
   }
@@ -67,7 +78,7 @@ void HandleIncn(Engine& e, std::string_view token, PostRunState& state) {
 void HandleIncl(Engine& e, std::string_view token, PostRunState& state) {
   const std::string name = IncludeName(token);
   TextReader file;
-  if (!OpenForReadQuiet(e, file, IncludePath(e.jobDir, name, e.utf8)).ok()) {
+  if (!OpenInclude(e, file, name)) {
     ReportMessage(e, texts::kInclMissing, e.jobName, state.inLine, -1);
     return;
   }

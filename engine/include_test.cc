@@ -88,8 +88,9 @@ TEST(IncludePathTest, LoneBackslashesSeparateDirectories) {
   }
 }
 
-// A name in a directive opens jobDir followed by the name, with lone
-// backslashes as directory separators, whatever the including file.
+// A name in a directive opens jobDir followed by the name in the file
+// system's encoding, with lone backslashes as directory separators,
+// whatever the including file.
 TEST_F(IncludeTest, NamesOpenFilesRelativeToTheMainDirectory) {
   const std::string hyo = Sjis("表");
   const std::string so = Sjis("ソース");
@@ -99,8 +100,8 @@ TEST_F(IncludeTest, NamesOpenFilesRelativeToTheMainDirectory) {
   };
   const Case cases[] = {
       {"SUB\\PART.TXT", "SUB/PART.TXT"},
-      {hyo + ".TXT", hyo + ".TXT"},
-      {so + "\\" + hyo + ".TXT", so + "/" + hyo + ".TXT"},
+      {hyo + ".TXT", "表.TXT"},
+      {so + "\\" + hyo + ".TXT", "ソース/表.TXT"},
       {"A\\B\\C.TXT", "A/B/C.TXT"},
   };
   for (const Case& c : cases) {
@@ -246,17 +247,17 @@ struct NameCase {
 TEST_F(IncludeTest, LongNamesAreNamedWholeInMessages) {
   const std::string long_name = std::string(240, 'L') + ".MPP";
   std::string japanese;
-  for (int i = 0; i < 100; ++i) japanese += Sjis("表");
+  for (int i = 0; i < 100; ++i) japanese += "表";
   const NameCase cases[] = {
       {"LONGCHAPTER01.MPP", "LONGCHAPTER01.MPP", "LONGCHAPTER01.MPP"},
       {"SUBDIR\\CHAPTER.MPP", "SUBDIR/CHAPTER.MPP", "SUBDIR\\CHAPTER.MPP"},
       {long_name, long_name, long_name},
-      {Sjis("田中さんへの返信") + ".MPP", Sjis("田中さんへの返信") + ".MPP",
+      {Sjis("田中さんへの返信") + ".MPP", "田中さんへの返信.MPP",
        Sjis("田中さんへの返信") + ".MPP"},
       // 200 bytes of 表, "/", then 60 more: the cut at 255 keeps 表 whole.
-      {japanese + "\\" + std::string(53, 'x') + Sjis("表") + ".MPP",
-       japanese + "/" + std::string(53, 'x') + Sjis("表") + ".MPP",
-       japanese + "\\" + std::string(54 - 1, 'x')},
+      {Sjis(japanese) + "\\" + std::string(53, 'x') + Sjis("表") + ".MPP",
+       japanese + "/" + std::string(53, 'x') + "表.MPP",
+       Sjis(japanese) + "\\" + std::string(54 - 1, 'x')},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE("name: " + c.name);
@@ -512,20 +513,25 @@ std::string ReadDiskFile(const std::filesystem::path& path) {
 // and 第一章.MPP hold bytes with the value of "\" as second bytes, and are
 // reached through names with "\" as directory separator. The file system
 // used takes the name bytes as they are, so the names on disk are the
-// Shift_JIS bytes themselves.
-TEST(IncludeDiskTest, ShiftJisNamesOnDisk) {
+// Names written in Shift_JIS inside a draft open the files of the disk,
+// whose names are UTF-8; a Shift_JIS job's own directory is the file
+// system's, characters code page 932 cannot hold included.
+TEST(IncludeDiskTest, ShiftJisNamesOpenUtf8NamesOnDisk) {
   std::string base = std::filesystem::temp_directory_path().string();
   if (base.size() > 40) base = "/tmp";
   std::string templ = base + "/quillox-incl-XXXXXX";
   ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  templ += "/見積〜改訂 Café 文档";
+  std::filesystem::create_directory(templ);
   const std::filesystem::path root(templ);
   const std::string so = Sjis("ソース");
   const std::string hyo = Sjis("表.TXT");
   const std::string chapter = Sjis("第一章.MPP");
-  std::filesystem::create_directory(root / so);
+  std::filesystem::create_directory(root / "ソース");
   {
-    std::ofstream(root / so / hyo, std::ios::binary) << "x\ty\r\n" << Sjis("日本語") << "\r\n";
-    std::ofstream(root / so / chapter, std::ios::binary)
+    std::ofstream(root / "ソース" / "表.TXT", std::ios::binary) << "x\ty\r\n"
+                                                                << Sjis("日本語") << "\r\n";
+    std::ofstream(root / "ソース" / "第一章.MPP", std::ios::binary)
         << "@sep(=,,c,5)\r\n@incn(" << so << "\\" << hyo << ")\r\n";
     std::ofstream(root / "MAIN.MPP", std::ios::binary)
         << JoinCrLf({"@incn(" + so + "\\" + hyo + ")", "@incl(" + so + "\\" + chapter + ")",
@@ -551,7 +557,7 @@ TEST(IncludeDiskTest, ShiftJisNamesOnDisk) {
             (LineList{Msg("MAIN.MPP", 3, expected::InclMissing()),
                       Msg("MAIN.MPP", 4, expected::IncnMissing())}));
   std::error_code ec;
-  std::filesystem::remove_all(root, ec);
+  std::filesystem::remove_all(root.parent_path(), ec);
 }
 
 }  // namespace

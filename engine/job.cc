@@ -1,9 +1,11 @@
 #include "engine/job.h"
 
+#include "base/dbcs.h"
+#include "base/file_names.h"
+#include "engine/messages.h"
 #include "engine/post_run.h"
 #include "engine/pri_run.h"
 #include "engine/run_state.h"
-#include "engine/stru2/dbcs.h"
 
 namespace quillox {
 
@@ -67,25 +69,35 @@ void Configure(Engine& e, const JobSettings& settings) {
 
 }  // namespace
 
-std::optional<JobKind> JobKindOf(const Extensions& extensions, std::string_view name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return std::nullopt;
-  const std::string ext = AsciiUpper(name.substr(dot));
-  if (ext == AsciiUpper(extensions.PriFileInExt)) return JobKind::kPri;
-  if (ext == AsciiUpper(extensions.PostFileInExt)) return JobKind::kPost;
-  return std::nullopt;
+JobFiles FilesOfJob(JobKind kind, const JobSettings& settings, std::string_view dir,
+                    std::string_view name) {
+  const bool utf8 = settings.encoding == TextEncoding::kUtf8;
+  const Extensions& x = settings.extensions;
+  JobFiles files;
+  files.dir = CutToCapacity(dir, kJobDirCapacity);
+  const std::string_view file = CutToCapacity(name, kJobNameCapacity);
+  files.input = files.dir + std::string(file);
+  files.output =
+      FileBeside(files.dir, file, kind == JobKind::kPri ? x.PriFileOutExt : x.PostFileOutExt, utf8);
+  if (kind == JobKind::kPost) files.error = FileBeside(files.dir, file, x.ErrorFileOutExt, utf8);
+  files.shown_name = ShownNameOf(file, utf8);
+  return files;
+}
+
+Status RunJob(JobKind kind, const JobSettings& settings, const JobFiles& files, Host& host,
+              FileSystem& fs) {
+  JobFileSystem job_fs(fs, host, files.input);
+  Engine e(host, job_fs);
+  Configure(e, settings);
+  e.jobDir = files.dir;
+  e.jobName = files.shown_name;
+  e.jobFiles = files;
+  return kind == JobKind::kPri ? PriRun(e) : PostRun(e);
 }
 
 Status RunJob(JobKind kind, const JobSettings& settings, std::string_view dir,
               std::string_view name, Host& host, FileSystem& fs) {
-  std::string input(CutToCapacity(dir, kJobDirCapacity));
-  input += CutToCapacity(name, kJobNameCapacity);
-  JobFileSystem job_fs(fs, host, input);
-  Engine e(host, job_fs);
-  Configure(e, settings);
-  SetJobDir(e, dir);
-  SetJobName(e, name);
-  return kind == JobKind::kPri ? PriRun(e) : PostRun(e);
+  return RunJob(kind, settings, FilesOfJob(kind, settings, dir, name), host, fs);
 }
 
 Status RunPostFilter(const JobSettings& settings, std::string_view name,

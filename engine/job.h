@@ -2,7 +2,7 @@
 // that run a job on a named file or on files already open.
 //
 // A host (a window program, a terminal tool, a test) fills a JobSettings
-// (formatter/settings turns the main window's texts into one), then calls
+// (core/validation turns the main window's texts into one), then calls
 // RunJob with its Host and FileSystem. Everything else in engine/ is the
 // engine's own business.
 //
@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "engine/host.h"
-#include "engine/status.h"
 #include "engine/text_file.h"
 
 namespace quillox {
@@ -87,22 +87,43 @@ struct JobSettings {
 
 enum class JobKind { kPri, kPost };
 
-// The run that `name` asks for by its extension (from its last ".",
-// compared upper-cased with the input extensions), or nullopt.
-std::optional<JobKind> JobKindOf(const Extensions& extensions, std::string_view name);
+// The files of one job as the file system names them, and the name its
+// message lines give.
+struct JobFiles {
+  std::string dir;     // the input's directory, empty or ending with the separator;
+                       // included files are found here
+  std::string input;   // dir + the input's file name
+  std::string output;  // beside the input: its base name and the output extension
+  std::string error;   // the same with the error extension (post jobs)
+  // The input's file name in message lines and warnings, in the job's
+  // encoding (a character that encoding cannot hold shows as "?").
+  std::string shown_name;
 
-// Runs one job on `dir` + `name` (`dir` empty or ending with the directory
-// separator; both are cut to their capacities).
+  bool operator==(const JobFiles&) const = default;
+};
+
+// The files of a `kind` job on `dir` + `name`, both the file system's own
+// bytes (`dir` empty or ending with the separator; both cut to their
+// capacities). The outputs are named from the input's base name (the part
+// before its last ".") and the extensions of `settings`, each cut to its
+// first 4 bytes and put in the file system's form.
+JobFiles FilesOfJob(JobKind kind, const JobSettings& settings, std::string_view dir,
+                    std::string_view name);
+
+// Runs one job on `files`.
 //
-// A post job reads the file in the directive language and writes BaseName
-// + PostFileOutExt and, for its messages, BaseName + ErrorFileOutExt; an
-// error file that stayed empty is removed. A pri job writes BaseName +
-// PriFileOutExt and reports nothing. The report goes through `host`: it is
-// hidden and emptied at the start, shown with the notification sound at the
-// first message, and locked at the end of a post job.
+// A post job reads the input in the directive language and writes the
+// output and, for its messages, the error file; an error file that stayed
+// empty is removed. A pri job writes the output and reports nothing. The
+// report goes through `host`: it is hidden and emptied at the start, shown
+// with the notification sound at the first message, and locked at the end
+// of a post job.
 //
 // Returns ok, OpenFailed (the host has been warned which file), or the input
 // or output error that ended the run. Every file is closed either way.
+Status RunJob(JobKind kind, const JobSettings& settings, const JobFiles& files, Host& host,
+              FileSystem& fs);
+// The same on FilesOfJob(kind, settings, dir, name).
 Status RunJob(JobKind kind, const JobSettings& settings, std::string_view dir,
               std::string_view name, Host& host, FileSystem& fs);
 

@@ -1,10 +1,10 @@
 #include "engine/messages.h"
 
 #include <cerrno>
-#include <charconv>
 
+#include "base/dbcs.h"
+#include "base/file_names.h"
 #include "engine/message_texts.h"
-#include "engine/stru2/dbcs.h"
 
 namespace quillox {
 
@@ -101,7 +101,7 @@ Status OpenForReadQuiet(Engine& e, TextReader& file, std::string_view name) {
 Status OpenForRead(Engine& e, TextReader& file, std::string_view name) {
   const Status opened = OpenForReadQuiet(e, file, name);
   if (!opened.ok())
-    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForRead)) + std::string(name));
+    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForRead)) + ShownName(e, name));
   return opened;
 }
 
@@ -109,7 +109,7 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
   std::unique_ptr<OutputFile> f;
   const Status opened = e.fs.OpenForWrite(name, &f);
   if (!opened.ok()) {
-    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + std::string(name));
+    e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + ShownName(e, name));
     return Status::OpenFailed(name, opened.errnum());
   }
   file.Attach(std::move(f), name, e.textBufferSize);
@@ -119,36 +119,31 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name) {
 Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name,
                         std::string_view input) {
   if (name != input) return OpenForWrite(e, file, name);
-  e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + std::string(name));
+  e.host.Warn(std::string(InJobEncoding(e, texts::kCannotOpenForWrite)) + ShownName(e, name));
   return Status::OpenFailed(name, EBUSY);
 }
 
-bool TextToNum(std::string_view text, int32_t& n) {
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  if (i == text.size()) return false;
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-    if (value > int64_t{INT32_MAX} + 1) return false;
-  }
-  if (negative) value = -value;
-  if (value < INT32_MIN || value > INT32_MAX) return false;
-  n = static_cast<int32_t>(value);
-  return true;
+std::string FileBeside(std::string_view dir, std::string_view name, std::string_view extension,
+                       bool utf8) {
+  std::string file(dir);
+  file += BaseName(name);
+  file += NativeNameOf(extension, utf8).value_or(std::string(extension));
+  return file;
 }
 
-std::string NumToText(int32_t n) {
-  char buf[16];
-  auto result = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, result.ptr);
+std::string ShownName(const Engine& e, std::string_view native) {
+  return ShownNameOf(native, e.utf8);
+}
+
+JobFiles FilesInUse(const Engine& e, bool post) {
+  if (!e.jobFiles.input.empty()) return e.jobFiles;
+  JobFiles files;
+  files.dir = e.jobDir;
+  files.input = e.jobDir + e.jobName;
+  files.output = FileBeside(e.jobDir, e.jobName, post ? e.PostFileOutExt : e.PriFileOutExt, e.utf8);
+  if (post) files.error = FileBeside(e.jobDir, e.jobName, e.ErrorFileOutExt, e.utf8);
+  files.shown_name = e.jobName;
+  return files;
 }
 
 std::string BaseName(std::string_view name) {

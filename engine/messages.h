@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "engine/run_state.h"
 
 namespace quillox {
@@ -46,10 +47,20 @@ Status OpenForWrite(Engine& e, TextWriter& file, std::string_view name);
 // replaces its own input.
 Status OpenOutputBeside(Engine& e, TextWriter& file, std::string_view name, std::string_view input);
 
-// Signed 32-bit decimal: leading blanks, an optional sign, digits to the
-// end. False (and `n` untouched) for anything else, overflow included.
-bool TextToNum(std::string_view text, int32_t& n);
-std::string NumToText(int32_t n);
+// The name of a file in the file system's form: `dir` + BaseName(`name`)
+// + `extension`, where `extension` is a text of the job (`utf8`: UTF-8,
+// else Shift_JIS) put in the file system's form (kept as it is when it has
+// none). `dir` and `name` are the file system's own bytes.
+std::string FileBeside(std::string_view dir, std::string_view name, std::string_view extension,
+                       bool utf8);
+
+// A file's name in the job's texts: as it is for UTF-8 jobs, a "?" for
+// each character code page 932 cannot hold in Shift_JIS jobs.
+std::string ShownName(const Engine& e, std::string_view native);
+
+// The files of the job in `e`: its jobFiles, or when they are not set,
+// jobDir + jobName with the outputs of a `post` (else pri) run beside it.
+JobFiles FilesInUse(const Engine& e, bool post);
 
 // The name without its extension: the part before its last ".", or the
 // whole name when it has none ("reply.v2.mpp" gives "reply.v2").

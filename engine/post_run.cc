@@ -3,13 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "base/dbcs.h"
+#include "base/file_names.h"
 #include "engine/include.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
 #include "engine/separator.h"
 #include "engine/setv.h"
-#include "engine/stru2/dbcs.h"
 #include "engine/wrapper.h"
 
 namespace quillox {
@@ -45,7 +46,13 @@ Status ProcessAndClose(Engine& e, std::string_view error_name) {
   } catch (const std::bad_alloc&) {
     // A line too long for the memory. jobName and inLine still name the
     // file and line being read (an included file's, inside an @incl).
-    e.runError = Status::NoMemory(e.jobDir + e.jobName, state.inLine);
+    // Statuses name files as the file system does.
+    const std::string file =
+        e.jobName == job_name
+            ? FilesInUse(e, /*post=*/true).input
+            : e.jobDir +
+                  NativeNameOf(IncludePath("", e.jobName, e.utf8), e.utf8).value_or(e.jobName);
+    e.runError = Status::NoMemory(file, state.inLine);
     e.jobName = job_name;
     e.lineBuf.assign(1, '\0');
     e.lineBuf.shrink_to_fit();
@@ -91,10 +98,10 @@ Status ProcessAndClose(Engine& e, std::string_view error_name) {
 
 Status PostRun(Engine& e) {
   ResetReport(e);
-  const std::string base = e.jobDir + BaseName(e.jobName);
-  const std::string input = e.jobDir + e.jobName;
-  const std::string output = base + e.PostFileOutExt;
-  const std::string error = base + e.ErrorFileOutExt;
+  const JobFiles files = FilesInUse(e, /*post=*/true);
+  const std::string& input = files.input;
+  const std::string& output = files.output;
+  const std::string& error = files.error;
   if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
   if (Status s = OpenOutputBeside(e, e.outFile, output, input); !s.ok()) {
     e.inFile.Close();

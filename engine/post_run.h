@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "engine/run_state.h"
-#include "engine/status.h"
 
 namespace quillox {
 

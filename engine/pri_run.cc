@@ -79,7 +79,7 @@ Status ProcessAndClose(Engine& e) {
     }
   } catch (const std::bad_alloc&) {
     // A line too long for the memory.
-    e.runError = Status::NoMemory(e.jobDir + e.jobName,
+    e.runError = Status::NoMemory(FilesInUse(e, /*post=*/false).input,
                                   static_cast<int32_t>(std::min<int64_t>(in_line, INT32_MAX)));
     scratch.clear();
     scratch.shrink_to_fit();
@@ -98,8 +98,9 @@ Status ProcessAndClose(Engine& e) {
 }  // namespace
 
 Status PriRun(Engine& e) {
-  const std::string input = e.jobDir + e.jobName;
-  const std::string output = e.jobDir + BaseName(e.jobName) + e.PriFileOutExt;
+  const JobFiles files = FilesInUse(e, /*post=*/false);
+  const std::string& input = files.input;
+  const std::string& output = files.output;
   if (Status s = OpenForRead(e, e.inFile, input); !s.ok()) return s;
   if (Status s = OpenOutputBeside(e, e.outFile, output, input); !s.ok()) {
     e.inFile.Close();

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "engine/run_state.h"
-#include "engine/status.h"
 
 namespace quillox {
 

@@ -1,6 +1,6 @@
 #include "engine/prohibited.h"
 
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "engine/unicode_width.h"
 
 namespace quillox {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 #include "testing/sjis.h"
 
 namespace quillox {

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/dbcs.h"
 #include "engine/run_state.h"
-#include "engine/stru2/dbcs.h"
 #include "engine/unicode_width.h"
 
 namespace quillox {

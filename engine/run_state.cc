@@ -1,6 +1,6 @@
 #include "engine/run_state.h"
 
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 
 namespace quillox {
 

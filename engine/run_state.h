@@ -95,8 +95,15 @@ struct Engine {
   // being formatted, at most kJobDirCapacity and kJobNameCapacity bytes.
   // Set them through SetJobDir and SetJobName, which keep the first whole
   // characters of a longer value.
+  // jobDir is the file system's own bytes; jobName is the name that
+  // message lines give, in the job's encoding (inside an @incl, the
+  // included file's name as the draft writes it).
   std::string jobDir;
   std::string jobName;
+  // The files of the job as RunJob was given them. When `input` is empty
+  // (a run started on jobDir and jobName alone), they are jobDir + jobName
+  // and the outputs beside it.
+  JobFiles jobFiles;
 
   TextReader inFile;
   TextWriter outFile;

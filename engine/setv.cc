@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "base/dbcs.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/stru2/call_parser.h"
-#include "engine/stru2/dbcs.h"
 
 namespace quillox {
 

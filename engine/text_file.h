@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
-#include "engine/status.h"
+#include "base/file_system.h"
+#include "base/status.h"
 
 namespace quillox {
 

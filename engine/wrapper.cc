@@ -1,9 +1,9 @@
 #include "engine/wrapper.h"
 
+#include "base/dbcs.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
-#include "engine/stru2/dbcs.h"
 #include "engine/unicode_width.h"
 
 namespace quillox {

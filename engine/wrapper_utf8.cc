@@ -1,10 +1,10 @@
 // The line wrapper for UTF-8 text: the same rules as for Shift_JIS, with
 // widths in display columns. Tokens carry their widths, so a width is
 // computed once per token.
+#include "base/dbcs.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
-#include "engine/stru2/dbcs.h"
 #include "engine/unicode_width.h"
 #include "engine/wrapper.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/message_texts.h"
 #include "formatter/gui_test_doubles.h"
-#include "formatter/settings/settings_texts.h"
+#include "core/settings_texts.h"
 #include "formatter/window_text.h"
 #include "formatter/window_texts.h"
 
@@ -33,7 +33,7 @@ TEST(HelpPageTest, EveryMessageOfTheWindowIsExplained) {
       QString::fromUtf8(texts::kNoSoundDevice),    QString::fromUtf8(texts::kSaveFailed),
       QString::fromUtf8(texts::kIniReadOnly),      QString::fromUtf8(texts::kIniUnreadable),
       QString::fromUtf8(texts::kIniUnreadableOnSave), QString::fromUtf8(texts::kRunIoError),
-      QString::fromUtf8(texts::kNameNotSjis),      QString::fromUtf8(texts::kFieldNotSjis),
+      QString::fromUtf8(texts::kFieldNotSjis),
       QString::fromUtf8(texts::kFieldNotUtf8),     QString::fromUtf8(texts::kHelpMissing),
       QString::fromUtf8(texts::kHelpFailed),
   };

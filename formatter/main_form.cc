@@ -22,6 +22,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/file_names.h"
+#include "core/encoding_check.h"
+#include "core/job_entry.h"
+#include "core/settings_texts.h"
+#include "core/validation.h"
 #include "formatter/about_form.h"
 #include "formatter/cp932_validator.h"
 #include "formatter/ini_save_check.h"
@@ -30,9 +35,6 @@
 #include "formatter/open_failure.h"
 #include "formatter/qt_host.h"
 #include "formatter/report_form.h"
-#include "formatter/settings/encoding_check.h"
-#include "formatter/settings/settings_texts.h"
-#include "formatter/settings/validation.h"
 #include "formatter/sound.h"
 #include "formatter/splash.h"
 #include "formatter/window_font.h"
@@ -98,22 +100,6 @@ constexpr int kEncodingWidth = 145;
 
 // The label of a field ends this far left of it.
 constexpr int kLabelGap = 6;
-
-// Splits a path of the file system into its directory (with the trailing
-// "/") and its file name, both in the engine's Shift_JIS (or, for a UTF-8
-// job, as the file system has them); nullopt when a character of the path
-// has no Shift_JIS form.
-std::optional<std::pair<std::string, std::string>> EnginePathOf(const std::string& native,
-                                                                bool utf8) {
-  const size_t slash = native.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : native.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-  if (utf8) return std::make_pair(dir, name);
-  auto engine_dir = EngineFileName(dir);
-  auto engine_name = EngineFileName(name);
-  if (!engine_dir || !engine_name) return std::nullopt;
-  return std::make_pair(std::move(*engine_dir), std::move(*engine_name));
-}
 
 }  // namespace
 
@@ -244,14 +230,18 @@ void TMainForm::EncodingChanged() {
   for (const FieldControl& f : fields_) f.validator->setChecking(!Utf8Selected());
 }
 
-void TMainForm::ShowFieldsOf(const MainFormFields& fields) {
+void TMainForm::ShowFieldsOf(const MainFormFields& fields, TextEncoding texts) {
   const bool utf8 = fields.Encoding == TextEncoding::kUtf8;
   {
     const QSignalBlocker block(encoding_);
     encoding_->setCurrentIndex(utf8 ? 1 : 0);
   }
   for (const FieldControl& f : fields_) f.validator->setChecking(!utf8);
-  for (const FieldControl& f : fields_) SetField(f.edit, fields.*(f.member), utf8);
+  for (const FieldControl& f : fields_) {
+    SetField(f.edit, fields.*(f.member), texts == TextEncoding::kUtf8);
+  }
+  // The bytes the fields came from serve a job only in the job's encoding.
+  if (texts != fields.Encoding) loaded_.clear();
   cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
   line_end_ = fields.LineEnd;
@@ -289,7 +279,7 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
 
 void TMainForm::NoteWrongEncoding(const std::string& native_path) {
   if (last_fields_.Encoding == TextEncoding::kUtf8) return;
-  if (IniLooksLikeUtf8(FileHead(ini_path_, 3), last_fields_)) {
+  if (!ini_texts_utf8_ && IniLooksLikeUtf8(FileHead(ini_path_, 3), last_fields_)) {
     host_->AppendNote(QString::fromUtf8(kIniLooksUtf8Note));
   }
   if (DraftLooksLikeUtf8(FileHead(native_path, kEncodingSniffBytes))) {
@@ -319,7 +309,7 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
   ini_path_ = ini_location_.file;
 
   ProfileFile ini;
-  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
+  const ProfileStatus loaded = LoadQuilloxIni(ini_location_, &ini);
   if (!loaded.ok()) {
     // An INI file that exists but cannot be read: the defaults, said aloud.
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
@@ -327,14 +317,15 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
                     QString::fromLocal8Bit(loaded.Message()));
   }
   const FormatterSettings settings = ReadQuilloxIni(ini);
-  ShowFieldsOf(settings.fields);
+  ShowFieldsOf(settings.fields, settings.TextsEncoding);
   last_fields_ = settings.fields;
   tag_jump_ = settings.TagJump;
 
-  // A UTF-8 settings file names its files in UTF-8, the file system's own.
-  const bool utf8_ini = settings.fields.Encoding == TextEncoding::kUtf8;
+  // The file's texts are in its own encoding, whatever the drafts' are.
+  const bool utf8_ini = settings.TextsEncoding == TextEncoding::kUtf8;
+  ini_texts_utf8_ = utf8_ini;
   const auto native_name = [utf8_ini](const std::string& text) {
-    return utf8_ini ? std::optional<std::string>(text) : NativeFileName(text);
+    return NativeNameOf(text, utf8_ini);
   };
   const auto native_dir = native_name(settings.CurrentOpenDir);
   current_open_dir_ = native_dir ? FromNative(*native_dir) : QStringLiteral(".");
@@ -345,7 +336,7 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
     // installed data files.
     wave_file_ =
         native_wave ? FromNative(RelativeDataFile(ini_location_, executable, *native_wave).native())
-                    : FromSjis(settings.wavefile);
+                    : FromJobText(utf8_ini, settings.wavefile);
     const auto opened =
         native_wave ? sound_.Open(wave_file_) : NotificationSound::Result::kCannotRead;
     if (opened != NotificationSound::Result::kOk) {
@@ -505,7 +496,7 @@ void TMainForm::SaveButtonClick() {
   // The file as it is now, so that every line the save does not write
   // (comments, hand-set keys, keys of other programs) stays.
   ProfileFile ini;
-  const ProfileStatus loaded = LoadSettings(ini_location_, &ini);
+  const ProfileStatus loaded = LoadQuilloxIni(ini_location_, &ini);
   if (!loaded.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kIniUnreadableOnSave) + QLatin1Char('\n') +
@@ -551,7 +542,7 @@ std::optional<JobSettings> TMainForm::ValidateSettings() {
   auto job = CheckSettingsForJob(*fields, tag_jump_, *host_);
   // The extension fields show their tidied form (leading ".", upper case)
   // whatever the outcome.
-  ShowFieldsOf(*fields);
+  ShowFieldsOf(*fields, fields->Encoding);
   last_fields_ = *fields;
   eform_->Flush();
   return job;
@@ -559,30 +550,17 @@ std::optional<JobSettings> TMainForm::ValidateSettings() {
 
 TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
                                                  const std::string& native_path) {
-  // The extension is compared with the fields' full texts (not the 4 bytes
-  // the runs keep), upper-cased; the path keeps its case.
-  Extensions by_field = job.extensions;
-  by_field.PriFileInExt = last_fields_.Epriin;
-  by_field.PostFileInExt = last_fields_.Epostin;
-  const bool utf8 = job.encoding == TextEncoding::kUtf8;
-  const auto engine_path = EnginePathOf(native_path, utf8);
-  if (!engine_path) {
-    boxes_.Show(
-        this, MessageBoxes::Kind::kWarning,
-        QString::fromUtf8(texts::kNameNotSjis) + QLatin1Char('\n') + FromNative(native_path));
-    return JobEnd::kRan;
-  }
-  const auto kind = JobKindOf(by_field, engine_path->second);
-  if (!kind) {
+  const JobPlan plan = PlanJob(native_path, last_fields_, job);
+  if (!plan.kind) {
     boxes_.Show(this, MessageBoxes::Kind::kInformation, FromSjis(texts::kNotAJobExtension));
     return JobEnd::kRan;
   }
+  const bool utf8 = job.encoding == TextEncoding::kUtf8;
   std::error_code ec;
   const auto size = std::filesystem::file_size(native_path, ec);
   splash_->BeginRun(ec ? 0 : size);
   host_->set_utf8(utf8);
-  FileSystem& files = utf8 ? static_cast<FileSystem&>(raw_files_) : files_;
-  const Status status = RunJob(*kind, job, engine_path->first, engine_path->second, *host_, files);
+  const Status status = RunJob(*plan.kind, job, plan.files, *host_, files_);
   splash_->EndRun();
   NoteWrongEncoding(native_path);
   eform_->Flush();
@@ -592,16 +570,14 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
   }
   if (const QString warning = host_->TakeWarning(); !warning.isEmpty()) {
     // The file the run could not open, with the system's reason.
-    const auto native_file = utf8 ? std::optional<std::string>(status.file())
-                                  : NativeFileName(status.file());
-    const QString reason = OpenFailureReason(native_file.value_or(""), status.errnum());
+    const QString reason = OpenFailureReason(status.file(), status.errnum());
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 reason.isEmpty() ? warning : warning + QLatin1Char('\n') + reason);
   }
   if (status.code() == Status::Code::kIoError) {
     boxes_.Show(this, MessageBoxes::Kind::kError,
                 QString::fromUtf8(texts::kRunIoError) + QLatin1Char('\n') +
-                    FromJobText(utf8, status.file()) + QLatin1Char('\n') +
+                    FromNative(status.file()) + QLatin1Char('\n') +
                     QString::fromLocal8Bit(status.Description()));
     return JobEnd::kIoError;
   }

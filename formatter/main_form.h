@@ -3,7 +3,7 @@
 // job starts (the File button's dialog, a file dropped on the window, the
 // command line).
 //
-// The window holds texts only; the settings core (formatter/settings/)
+// The window holds texts only; the settings core (core/)
 // reads and writes the INI file and validates the texts for a job, and the
 // engine's job entry runs it. A job runs to its end inside the event that
 // started it; while it runs, no second job can start from any entry.
@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "core/quillox_ini.h"
 #include "engine/job.h"
-#include "formatter/settings/quillox_ini.h"
 #include "formatter/sound.h"
 #include "platform/app_paths.h"
-#include "platform/native_file_system.h"
+#include "platform/posix_file_system.h"
 
 class QCheckBox;
 class QComboBox;
@@ -116,7 +116,9 @@ class TMainForm : public QWidget {
   // like UTF-8, in the report window.
   void NoteWrongEncoding(const std::string& native_path);
   std::optional<MainFormFields> FieldsFromWindow();
-  void ShowFieldsOf(const MainFormFields& fields);
+  // `texts`: the encoding the fields' bytes are in; the drafts' encoding
+  // is fields.Encoding.
+  void ShowFieldsOf(const MainFormFields& fields, TextEncoding texts);
   void ShowRefusedCharacters(const QString& label, const QString& characters);
   void RequestEnd();
   void PlayNotification();  // the first message of a job
@@ -181,8 +183,8 @@ class TMainForm : public QWidget {
   std::unique_ptr<TEform> eform_;
   std::unique_ptr<TAboutForm> about_;
   std::unique_ptr<QtHost> host_;
-  NativeFileSystem files_;
-  PosixFileSystem raw_files_;  // UTF-8 jobs name files as the system does
+  PosixFileSystem files_;        // names are the file system's own bytes
+  bool ini_texts_utf8_ = false;  // the INI file's texts are UTF-8
 };
 
 }  // namespace quillox

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "core/settings_texts.h"
 #include "formatter/about_form.h"
 #include "formatter/gui_test_doubles.h"
 #include "formatter/report_form.h"
-#include "formatter/settings/settings_texts.h"
 #include "formatter/splash.h"
 #include "formatter/window_text.h"
 #include "formatter/window_texts.h"
@@ -575,6 +575,56 @@ TEST_F(MainFormTest, CommandLineMissingFileWarnsWithItsName) {
   EXPECT_TRUE(warnings[0].contains("nothing.mpp")) << warnings[0].toStdString();
 }
 
+// Names code page 932 cannot hold, or holds only as another character, in
+// Shift_JIS jobs from every entry: the file is opened by the bytes given,
+// the outputs are named from them, and the report shows a stand-in.
+TEST_F(MainFormTest, NamesOutsideCodePage932FormatFromEveryEntry) {
+  WriteIni(kCleanIni);
+  struct Name {
+    std::string draft, output, shown;
+  };
+  const Name names[] = {
+      {"見積〜改訂.mpp", "見積〜改訂.TXT", "見積～改訂.mpp"},
+      {"Café/d.mpp", "Café/d.TXT", "d.mpp"},
+      {"文档/Café.mpp", "文档/Café.TXT", "Caf?.mpp"},
+      {"한글/見積〜改訂.mpp", "한글/見積〜改訂.TXT", "見積～改訂.mpp"},
+  };
+  const fs::path start_dir = fs::current_path();
+  fs::current_path(dir.path());
+  enum Entry { kDrop, kDialog, kAbsoluteArgument, kRelativeArgument };
+  for (const Entry entry : {kDrop, kDialog, kAbsoluteArgument, kRelativeArgument}) {
+    for (const Name& n : names) {
+      SCOPED_TRACE(n.draft + " entry " + std::to_string(entry));
+      const fs::path draft = WriteDraft(n.draft, "本文です。\r\n" + kOverlongLine + "\r\n");
+      boxes.boxes.clear();
+      switch (entry) {
+        case kDrop:
+          Start();
+          Drop(form.get(), {draft});
+          break;
+        case kDialog:
+          Start();
+          dialog.next = FromNative(draft.native());
+          form->FileButtonClick();
+          break;
+        case kAbsoluteArgument:
+          Start({draft.native()});
+          break;
+        case kRelativeArgument:
+          Start({n.draft});
+          break;
+      }
+      EXPECT_TRUE(boxes.boxes.empty())
+          << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.toStdString());
+      EXPECT_EQ(ReadBytes(dir.path() / n.output), Sjis("本文です。\r\n" + kOverlongLine + "\r\n"));
+      EXPECT_EQ(ReportLines(), QStringList{QString::fromUtf8(
+                                   n.shown + "     2 : 行長が許容範囲を超えました output = 2")});
+      fs::remove(dir.path() / n.output);
+    }
+  }
+  fs::current_path(start_dir);
+}
+
 TEST_F(MainFormTest, JobOnALongJapanesePath) {
   WriteIni(kCleanIni);
   const std::string deep =
@@ -731,21 +781,22 @@ TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
   std::string draft;
   const std::string paragraph =
       "お問い合わせありがとうございます。ご質問の件について、以下のとおりお答えします。\r\n";
-  // Long enough that the run spans several rounds of event processing
-  // (every 50 ms) at a few hundred MB a second: the first comes as the run
-  // starts, before any progress.
-  while (draft.size() < 120'000'000) draft += paragraph;
+  // Large enough for several event-loop passes during the run: the first
+  // pass comes after the first small read, which shows no progress yet.
+  while (draft.size() < 60'000'000) draft += paragraph;
   const fs::path big = WriteDraft("big.mpp", draft);
   draft.clear();
   const fs::path other = WriteDraft("other.mpp", "別の下書き\r\n");
   bool saw_panel = false;
   int progress = -1;
+  int passes = 0;
   bool file_button_enabled = true;
   bool drops_accepted = true;
   QTimer probe;
   probe.setInterval(0);
   QObject::connect(&probe, &QTimer::timeout, [&] {
     if (!form->JobRunning()) return;
+    ++passes;
     saw_panel = saw_panel || form->SplashF()->isVisible();
     progress = std::max(progress, form->SplashF()->Progress()->value());
     file_button_enabled = form->Button("FileButton")->isEnabled();
@@ -756,7 +807,7 @@ TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
   probe.start();
   Drop(form.get(), {big});
   probe.stop();
-  if (progress < 0) GTEST_SKIP() << "the run ended before events were processed";
+  if (passes < 2) GTEST_SKIP() << "the run ended before events were processed twice";
   EXPECT_TRUE(saw_panel);
   EXPECT_GT(progress, 0);
   EXPECT_FALSE(file_button_enabled);
@@ -1050,6 +1101,36 @@ TEST_F(MainFormUtf8Test, ChoosingUtf8SavesItAndTheFieldsInUtf8) {
   boxes.boxes.clear();
   form->Button("SaveButton")->click();
   EXPECT_EQ(BoxTexts(Kind::kWarning).size(), 1u);
+}
+
+// 文字コード chooses the drafts' encoding only: the Shift_JIS settings file's
+// lists and reference string apply to UTF-8 drafts as to Shift_JIS ones.
+TEST_F(MainFormUtf8Test, ChoosingUtf8KeepsTheShiftJisIniTextsInForce) {
+  WriteIni(std::string(kCleanIni) + "[Strings]\r\nRefer=＞\r\nLineHeaderBoundary=、。\r\n");
+  const std::string draft = "@~1\r\n" + std::string(69, 'a') + "。続き\r\n";
+  const std::string laid_out = "＞" + std::string(69, 'a') + "。\r\n＞続き\r\n";
+  Start();
+  Drop(form.get(), {WriteDraft("s.mpp", draft)});
+  EXPECT_EQ(ReadBytes(dir.path() / "s.TXT"), Sjis(laid_out));
+  form->CBEncoding()->setCurrentIndex(1);
+  Drop(form.get(), {WriteUtf8Draft("u.mpp", draft)});
+  EXPECT_EQ(ReadBytes(dir.path() / "u.TXT"), laid_out);
+  EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// A settings file that begins with a UTF-8 byte order mark holds UTF-8
+// texts; without an Encoding key its drafts are Shift_JIS.
+TEST_F(MainFormUtf8Test, AByteOrderMarkMakesTheIniTextsUtf8) {
+  WriteUtf8Ini("\xEF\xBB\xBF" + std::string(kCleanIni) +
+               "[Strings]\r\nRefer=＞\r\nLineHeaderBoundary=、。\r\n");
+  Start();
+  EXPECT_EQ(Field("Erefs"), QString::fromUtf8("＞"));
+  EXPECT_EQ(Field("Ers"), QString::fromUtf8("、。"));
+  EXPECT_EQ(form->CBEncoding()->currentIndex(), 0);
+  Drop(form.get(), {WriteDraft("s.mpp", "@~1\r\n" + std::string(69, 'a') + "。続き\r\n")});
+  EXPECT_EQ(ReadBytes(dir.path() / "s.TXT"),
+            Sjis("＞" + std::string(69, 'a') + "。\r\n＞続き\r\n"));
+  EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST_F(MainFormUtf8Test, ShiftJisModeNotesAUtf8DraftInTheReportOnly) {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "platform/sjis_codec.h"
+#include "base/sjis_codec.h"
 
 namespace quillox {
 

@@ -1,6 +1,6 @@
 // The formatter window's own fixed texts, as the user reads them (UTF-8).
 // The texts the settings core shares with quillox-cli are Shift_JIS, in
-// formatter/settings/settings_texts.h.
+// core/settings_texts.h.
 #ifndef QUILLOX_FORMATTER_WINDOW_TEXTS_H_
 #define QUILLOX_FORMATTER_WINDOW_TEXTS_H_
 
@@ -45,8 +45,6 @@ inline constexpr char kIniUnreadableOnSave[] =
     "設定ファイルを読めないため、保存しませんでした（ファイルの中身を失わないため）。";
 inline constexpr char kRunIoError[] =
     "ファイルの読み書き中にエラーが起きたため、処理を中止しました。";
-inline constexpr char kNameNotSjis[] =
-    "ファイル名に Shift_JIS (コードページ 932) で表せない文字があるため、処理できません。";
 inline constexpr char kFieldNotSjis[] =
     "Shift_JIS (コードページ 932) で表せない文字があります。この文字は使えません：";
 inline constexpr char kFieldNotUtf8[] = "UTF-8 で表せない文字 (対のないサロゲート) があります。";

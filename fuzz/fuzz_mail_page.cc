@@ -18,7 +18,7 @@
 
 #include "assist/mail_page.h"
 #include "assist/mail_reader.h"
-#include "assist/sjis_text.h"
+#include "base/sjis_codec.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> lines =
       crvl::SplitMailLines(std::string_view(reinterpret_cast<const char*>(data), size));
   crvl::PageContent content;
-  auto line = [&](size_t i) { return i < lines.size() ? crvl::SjisToUtf8Lossy(lines[i]) : ""; };
+  auto line = [&](size_t i) { return i < lines.size() ? quillox::SjisToUtf8Lossy(lines[i]) : ""; };
   content.Address = line(0);
   content.Title = line(1);
   content.StyleSheet = line(2);

@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/stru2/dbcs.h"
-#include "platform/profile_file.h"
+#include "base/dbcs.h"
 #include "fuzz/fuzz_util.h"
+#include "platform/profile_file.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "assist/mail_reader.h"
-#include "assist/sjis_text.h"
+#include "base/dbcs.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {
@@ -46,8 +46,7 @@ std::string ExpectedTitle(const std::string& t, const ReadingOptions& o) {
   if (keep < 1) return o.HandleName;
   size_t end = 0;
   while (end < t.size()) {
-    const size_t length =
-        crvl::IsSjisLeadByte(static_cast<unsigned char>(t[end])) && end + 1 < t.size() ? 2 : 1;
+    const size_t length = quillox::IsLeadByte(t[end]) && end + 1 < t.size() ? 2 : 1;
     if (static_cast<int64_t>(end + length) > keep) break;
     end += length;
   }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dbcs.h"
 #include "engine/reader.h"
-#include "engine/stru2/dbcs.h"
 #include "fuzz/fuzz_util.h"
 
 namespace {

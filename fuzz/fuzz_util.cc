@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/dbcs.h"
 #include "engine/job.h"
 #include "engine/message_texts.h"
-#include "engine/stru2/dbcs.h"
 #include "engine/text_file.h"
 
 namespace quillox::fuzz {

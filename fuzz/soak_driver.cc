@@ -1,5 +1,5 @@
 // quillox-soak: many random jobs of the engine in one long-lived process,
-// on real files, as the programs run them (NativeFileSystem).
+// on real files, as the programs run them (PosixFileSystem).
 //
 // Usage: quillox-soak [--jobs N] [--seed S] [--dir DIR]
 //
@@ -27,12 +27,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sjis_codec.h"
 #include "engine/host.h"
 #include "engine/post_run.h"
 #include "engine/pri_run.h"
 #include "engine/run_state.h"
-#include "platform/native_file_system.h"
-#include "platform/sjis_codec.h"
+#include "platform/posix_file_system.h"
 
 namespace {
 
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
 
   Generator gen(seed);
   CountingHost host;
-  quillox::NativeFileSystem files;
+  quillox::PosixFileSystem files;
   quillox::Engine engine(host, files);
   engine.PriFileInExt = ".TXT";
   engine.PriFileOutExt = ".OUT";

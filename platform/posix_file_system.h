@@ -1,5 +1,5 @@
 // The file system of the programs on POSIX systems. Names are used as they
-// are (NativeFileSystem converts them first).
+// are.
 //
 // Reading takes regular files only: a directory, device, FIFO or socket is
 // refused at once, so that an include of /dev/zero or a FIFO without a
@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 namespace quillox {
 

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/error_text.h"
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
+#include "base/error_text.h"
 #include "platform/posix_file_system.h"
 
 namespace quillox {
@@ -55,6 +55,13 @@ std::string ProfileStatus::Message() const {
 
 ProfileFile ProfileFile::FromBytes(std::string_view bytes) {
   ProfileFile profile;
+  // A UTF-8 byte order mark is no part of the first line (which may open a
+  // section); it is written back as it was.
+  constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+  if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+    profile.utf8_mark_ = true;
+    bytes.remove_prefix(kUtf8Mark.size());
+  }
   bool style_known = false;
   while (!bytes.empty()) {
     const size_t lf = bytes.find('\n');
@@ -78,7 +85,7 @@ ProfileFile ProfileFile::FromBytes(std::string_view bytes) {
 }
 
 std::string ProfileFile::ToBytes() const {
-  std::string out;
+  std::string out = utf8_mark_ ? "\xEF\xBB\xBF" : "";
   for (const Line& line : lines_) {
     out += line.text;
     out += line.end;

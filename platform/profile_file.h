@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 namespace quillox {
 
@@ -63,6 +63,9 @@ class ProfileFile {
   static ProfileFile FromBytes(std::string_view bytes);
   // The bytes that Save writes.
   std::string ToBytes() const;
+  // The file began with a UTF-8 byte order mark: its texts are UTF-8. The
+  // mark is kept out of the lines and written back by Save.
+  bool HasUtf8Mark() const { return utf8_mark_; }
 
   // Replaces this profile with the file `name` of `fs`. A file that does
   // not exist (ENOENT) gives the empty profile and ok. Any other failure
@@ -120,6 +123,7 @@ class ProfileFile {
 
   std::vector<Line> lines_;
   std::string newline_ = "\r\n";  // the line end of lines that Write adds
+  bool utf8_mark_ = false;
 };
 
 }  // namespace quillox

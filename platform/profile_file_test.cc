@@ -343,6 +343,22 @@ TEST_F(ProfileFileDiskTest, FailedSaveRemovesItsNewFile) {
   EXPECT_EQ(NamesIn(Path("DIR.INI")), std::set<std::string>{"inside"});
 }
 
+// A UTF-8 byte order mark opens no line: the first section after it is
+// found, and the mark is written back.
+TEST(ProfileFileTest, AByteOrderMarkBeforeTheFirstSection) {
+  ProfileFile ini = ProfileFile::FromBytes("\xEF\xBB\xBF[Strings]\r\nRefer=\xE2\x96\xB6\r\n");
+  EXPECT_TRUE(ini.HasUtf8Mark());
+  EXPECT_EQ(ini.Read("Strings", "Refer"), "\xE2\x96\xB6");
+  ini.Write("Strings", "Refer", ">");
+  EXPECT_EQ(ini.ToBytes(), "\xEF\xBB\xBF[Strings]\r\nRefer=>\r\n");
+  // Only at the start of the file, and only the whole mark.
+  EXPECT_FALSE(ProfileFile::FromBytes("[Strings]\r\nRefer=>\r\n").HasUtf8Mark());
+  const ProfileFile cut = ProfileFile::FromBytes("\xEF\xBB[Strings]\r\nRefer=>\r\n");
+  EXPECT_FALSE(cut.HasUtf8Mark());
+  EXPECT_EQ(cut.Read("Strings", "Refer"), std::nullopt);
+  EXPECT_EQ(cut.ToBytes(), "\xEF\xBB[Strings]\r\nRefer=>\r\n");
+}
+
 }  // namespace
 }  // namespace quillox
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_system.h"
+#include "base/file_system.h"
 
 namespace quillox::testing {
 

@@ -1,6 +1,6 @@
 #include "engine/stru2/call_parser.h"
 
-#include "engine/stru2/dbcs.h"
+#include "base/dbcs.h"
 
 namespace quillox {
 
