@@ -1,7 +1,10 @@
 #include "core/encoding_check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
 
 #include "base/utf8.h"
 
@@ -30,10 +33,23 @@ bool IniLooksLikeUtf8(std::string_view file_head, const MainFormFields& fields) 
 }
 
 std::string FileHead(const std::filesystem::path& path, size_t n) {
-  std::ifstream in(path, std::ios::binary);
-  std::string head(n, '\0');
-  in.read(head.data(), static_cast<std::streamsize>(n));
-  head.resize(in ? n : static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  // Regular files only, opened without waiting: a named pipe without a
+  // writer would otherwise hold the program at the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return {};
+  std::string head;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    head.resize(n);
+    size_t got = 0;
+    while (got < n) {
+      const ssize_t r = ::read(fd, head.data() + got, n - got);
+      if (r <= 0) break;
+      got += static_cast<size_t>(r);
+    }
+    head.resize(got);
+  }
+  ::close(fd);
   return head;
 }
 

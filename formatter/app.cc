@@ -1,35 +1,100 @@
 #include "formatter/app.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QIcon>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "formatter/command_line.h"
+#include "formatter/display_check.h"
 #include "formatter/main_form.h"
 #include "formatter/message_boxes.h"
 #include "formatter/open_dialog.h"
+#include "formatter/qt_translations.h"
 #include "formatter/screenshots.h"
-#include "formatter/sound.h"
+#include "formatter/lazy_sound.h"
 #include "platform/executable_path.h"
+#include "platform/pending_files.h"
 
 namespace quillox {
 
+namespace {
+
+// The failure status of a run that did not finish, as quillox-cli has it.
+constexpr int kRunFailed = 2;
+
+std::string OptionValue(const std::vector<std::string>& qt_options, const char* name) {
+  for (size_t i = 0; i + 1 < qt_options.size(); ++i) {
+    if (qt_options[i] == name) return qt_options[i + 1];
+  }
+  return {};
+}
+
+// Without a display the job is quillox-cli's: the same settings file, the
+// same files written, messages on standard error. Returns only on failure.
+int RunWithoutDisplay(const std::filesystem::path& executable,
+                      const std::vector<std::string>& files) {
+  const std::string cli = (executable.parent_path() / "quillox-cli").string();
+  if (files.size() == 1) {
+    const char* argv[] = {"quillox-cli", "--", files.front().c_str(), nullptr};
+    ::execv(cli.c_str(), const_cast<char* const*>(argv));
+  }
+  std::fputs(
+      "quillox: 画面 (ディスプレイ) に接続できないため、ウィンドウを開けません。"
+      "quillox-cli FILE で同じ整形ができます。\n",
+      stderr);
+  return kRunFailed;
+}
+
+}  // namespace
+
 int RunFormatter(int argc, char** argv) {
-  QApplication app(argc, argv);
+  FormatterCommandLine line;
+  if (const auto done = ParseFormatterCommandLine(argc, argv, &line, stdout, stderr)) return *done;
+  const std::filesystem::path executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+
+  // Past a file-size limit a write fails with EFBIG and the run reports it
+  // like a full disk, instead of the signal ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  // A termination signal during a run removes the run's temporary files.
+  RemovePendingFilesOnTermination("quillox", kRunFailed, OnTermination::kFailWhileWriting);
+
+  std::string platform = OptionValue(line.qt_options, "-platform");
+  if (platform.empty() && std::getenv("QT_QPA_PLATFORM") != nullptr) {
+    platform = std::getenv("QT_QPA_PLATFORM");
+  }
+  if (!DisplayAvailable(platform, OptionValue(line.qt_options, "-display"))) {
+    return RunWithoutDisplay(executable, line.files);
+  }
+
+  // QApplication sees the program name and Qt's own options only.
+  std::vector<std::string> qt_arguments{argc > 0 ? argv[0] : "quillox"};
+  qt_arguments.insert(qt_arguments.end(), line.qt_options.begin(), line.qt_options.end());
+  std::vector<char*> qt_argv;
+  for (std::string& a : qt_arguments) qt_argv.push_back(a.data());
+  qt_argv.push_back(nullptr);
+  int qt_argc = static_cast<int>(qt_arguments.size());
+
+  QApplication app(qt_argc, qt_argv.data());
   QApplication::setApplicationName(QStringLiteral("quillox"));
   QGuiApplication::setDesktopFileName(QStringLiteral("quillox"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillox/quillox.png")));
-
-  // QApplication has taken out its own options; what is left after the
-  // program name is the formatter's command line, as the file system's
-  // bytes.
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  InstallQtTranslations();
 
   QtMessageBoxes boxes;
   QtOpenDialog open_dialog;
-  DeviceSound sound;
+  // The sound's module: ../lib/quillox from the program in the build tree,
+  // the library directory's quillox/ in an install.
+  const QString program_dir = QString::fromLocal8Bit(executable.parent_path().c_str());
+  LazySound sound({program_dir + QStringLiteral("/../lib/quillox"),
+                   program_dir + QStringLiteral("/" QUILLOX_SOUND_MODULE_FROM_BIN)});
   TMainForm form(boxes, open_dialog, sound);
-  form.FormCreate(ExecutablePath(argc > 0 ? argv[0] : nullptr), arguments);
+  form.FormCreate(executable, line.files);
   if (form.endAfterRun()) return 0;
   form.CreateAboutForm();
   // tools/screenshot-quillox.sh: pictures of the windows instead of a session.

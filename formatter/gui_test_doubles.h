@@ -56,18 +56,24 @@ class ScriptedOpenDialog : public OpenDialog {
 
 class CountingSound : public NotificationSound {
  public:
-  bool Open(const QString& path) override {
+  Result Open(const QString& path) override {
     opened.push_back(path);
-    is_open = open_succeeds;
-    return open_succeeds;
+    is_open = open_result == Result::kOk;
+    return open_result;
+  }
+  Result Prepare() override {
+    ++prepares;
+    return is_open ? prepare_result : Result::kCannotRead;
   }
   void Play() override {
-    if (is_open) ++plays;
+    if (is_open && prepare_result == Result::kOk) ++plays;
   }
 
-  bool open_succeeds = true;
+  Result open_result = Result::kOk;
+  Result prepare_result = Result::kOk;  // what the device says
   bool is_open = false;
   std::vector<QString> opened;
+  int prepares = 0;
   int plays = 0;
 };
 

@@ -29,8 +29,10 @@
 #include "core/validation.h"
 #include "formatter/about_form.h"
 #include "formatter/cp932_validator.h"
+#include "formatter/ini_save_check.h"
 #include "formatter/message_boxes.h"
 #include "formatter/open_dialog.h"
+#include "formatter/open_failure.h"
 #include "formatter/qt_host.h"
 #include "formatter/report_form.h"
 #include "formatter/sound.h"
@@ -337,20 +339,26 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
     wave_file_ =
         native_wave ? FromNative(RelativeDataFile(ini_location_, executable, *native_wave).native())
                     : FromJobText(utf8_ini, settings.wavefile);
-    if (!native_wave || !sound_.Open(wave_file_)) {
-      boxes_.Show(this, MessageBoxes::Kind::kWarning, QString::fromUtf8(texts::kWaveFileWrong));
+    const auto opened =
+        native_wave ? sound_.Open(wave_file_) : NotificationSound::Result::kCannotRead;
+    if (opened != NotificationSound::Result::kOk) {
+      boxes_.Show(this, MessageBoxes::Kind::kWarning, SoundProblemText(opened));
       wave_file_.clear();
     }
   }
 
-  if (settings.RunXpos != 0 || settings.RunYpos != 0) move(settings.RunXpos, settings.RunYpos);
+  if (settings.RunXpos != 0 || settings.RunYpos != 0) {
+    // The saved place is the frame's; before the window manager has
+    // framed the window, Qt can only place its client area there. The
+    // frame is moved into place once it is known (showEvent).
+    move(settings.RunXpos, settings.RunYpos);
+    wanted_frame_place_ = QPoint(settings.RunXpos, settings.RunYpos);
+  }
 
   splash_ = std::make_unique<TSplashF>();
   splash_->setShowDelay(busy_panel_delay_ms_);
   eform_ = std::make_unique<TEform>();
-  host_ = std::make_unique<QtHost>(*eform_, *splash_, boxes_, this, [this] {
-    if (!wave_file_.isEmpty()) sound_.Play();
-  });
+  host_ = std::make_unique<QtHost>(*eform_, *splash_, boxes_, this, [this] { PlayNotification(); });
 
   if (arguments.size() == 1) {
     RunCommandLineFile(arguments.front());
@@ -364,6 +372,38 @@ void TMainForm::FormCreate(const std::filesystem::path& executable,
   qApp->installEventFilter(this);
   drops_hooked_ = true;
   SetDropsAccepted(true);
+  // The audio libraries load once the window is up, so that it comes up
+  // without waiting for them, and a missing device is said at once.
+  QTimer::singleShot(0, this, [this] {
+    if (wave_file_.isEmpty() || job_running_) return;
+    const auto prepared = sound_.Prepare();
+    if (prepared == NotificationSound::Result::kOk) return;
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, SoundProblemText(prepared));
+    wave_file_.clear();
+  });
+}
+
+QString TMainForm::SoundProblemText(NotificationSound::Result result) {
+  switch (result) {
+    case NotificationSound::Result::kTooLong:
+      return QString::fromUtf8(texts::kSoundTooLong);
+    case NotificationSound::Result::kNoDevice:
+      return QString::fromUtf8(texts::kNoSoundDevice);
+    default:
+      return QString::fromUtf8(texts::kWaveFileWrong);
+  }
+}
+
+void TMainForm::PlayNotification() {
+  if (wave_file_.isEmpty()) return;
+  const auto prepared = sound_.Prepare();
+  if (prepared == NotificationSound::Result::kOk) {
+    sound_.Play();
+    return;
+  }
+  // Said when the run is over (no box may stop a run); silent from now on.
+  sound_problem_ = prepared;
+  wave_file_.clear();
 }
 
 void TMainForm::CreateAboutForm() {
@@ -374,6 +414,30 @@ void TMainForm::FormResize() {
   setWindowTitle(QString::fromUtf8((windowState() & Qt::WindowMinimized)
                                        ? texts::kMainCaptionMinimized
                                        : texts::kMainCaptionNormal));
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!wanted_frame_place_) return;
+  // The frame comes some time after the window is shown, and its size
+  // alone changes no place of the window: it is looked for every 20 ms,
+  // for two seconds at most.
+  auto* watch = new QTimer(this);
+  watch->setInterval(20);
+  auto tries = std::make_shared<int>(0);
+  connect(watch, &QTimer::timeout, this, [this, watch, tries] {
+    const bool framed = frameGeometry() != geometry();
+    if (wanted_frame_place_ && framed) {
+      if (frameGeometry().topLeft() != *wanted_frame_place_) move(*wanted_frame_place_);
+      wanted_frame_place_.reset();
+    }
+    if (!wanted_frame_place_ || ++*tries >= 100) {
+      wanted_frame_place_.reset();
+      watch->deleteLater();
+      watch->stop();
+    }
+  });
+  watch->start();
 }
 
 void TMainForm::changeEvent(QEvent* event) {
@@ -403,6 +467,13 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::RequestEnd() {
+  if (job_running_) {
+    // Asked to end inside a run, whose event processing would swallow the
+    // request: the window goes now, the program as soon as the run is over.
+    end_requested_ = true;
+    hide();
+    return;
+  }
   if (quit_) quit_();
 }
 
@@ -411,6 +482,7 @@ void TMainForm::IconButtonClick() { setWindowState(windowState() | Qt::WindowMin
 void TMainForm::ExitButtonClick() { RequestEnd(); }
 
 void TMainForm::SaveButtonClick() {
+  if (job_running_) return;  // no box may stop a run
   if (ini_path_.empty()) {
     const std::filesystem::path self = QCoreApplication::applicationFilePath().toStdString();
     ini_location_ = LocateSettings(self, IniNameOf(self));
@@ -418,6 +490,10 @@ void TMainForm::SaveButtonClick() {
   }
   const auto fields = FieldsFromWindow();
   if (!fields) return;
+  if (const auto refusal = IniSaveRefusal(ini_path_)) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, *refusal);
+    return;
+  }
 
   // The file as it is now, so that every line the save does not write
   // (comments, hand-set keys, keys of other programs) stays.
@@ -438,7 +514,8 @@ void TMainForm::SaveButtonClick() {
   if (!saved.ok()) {
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
                 QString::fromUtf8(texts::kSaveFailed) + QLatin1Char('\n') +
-                    QString::fromLocal8Bit(saved.Message()));
+                    FromNative(ini_path_.native()) + QLatin1Char('\n') +
+                    SaveFailureDetail(saved.errnum()));
   }
 }
 
@@ -456,6 +533,7 @@ void TMainForm::HelpbuttonClick() {
 }
 
 void TMainForm::AboutButtonClick() {
+  if (job_running_) return;  // no box may stop a run
   CreateAboutForm();
   about_->exec();
 }
@@ -488,6 +566,16 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
   splash_->EndRun();
   NoteWrongEncoding(native_path);
   eform_->Flush();
+  if (sound_problem_) {
+    boxes_.Show(this, MessageBoxes::Kind::kWarning, SoundProblemText(*sound_problem_));
+    sound_problem_.reset();
+  }
+  if (const QString warning = host_->TakeWarning(); !warning.isEmpty()) {
+    // The file the run could not open, with the system's reason.
+    const QString reason = OpenFailureReason(status.file(), status.errnum());
+    boxes_.Show(this, MessageBoxes::Kind::kWarning,
+                reason.isEmpty() ? warning : warning + QLatin1Char('\n') + reason);
+  }
   if (status.code() == Status::Code::kIoError) {
     boxes_.Show(this, MessageBoxes::Kind::kError,
                 QString::fromUtf8(texts::kRunIoError) + QLatin1Char('\n') +
@@ -501,15 +589,27 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
 bool TMainForm::EndOfJobRuleSaysEnd() const { return cexit_->isChecked() && !eform_->isVisible(); }
 
 TMainForm::JobHold::JobHold(TMainForm& form) : form_(form) {
-  form_.job_running_ = true;
-  form_.buttons_["FileButton"]->setEnabled(false);
+  form_.SetJobRunning(true);
   form_.SetDropsAccepted(false);
 }
 
 TMainForm::JobHold::~JobHold() {
-  form_.job_running_ = false;
-  form_.buttons_["FileButton"]->setEnabled(true);
+  form_.SetJobRunning(false);
   form_.SetDropsAccepted(true);
+  if (form_.end_requested_) form_.RequestEnd();
+}
+
+void TMainForm::SetJobRunning(bool running) {
+  job_running_ = running;
+  // While a job runs, nothing may open a box that would stop it: the
+  // buttons that open one are off, and the fields, whose refusal of a
+  // character says so in a box, are read-only (the job has taken their
+  // values already).
+  for (const char* name : {"FileButton", "SaveButton", "AboutButton"}) {
+    buttons_[name]->setEnabled(!running);
+  }
+  for (const FieldControl& f : fields_) f.edit->setReadOnly(running);
+  encoding_->setEnabled(!running);
 }
 
 void TMainForm::FileButtonClick() {
@@ -529,7 +629,7 @@ void TMainForm::FileButtonClick() {
 }
 
 void TMainForm::RunCommandLineFile(const std::string& native_path) {
-  job_running_ = true;
+  SetJobRunning(true);
   const auto job = ValidateSettings();
   if (job) {
     setWindowState(windowState() | Qt::WindowMinimized);
@@ -537,7 +637,9 @@ void TMainForm::RunCommandLineFile(const std::string& native_path) {
       end_after_run_ = true;
     }
   }
-  job_running_ = false;
+  SetJobRunning(false);
+  // Ended by the user during the run (before the event loop exists).
+  if (end_requested_) end_after_run_ = true;
 }
 
 void TMainForm::SetDropsAccepted(bool accepted) { setAcceptDrops(accepted && drops_hooked_); }

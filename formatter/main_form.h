@@ -10,6 +10,7 @@
 #ifndef QUILLOX_FORMATTER_MAIN_FORM_H_
 #define QUILLOX_FORMATTER_MAIN_FORM_H_
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "core/quillox_ini.h"
 #include "engine/job.h"
+#include "formatter/sound.h"
 #include "platform/app_paths.h"
 #include "platform/posix_file_system.h"
 
@@ -34,7 +36,6 @@ class QUrl;
 namespace quillox {
 
 class MessageBoxes;
-class NotificationSound;
 class OpenDialog;
 class QtHost;
 class TAboutForm;
@@ -98,6 +99,7 @@ class TMainForm : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;  // HandleAppMessage
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -119,6 +121,8 @@ class TMainForm : public QWidget {
   void ShowFieldsOf(const MainFormFields& fields, TextEncoding texts);
   void ShowRefusedCharacters(const QString& label, const QString& characters);
   void RequestEnd();
+  void PlayNotification();  // the first message of a job
+  static QString SoundProblemText(NotificationSound::Result result);
 
   // The steps every entry shares.
   std::optional<JobSettings> ValidateSettings();
@@ -139,6 +143,7 @@ class TMainForm : public QWidget {
     TMainForm& form_;
   };
   void SetDropsAccepted(bool accepted);
+  void SetJobRunning(bool running);
 
   MessageBoxes& boxes_;
   OpenDialog& open_dialog_;
@@ -168,6 +173,9 @@ class TMainForm : public QWidget {
   bool tag_jump_ = false;
   bool end_after_run_ = false;
   bool job_running_ = false;
+  bool end_requested_ = false;
+  std::optional<QPoint> wanted_frame_place_;  // the saved place, until the frame is known
+  std::optional<NotificationSound::Result> sound_problem_;  // found during a run  // by 終了 or the close box during a run
   bool drops_hooked_ = false;
   bool refusal_pending_ = false;
   int busy_panel_delay_ms_ = kBusyPanelDelayMs;

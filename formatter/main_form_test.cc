@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include "formatter/splash.h"
 #include "formatter/window_text.h"
 #include "formatter/window_texts.h"
+#include "engine/message_texts.h"
 #include "platform/profile_file.h"
 #include "testing/disk_files.h"
 #include "testing/sjis.h"
@@ -299,6 +301,26 @@ TEST_F(MainFormTest, SaveThatCannotWriteWarnsAndKeepsTheFile) {
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_TRUE(warnings[0].startsWith(QString::fromUtf8(texts::kSaveFailed))) << warnings[0];
   EXPECT_EQ(ReadBytes(dir.path() / "QUILLOX.INI"), before);
+  EXPECT_EQ(testing::NamesIn(dir.path()), std::set<std::string>{"QUILLOX.INI"});  // The reason in the window's language.
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("書き込む権限がありません"))) << warnings[0];
+}
+
+TEST_F(MainFormTest, AReadOnlySettingsFileIsNotReplacedBySave) {
+  const std::string before = Sjis("[Position]\r\nReturn1=60\r\n");
+  WriteBytes(dir.path() / "QUILLOX.INI", before);
+  ::chmod((dir.path() / "QUILLOX.INI").c_str(), 0444);
+  Start();
+  form->Field("Erp")->setText("50");
+  boxes.answers = {true};
+  form->SaveButtonClick();
+  const auto warnings = BoxTexts(Kind::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("読み取り専用"))) << warnings[0];
+  EXPECT_TRUE(warnings[0].contains("QUILLOX.INI")) << warnings[0];
+  EXPECT_TRUE(BoxTexts(Kind::kQuestion).empty());  // refused before the position question
+  EXPECT_EQ(ReadBytes(dir.path() / "QUILLOX.INI"), before);
+  EXPECT_EQ(fs::status(dir.path() / "QUILLOX.INI").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(testing::NamesIn(dir.path()), std::set<std::string>{"QUILLOX.INI"});
 }
 
@@ -685,7 +707,7 @@ TEST_F(MainFormTest, ReportShownOncePerJobWithOneSound) {
 
 TEST_F(MainFormTest, MissingSoundFileWarnsAtStartAndJobsAreSilent) {
   WriteIni(std::string(kCleanIni) + "[File]\r\nwavefile=/nowhere/chime.wav\r\n");
-  sound.open_succeeds = false;
+  sound.open_result = NotificationSound::Result::kCannotRead;
   Start();
   EXPECT_EQ(BoxTexts(Kind::kWarning),
             std::vector<QString>{QString::fromUtf8(texts::kWaveFileWrong)});
@@ -693,6 +715,43 @@ TEST_F(MainFormTest, MissingSoundFileWarnsAtStartAndJobsAreSilent) {
   Drop(form.get(), {WriteDraft("a.mpp", kOverlongLine + "\r\n")});
   EXPECT_TRUE(form->Eform()->isVisible());
   EXPECT_EQ(sound.plays, 0);
+}
+
+TEST_F(MainFormTest, SoundProblemsAreToldOutsideRunsAndTheJobsGoOnSilently) {
+  using Result = NotificationSound::Result;
+  struct Case {
+    const char* name;
+    Result opened, prepared;
+    bool command_line;
+    const char* text;  // the one warning
+  };
+  const Case cases[] = {
+      {"missing or unreadable", Result::kCannotRead, Result::kOk, false, texts::kWaveFileWrong},
+      {"too long", Result::kTooLong, Result::kOk, false, texts::kSoundTooLong},
+      {"bad format, found by the decoder", Result::kOk, Result::kCannotRead, false,
+       texts::kWaveFileWrong},
+      {"no audio server, at start", Result::kOk, Result::kNoDevice, false, texts::kNoSoundDevice},
+      {"no audio server, in a command-line job", Result::kOk, Result::kNoDevice, true,
+       texts::kNoSoundDevice},
+  };
+  WriteIni(std::string(kCleanIni) + "[File]\r\nwavefile=chime.wav\r\n");
+  const fs::path reported = WriteDraft("a.mpp", kOverlongLine + "\r\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.boxes.clear();
+    sound = testing::CountingSound();
+    sound.open_result = c.opened;
+    sound.prepare_result = c.prepared;
+    Start(c.command_line ? std::vector<std::string>{reported.native()} : std::vector<std::string>{});
+    QCoreApplication::processEvents();  // the window's first idle moment
+    if (!c.command_line) Drop(form.get(), {reported});
+    EXPECT_EQ(BoxTexts(Kind::kWarning), std::vector<QString>{QString::fromUtf8(c.text)});
+    EXPECT_TRUE(form->WaveFile().isEmpty());
+    EXPECT_TRUE(form->Eform()->isVisible());
+    Drop(form.get(), {reported});  // silent, and nothing said again
+    EXPECT_EQ(BoxTexts(Kind::kWarning).size(), 1u);
+    EXPECT_EQ(sound.plays, 0);
+  }
 }
 
 TEST_F(MainFormTest, ReportClosedDuringTheRunCountsAsNoMessages) {
@@ -752,6 +811,7 @@ TEST_F(MainFormTest, BusyPanelShowsProgressAndNoSecondJobStarts) {
   // pass comes after the first small read, which shows no progress yet.
   while (draft.size() < 60'000'000) draft += paragraph;
   const fs::path big = WriteDraft("big.mpp", draft);
+  draft.clear();
   const fs::path other = WriteDraft("other.mpp", "別の下書き\r\n");
   bool saw_panel = false;
   int progress = -1;
@@ -878,6 +938,98 @@ TEST_F(MainFormTest, AboutBoxShowsNameVersionIconAndCloses) {
     QApplication::sendEvent(about, &enter);
   });
   EXPECT_EQ(about->exec(), QDialog::Accepted);
+}
+
+TEST_F(MainFormTest, CannotOpenBoxesGiveTheNameAndTheSystemsReason) {
+  WriteIni(kCleanIni);
+  Start();
+  fs::create_directory(dir.path() / "folder.mpp");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.mpp").c_str(), 0600), 0);
+  WriteDraft("out.mpp", "hello\r\n");
+  fs::create_directory(dir.path() / "out.TXT");  // the output's name is taken by a directory
+  struct Case {
+    const char* name;
+    const char* message;
+    const char* shown;  // the file the box names
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing.mpp", texts::kCannotOpenForRead, "missing.mpp", std::strerror(ENOENT)},
+      {"folder.mpp", texts::kCannotOpenForRead, "folder.mpp", std::strerror(EISDIR)},
+      {"pipe.mpp", texts::kCannotOpenForRead, "pipe.mpp", "FIFO"},
+      {"out.mpp", texts::kCannotOpenForWrite, "out.TXT", std::strerror(EISDIR)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes.boxes.clear();
+    Drop(form.get(), {dir.path() / c.name});
+    const auto warnings = BoxTexts(Kind::kWarning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_TRUE(warnings[0].startsWith(Text(c.message))) << warnings[0];
+    EXPECT_TRUE(warnings[0].contains(c.shown)) << warnings[0];
+    EXPECT_TRUE(warnings[0].contains(QString::fromLocal8Bit(c.reason.c_str()))) << warnings[0];
+  }
+}
+
+TEST_F(MainFormTest, NoBoxOpensDuringARunAndEndingWaitsForItsEnd) {
+  WriteIni("[Position]\r\nReturnRimA=100000\r\nReturnRimM=71\r\n");
+  std::string draft;
+  const std::string paragraph =
+      "お問い合わせありがとうございます。ご質問の件について、以下のとおりお答えします。\r\n";
+  while (draft.size() < 20'000'000) draft += paragraph;
+  const fs::path big = WriteDraft("big.mpp", draft);
+  struct Case {
+    const char* how;
+    bool command_line;
+  };
+  for (const Case c : {Case{"drop", false}, Case{"command line", true}}) {
+    SCOPED_TRACE(c.how);
+    boxes.boxes.clear();
+    form.reset();
+    quits = 0;
+    bool probed = false, quit_during_run = false;
+    std::vector<std::string> enabled_during_run;
+    bool fields_editable = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+      if (!form || !form->JobRunning() || probed) return;
+      probed = true;
+      for (const char* name : {"FileButton", "SaveButton", "AboutButton"}) {
+        if (form->Button(name)->isEnabled()) enabled_during_run.push_back(name);
+      }
+      fields_editable = !form->Field("Ers")->isReadOnly();
+      // Called as a click would be, in case the button were reached.
+      form->SaveButtonClick();
+      form->AboutButtonClick();
+      form->Button("ExitButton")->click();
+    });
+    probe.start();
+    Start(c.command_line ? std::vector<std::string>{big.native()} : std::vector<std::string>{});
+    form->setQuit([&] {
+      ++quits;
+      quit_during_run = form->JobRunning();
+    });
+    form->CreateAboutForm();
+    if (!c.command_line) Drop(form.get(), {big});
+    probe.stop();
+    if (!probed) GTEST_SKIP() << "the run ended before events were processed";
+    EXPECT_TRUE(enabled_during_run.empty()) << enabled_during_run.front();
+    EXPECT_FALSE(fields_editable);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes.front().text;
+    EXPECT_FALSE(form->AboutForm()->isVisible());
+    EXPECT_TRUE(fs::exists(dir.path() / "big.TXT"));
+    // 終了 during the run ends the program once the run is over.
+    if (c.command_line) {
+      EXPECT_TRUE(form->endAfterRun());
+    } else {
+      EXPECT_EQ(quits, 1);
+      EXPECT_FALSE(quit_during_run);
+    }
+    EXPECT_TRUE(form->Button("SaveButton")->isEnabled());
+    EXPECT_FALSE(form->Field("Ers")->isReadOnly());
+    fs::remove(dir.path() / "big.TXT");
+  }
 }
 
 }  // namespace

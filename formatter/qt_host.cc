@@ -31,8 +31,15 @@ void QtHost::PlayNotification() {
 }
 
 void QtHost::Warn(std::string_view text) {
+  if (!warning_.isEmpty()) boxes_.Show(parent_, MessageBoxes::Kind::kWarning, TakeWarning());
+  warning_ = FromJobText(utf8_, text);
+}
+
+QString QtHost::TakeWarning() {
   report_.Flush();
-  boxes_.Show(parent_, MessageBoxes::Kind::kWarning, FromJobText(utf8_, text));
+  QString warning = std::move(warning_);
+  warning_.clear();
+  return warning;
 }
 
 void QtHost::PumpMessages() {

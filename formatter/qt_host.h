@@ -5,6 +5,7 @@
 #define QUILLOX_FORMATTER_QT_HOST_H_
 
 #include <QElapsedTimer>
+#include <QString>
 #include <functional>
 
 #include "engine/host.h"
@@ -30,7 +31,11 @@ class QtHost : public Host {
   void AppendReport(std::string_view line) override;
   void LockReport() override;
   void PlayNotification() override;
+  // Held back until the run has ended (no box may stop a run); the job
+  // then shows it with the reason (TakeWarning).
   void Warn(std::string_view text) override;
+  // The warning held back, or empty; forgets it.
+  QString TakeWarning();
   // Processes pending events at most once per kPumpInterval: a run calls
   // this after every line, and a full event round per line would make the
   // window's runs much slower than the terminal's.
@@ -53,6 +58,7 @@ class QtHost : public Host {
   QWidget* parent_;
   std::function<void()> play_;
   bool utf8_ = false;
+  QString warning_;
   QElapsedTimer since_pump_;
   int calls_since_check_ = 0;
 };

@@ -11,9 +11,10 @@
 #include <QThread>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
-#include "formatter/sound.h"
+#include "formatter/device_sound.h"
 #include "formatter/sound_test_util.h"
 #include "formatter/window_text.h"
 #include "testing/disk_files.h"
@@ -70,15 +71,35 @@ class PrivatePulseServer {
   pid_t pid_ = -1;
 };
 
-TEST(SoundDeviceTest, PlaysAWaveIntoANullSinkOncePerPlayAndAgainAfterTheEnd) {
-  testing::TempDir runtime;
-  ::chmod(runtime.path().c_str(), 0700);
-  PrivatePulseServer server(runtime.path());
-  if (!server.running()) GTEST_SKIP() << "pulseaudio could not start a private server here";
+// One server for all tests of the program: Qt Multimedia keeps its
+// connection to the first server it reached.
+class SoundDeviceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    runtime_ = new testing::TempDir;
+    ::chmod(runtime_->path().c_str(), 0700);
+    server_ = new PrivatePulseServer(runtime_->path());
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    delete runtime_;
+  }
+  void SetUp() override {
+    if (!server_->running()) GTEST_SKIP() << "pulseaudio could not start a private server here";
+  }
+  static const fs::path& runtime() { return runtime_->path(); }
 
-  ASSERT_TRUE(testing::WriteToneWav(runtime.path() / "chime.wav", 300));
+  static testing::TempDir* runtime_;
+  static PrivatePulseServer* server_;
+};
+testing::TempDir* SoundDeviceTest::runtime_ = nullptr;
+PrivatePulseServer* SoundDeviceTest::server_ = nullptr;
+
+TEST_F(SoundDeviceTest, PlaysAWaveIntoANullSinkOncePerPlayAndAgainAfterTheEnd) {
+  ASSERT_TRUE(testing::WriteToneWav(runtime() / "chime.wav", 300));
   DeviceSound sound;
-  ASSERT_TRUE(sound.Open(FromNative((runtime.path() / "chime.wav").native())));
+  ASSERT_EQ(sound.Open(FromNative((runtime() / "chime.wav").native())),
+            NotificationSound::Result::kOk);
   EXPECT_EQ(sound.LengthMicroseconds(), 300'000);
 
   // Play returns at once; the device takes the sound while events run.
@@ -100,6 +121,40 @@ TEST(SoundDeviceTest, PlaysAWaveIntoANullSinkOncePerPlayAndAgainAfterTheEnd) {
       QThread::msleep(10);
     }
   }
+}
+
+// The resident memory of this process, in kB.
+long ResidentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  return -1;
+}
+
+TEST_F(SoundDeviceTest, ALargeSoundIsStreamedNotHeldInMemory) {
+  // 8 channels at 96 kHz for 20 s: 30 MB of samples.
+  const fs::path wav = runtime() / "big.wav";
+  ASSERT_TRUE(testing::WriteToneWav(wav, 20'000, 96'000, 8));
+  const long before = ResidentKilobytes();
+  DeviceSound sound;
+  ASSERT_EQ(sound.Open(FromNative(wav.native())), NotificationSound::Result::kOk);
+  sound.Play();
+  QElapsedTimer clock;
+  clock.start();
+  while (sound.PlayedMicroseconds() < 500'000 && clock.elapsed() < 10'000) {
+    QCoreApplication::processEvents();
+    QThread::msleep(10);
+  }
+  EXPECT_GE(sound.PlayedMicroseconds(), 500'000) << "the sound did not play";
+  const long grown = ResidentKilobytes() - before;
+  EXPECT_LT(grown, 12 * 1024) << "kB held for a 30 MB sound";
 }
 
 }  // namespace

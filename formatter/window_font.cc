@@ -1,7 +1,6 @@
 #include "formatter/window_font.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QWidget>
 
 namespace quillox {
@@ -11,14 +10,13 @@ namespace {
 QFont WindowFont() {
   static const QFont font = [] {
     QFont f;
-    const QStringList installed = QFontDatabase::families();
-    for (const char* face : {"Noto Sans CJK JP", "Noto Sans JP", "IPAGothic", "IPAPGothic",
-                             "IPAexGothic", "VL Gothic", "TakaoGothic", "Source Han Sans JP"}) {
-      if (installed.contains(QString::fromLatin1(face))) {
-        f.setFamily(QString::fromLatin1(face));
-        break;
-      }
-    }
+    // The first of these that is installed, chosen when a text is first
+    // drawn or measured: asking the font database for its families here
+    // would load every font of the system at start-up.
+    f.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"),
+                   QStringLiteral("IPAGothic"), QStringLiteral("IPAPGothic"),
+                   QStringLiteral("IPAexGothic"), QStringLiteral("VL Gothic"),
+                   QStringLiteral("TakaoGothic"), QStringLiteral("Source Han Sans JP")});
     f.setPixelSize(13);
     return f;
   }();

@@ -27,11 +27,20 @@ inline constexpr char kErrorTitle[] = "エラー";
 // The notification sound could not be opened (missing file, a file that
 // cannot be decoded, no output device).
 inline constexpr char kWaveFileWrong[] = "wavefile の指定が間違っています。";
+// The sound named by wavefile is longer than a notification may be.
+inline constexpr char kSoundTooLong[] =
+    "wavefile の音が長すぎます（通知音は 60 秒まで）。通知音なしで続けます。";
+// The sound could be read, but no output device can play it.
+inline constexpr char kNoSoundDevice[] =
+    "音声の出力装置がないため（サウンドサーバーに接続できません）、通知音は鳴りません。";
 
 // Texts of the window that only this program needs.
 inline constexpr char kSaveFailed[] = "設定を保存できませんでした。";
 inline constexpr char kIniUnreadable[] =
     "設定ファイルを読めません。既定の設定で起動します（保存すると置き換わります）。";
+inline constexpr char kIniReadOnly[] =
+    "設定ファイルが読み取り専用のため、保存しませんでした。保存するには、"
+    "このファイルへの書き込みを許可してください。";
 inline constexpr char kIniUnreadableOnSave[] =
     "設定ファイルを読めないため、保存しませんでした（ファイルの中身を失わないため）。";
 inline constexpr char kRunIoError[] =

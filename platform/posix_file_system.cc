@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/pending_files.h"
+
 namespace quillox {
 
 namespace {
@@ -52,9 +54,10 @@ mode_t NewFileMode() {
 // the C library's stream file, then synced and renamed into place.
 class ReplacingFile : public OutputFile {
  public:
-  ReplacingFile(std::FILE* f, std::string temp, std::string name, std::string key,
-                std::shared_ptr<std::set<std::string>> replacing)
+  ReplacingFile(std::FILE* f, std::string temp, int pending_slot, std::string name,
+                std::string key, std::shared_ptr<std::set<std::string>> replacing)
       : fd_(::fileno(f)),
+        pending_slot_(pending_slot),
         file_(AdoptOutputStream(f, name)),
         temp_(std::move(temp)),
         name_(std::move(name)),
@@ -79,15 +82,16 @@ class ReplacingFile : public OutputFile {
     const Status closed = file_->Close();
     file_.reset();
     if (status.ok()) status = closed;
-    errno = 0;
-    if (status.ok() && std::rename(temp_.c_str(), name_.c_str()) != 0) {
-      status = Status::IoError(name_, ErrnoOr(EIO));
+    {
+      const TerminationSignalsHeld held;
+      errno = 0;
+      if (status.ok() && std::rename(temp_.c_str(), name_.c_str()) != 0) {
+        status = Status::IoError(name_, ErrnoOr(EIO));
+      }
+      if (!status.ok()) ::unlink(temp_.c_str());
+      ForgetPendingFile(pending_slot_);
     }
-    if (status.ok()) {
-      SyncDirectoryOf(name_);
-    } else {
-      ::unlink(temp_.c_str());
-    }
+    if (status.ok()) SyncDirectoryOf(name_);
     replacing_->erase(key_);
     return status;
   }
@@ -96,7 +100,11 @@ class ReplacingFile : public OutputFile {
     if (file_ == nullptr) return;
     file_->Close();
     file_.reset();
-    ::unlink(temp_.c_str());
+    {
+      const TerminationSignalsHeld held;
+      ::unlink(temp_.c_str());
+      ForgetPendingFile(pending_slot_);
+    }
     replacing_->erase(key_);
   }
 
@@ -114,6 +122,7 @@ class ReplacingFile : public OutputFile {
   }
 
   int fd_;
+  int pending_slot_;
   std::unique_ptr<OutputFile> file_;
   std::string temp_;
   std::string name_;
@@ -163,10 +172,17 @@ Status PosixFileSystem::OpenForWrite(std::string_view name, std::unique_ptr<Outp
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   if (base.empty()) return Status::IoError(name, EISDIR);
-  // A hidden name that no run writes; mkostemp makes it unique.
-  std::string temp = dir + "." + base + ".XXXXXX";
-  errno = 0;
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  // A short hidden name of its own, so that it fits the name limit
+  // whatever the output's length; mkostemp makes it unique.
+  std::string temp = dir + kTemporaryPrefix + "XXXXXX";
+  int fd = -1;
+  int pending_slot = -1;
+  {
+    const TerminationSignalsHeld held;
+    errno = 0;
+    fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0) pending_slot = RememberPendingFile(temp.c_str());
+  }
   if (fd < 0) return Status::IoError(name, ErrnoOr(EIO));
   if (::fchmod(fd, mode) != 0) {
     // A file system without permission bits keeps its own; not a failure.
@@ -175,10 +191,13 @@ Status PosixFileSystem::OpenForWrite(std::string_view name, std::unique_ptr<Outp
   if (f == nullptr) {
     const int reason = ErrnoOr(EIO);
     ::close(fd);
+    const TerminationSignalsHeld held;
     ::unlink(temp.c_str());
+    ForgetPendingFile(pending_slot);
     return Status::IoError(name, reason);
   }
-  *file = std::make_unique<ReplacingFile>(f, std::move(temp), path, ReplaceKey(path), replacing_);
+  *file = std::make_unique<ReplacingFile>(f, std::move(temp), pending_slot, path, ReplaceKey(path),
+                                          replacing_);
   return Status();
 }
 

@@ -6,7 +6,9 @@
 // peer can neither run forever nor hang the run.
 //
 // Writing never touches the file under the name until the new content is
-// complete: it goes to a new hidden file in the same directory, which Close
+// complete: it goes to a new hidden file in the same directory (a short
+// fixed prefix and a random part, so it fits the name limit whatever the
+// name's length; a termination signal removes it), which Close
 // flushes to disk and renames over the name (a symbolic or hard link under
 // the name is replaced, never written through; an earlier file's
 // permission bits are kept). Discard, or a failure, removes the new file
@@ -28,6 +30,9 @@ namespace quillox {
 
 class PosixFileSystem : public FileSystem {
  public:
+  // The start of the name of every temporary file beside an output.
+  static constexpr const char* kTemporaryPrefix = ".quillox-";
+
   PosixFileSystem();
   ~PosixFileSystem() override;
 

@@ -229,5 +229,22 @@ TEST_F(RealFilesTest, AnExistingOutputHoldsExactlyTheNewText) {
   EXPECT_EQ(Get("TEST.TXT"), "new\r\n");
 }
 
+TEST_F(RealFilesTest, OutputNamesUpToTheNameLimitAreWritten) {
+  // The temporary file beside an output must fit the 255-byte limit too,
+  // however long the output's own name is.
+  for (const size_t length : {200u, 248u, 251u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string base(length - 4, 'n');
+    Put(base + ".MPP", "hello\r\n" + std::string(90, 'x') + "\r\n");
+    SetJobName(engine_, base + ".MPP");
+    const Status status = PostRun(engine_);
+    ASSERT_TRUE(status.ok()) << status.file() << ": " << status.Description();
+    EXPECT_EQ(Get(base + ".TXT"), "hello\r\n" + std::string(90, 'x') + "\r\n");
+    EXPECT_TRUE(Exists(base + ".ERR"));
+    EXPECT_EQ(testing::NamesIn(dir_).size(), 3u) << "a temporary file was left behind";
+    for (const char* ext : {".MPP", ".TXT", ".ERR"}) std::filesystem::remove(dir_ + base + ext);
+  }
+}
+
 }  // namespace
 }  // namespace quillox

@@ -12,7 +12,7 @@ packages=(
   libicu-dev                        # widths, graphemes and normal forms of UTF-8 drafts
   qt6-base-dev qt6-multimedia-dev   # the windows of quillox and crvl
   qt6-qpa-plugins libgl-dev         # offscreen and X11 platforms; Qt's GL headers
-  libxcb1-dev                       # crvl's clipboard hand-over at its end (X11)
+  libxcb1-dev                       # crvl's clipboard hand-over at its end; quillox's display check
   qt6-translations-l10n             # Qt's own texts (buttons, file dialog) in Japanese
   libsndfile1-dev                   # decoding the notification sound
   fonts-noto-cjk                    # a Japanese font for the windows
@@ -26,6 +26,7 @@ test_packages=(
   xvfb xauth x11-apps imagemagick   # screenshots under a virtual display
   openbox xclip                     # a window manager for the X11 tests and benches; pasting after crvl ends
   chromium                          # the mail assist's page, loaded headless
+  xdotool                           # pressing quillox's buttons for the box pictures
   vim-nox                           # the Vim plugin and recipe, tested
   emacs-nox                         # the Emacs package and recipe, tested
   desktop-file-utils appstream      # the installed desktop entries and metadata, validated
