@@ -254,6 +254,36 @@ bool AllSendable(std::string_view line, bool utf8) {
       for (int b = 0xA1; b <= 0xDF; ++b) k[b] = 2;  // half-width katakana
       return k;
     }();
+    // The bytes a character of each kind moves on by; 0 for an unsendable
+    // one.
+    static constexpr std::array<unsigned char, 256> kStep = [] {
+      std::array<unsigned char, 256> st{};
+      for (int b = 0; b < 256; ++b) st[b] = kKind[b] == 0 ? 1 : kKind[b] == 1 ? 2 : 0;
+      return st;
+    }();
+    // Four characters at a time while they lie within the line for certain
+    // (at most two bytes each), eight ASCII bytes at a time; the loop below
+    // takes the rest and whatever stopped this one.
+    while (end - p >= 8) {
+      uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+      if ((v & 0x8080808080808080u) == 0) {
+        p += 8;
+        continue;
+      }
+      unsigned step = kStep[static_cast<unsigned char>(p[0])];
+      if (step == 0) break;
+      p += step;
+      step = kStep[static_cast<unsigned char>(p[0])];
+      if (step == 0) break;
+      p += step;
+      step = kStep[static_cast<unsigned char>(p[0])];
+      if (step == 0) break;
+      p += step;
+      step = kStep[static_cast<unsigned char>(p[0])];
+      if (step == 0) break;
+      p += step;
+    }
     while (p < end) {
       const unsigned char k = kKind[static_cast<unsigned char>(*p)];
       if (k == 1) {

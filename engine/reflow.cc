@@ -118,15 +118,32 @@ std::string_view Reflower::LineAt(size_t i) const {
   return std::string_view(text_).substr(begin, ends_[i] - begin);
 }
 
-Reflower::Facts Reflower::Look(std::string_view line) const {
-  Facts f;
+namespace {
+
+// Where a line's text begins after its leading blanks and ends before its
+// trailing ones (a line of blanks alone ends where it begins).
+struct Extent {
+  size_t begin;
+  size_t end;
+};
+Extent ExtentOf(std::string_view line) {
   size_t begin = 0;
   while (begin < line.size() && IsBlank(line[begin])) ++begin;
   size_t end = line.size();
   while (end > begin && IsBlank(line[end - 1])) --end;
+  return {begin, end};
+}
+
+}  // namespace
+
+int64_t Reflower::BodyWidth(std::string_view line) const {
+  return Width(line.substr(0, ExtentOf(line).end));
+}
+
+void Reflower::Look(std::string_view line, Facts& f) const {
+  const auto [begin, end] = ExtentOf(line);
   const std::string_view body = line.substr(0, end);
   const std::string_view rest = line.substr(begin);
-  f.width = Width(body);
   f.indent = begin;
   f.tab = !line.empty() && line[0] == '\t';
   f.list = IsListItem(rest, utf8_);
@@ -158,7 +175,6 @@ Reflower::Facts Reflower::Look(std::string_view line) const {
       f.full_stop = last == "。" || last == "．" || last == "！" || last == "？";
     }
   }
-  return f;
 }
 
 bool Reflower::Joins(const Facts& before, const Facts& next, const Facts& first,
@@ -195,12 +211,26 @@ void Reflower::Flush() {
     quoted_blank = line.size() > 1 && line[0] == ' ';
   }
   const size_t skip = quoted_blank ? 1 : 0;
-  facts_.clear();
+  // Lines join only in a block of two or more whose longest line is as
+  // wide as a machine's wrap: any other block is handed on line by line
+  // without looking further at its lines.
   int64_t longest = 0;
-  for (size_t i = 0; i < n; ++i) {
-    facts_.push_back(Look(LineAt(i).substr(skip)));
-    longest = std::max(longest, facts_.back().width);
+  facts_.clear();
+  if (n > 1) {
+    for (size_t i = 0; i < n; ++i) {
+      Facts f;
+      f.width = BodyWidth(LineAt(i).substr(skip));
+      longest = std::max(longest, f.width);
+      facts_.push_back(f);
+    }
   }
+  if (longest < kMinWrapWidth) {
+    for (size_t i = 0; i < n; ++i) sink_.Line(depth_, LineAt(i).substr(skip));
+    text_.clear();
+    ends_.clear();
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) Look(LineAt(i).substr(skip), facts_[i]);
   paragraph_.assign(LineAt(0).substr(skip));
   size_t first = 0;
   bool signature = facts_[0].signature;

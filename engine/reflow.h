@@ -73,8 +73,11 @@ class Reflower {
   };
 
   std::string_view LineAt(size_t i) const;
-  Facts Look(std::string_view line) const;
+  // Fills in all of `f` but its width, which BodyWidth gave.
+  void Look(std::string_view line, Facts& f) const;
   int64_t Width(std::string_view text) const;
+  // The width of a line without its trailing blanks, as Look finds it.
+  int64_t BodyWidth(std::string_view line) const;
   bool Joins(const Facts& before, const Facts& next, const Facts& first, int64_t longest) const;
   std::string_view LastCharacter(std::string_view text) const;
 

@@ -47,11 +47,11 @@
 namespace quillox::internal {
 
 // Inlined into each encoding's WrapLine, so that the encoding's state
-// (views of the line, the lists, flags) stays in registers. `kLayout`
-// false leaves out the code of the layout options KeepUrls and CleanBreaks:
-// a job without them (and a KeepUrls line that holds no link) is filled by
-// the loop without them.
-template <bool kLayout, class Text>
+// (views of the line, the lists, flags) stays in registers. `kClean` and
+// `kUrls` put in the code of CleanBreaks and of KeepUrls: a job without
+// them (and a KeepUrls line that holds no link) is filled by the loop
+// without their code.
+template <bool kClean, bool kUrls, class Text>
 [[gnu::always_inline]] inline void FillLinesOf(Engine& e, PostRunState& s, Text& text) {
   using Token = typename Text::Token;
   const iniT& ini = e.curIni;
@@ -76,9 +76,8 @@ template <bool kLayout, class Text>
   Token tok{};
   size_t pos = 1;
 
-  const LayoutOptions& options = e.layout;
-  const bool clean = kLayout && options.CleanBreaks;
-  const bool keep_urls = kLayout && options.KeepUrls;
+  constexpr bool clean = kClean;
+  constexpr bool keep_urls = kUrls;
   // With KeepUrls a token at which a link begins is read as the whole link.
   const size_t line_length = keep_urls ? std::string_view(buf).size() : 0;
   const auto read = [&]() -> Token {
@@ -105,14 +104,10 @@ template <bool kLayout, class Text>
         line.Append(held);
         held = {};
         line.AppendExpanded(tok, ini.tabs);
-        if constexpr (kLayout) bare = false;
+        if constexpr (kClean) bare = false;
         // Most tokens are appended as they are: take the stretch of them
         // that fits in one step. Each goes exactly the way of this loop.
-        if (keep_urls) {
-          text.template TakeStretch<true>(line, pos, rp - line.Width());
-        } else {
-          text.template TakeStretch<false>(line, pos, rp - line.Width());
-        }
+        text.template TakeStretch<keep_urls>(line, pos, rp - line.Width());
       }
       tok = read();
     }
@@ -162,7 +157,7 @@ template <bool kLayout, class Text>
     line.Reset(prefix, prefix_width);
     line.Append(held);
     line.Append(tok);
-    if constexpr (kLayout) bare = held.text.empty() && tok.text.empty();
+    if constexpr (kClean) bare = held.text.empty() && tok.text.empty();
     held = {};
   }
   s.numPending = false;
@@ -171,10 +166,10 @@ template <bool kLayout, class Text>
 // The loop with the layout options, out of line: its code stays out of the
 // plain loop's way, and the plain loop's encoding object never has its
 // address taken (it would be read back from memory after every call).
-template <class Text, class... Args>
+template <bool kClean, bool kUrls, class Text, class... Args>
 [[gnu::noinline]] Text FillLinesWithLayout(Engine& e, PostRunState& s, const Args&... args) {
   Text text(args...);
-  FillLinesOf<true>(e, s, text);
+  FillLinesOf<kClean, kUrls>(e, s, text);
   return text;
 }
 
@@ -182,11 +177,15 @@ template <class Text, class... Args>
 // and returns that object as the loop left it.
 template <class Text, class... Args>
 [[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
-  if (e.layout.CleanBreaks || (e.layout.KeepUrls && LineMayHoldLink(e.lineBuf))) {
-    return FillLinesWithLayout<Text>(e, s, args...);
+  const bool clean = e.layout.CleanBreaks;
+  // Link checks only on a line that may hold a link, also with CleanBreaks.
+  if (e.layout.KeepUrls && LineMayHoldLink(e.lineBuf)) {
+    return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
+                 : FillLinesWithLayout<false, true, Text>(e, s, args...);
   }
+  if (clean) return FillLinesWithLayout<true, false, Text>(e, s, args...);
   Text text(args...);
-  FillLinesOf<false>(e, s, text);
+  FillLinesOf<false, false>(e, s, text);
   return text;
 }
 
