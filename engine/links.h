@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillox {
 
 // A link's bytes in the line: [begin, end).
@@ -95,6 +99,43 @@ inline bool MayBeginLink(std::string_view token, char next) {
 inline bool LineMayHoldLink(std::string_view line) {
   const char* begin = line.data();
   const char* end = begin + line.size();
+#if defined(__SSE2__)
+  // One pass, sixteen bytes at a time: only a "/", ":", "@", "\\", "w" or
+  // "W" is looked at closer.
+  const auto hit = [begin, end](const char* p) {
+    switch (*p) {
+      case '/':
+        return true;
+      case ':':
+        return p + 1 < end && p[1] == '\\';
+      case '@':
+      case '\\':
+        return p > begin && (link_bytes::IsAlnum(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
+      case 'w':
+      case 'W':
+        return end - p >= 4 && (std::memcmp(p, "www.", 4) == 0 || std::memcmp(p, "WWW.", 4) == 0);
+      default:
+        return false;
+    }
+  };
+  const char* p = begin;
+  const __m128i slash = _mm_set1_epi8('/'), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
+  const __m128i backslash = _mm_set1_epi8('\\'), w = _mm_set1_epi8('w'), fold = _mm_set1_epi8(0x20);
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i any = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, colon)),
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, at), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmpeq_epi8(_mm_or_si128(v, fold), w)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0; mask &= mask - 1) {
+      if (hit(p + __builtin_ctz(mask))) return true;
+    }
+  }
+  for (; p < end; ++p) {
+    if (hit(p)) return true;
+  }
+  return false;
+#else
   if (std::memchr(begin, '/', line.size()) != nullptr) return true;
   const auto any_hit = [begin, end](char c, auto&& fits) {
     for (const char* p = static_cast<const char*>(std::memchr(begin, c, end - begin)); p != nullptr;
@@ -111,6 +152,7 @@ inline bool LineMayHoldLink(std::string_view line) {
     return true;
   }
   return line.find("www.") != std::string_view::npos || line.find("WWW.") != std::string_view::npos;
+#endif
 }
 
 // Whether a path may begin at the byte `b` that `next` follows: the bytes
