@@ -261,28 +261,23 @@ bool AllSendable(std::string_view line, bool utf8) {
       for (int b = 0; b < 256; ++b) st[b] = kKind[b] == 0 ? 1 : kKind[b] == 1 ? 2 : 0;
       return st;
     }();
-    // Four characters at a time while they lie within the line for certain
-    // (at most two bytes each), eight ASCII bytes at a time; the loop below
-    // takes the rest and whatever stopped this one.
-    while (end - p >= 8) {
+    // Four characters a step while they lie within the line for certain
+    // (at most two bytes each, and the byte after them), eight ASCII bytes
+    // a step; the loop below takes the rest and whatever stopped this one.
+    // An unsendable byte moves on by 0, so the steps after it stay there
+    // and it is found after the fourth.
+    while (end - p >= 9) {
       uint64_t v;
       std::memcpy(&v, p, sizeof v);
       if ((v & 0x8080808080808080u) == 0) {
         p += 8;
         continue;
       }
-      unsigned step = kStep[static_cast<unsigned char>(p[0])];
-      if (step == 0) break;
-      p += step;
-      step = kStep[static_cast<unsigned char>(p[0])];
-      if (step == 0) break;
-      p += step;
-      step = kStep[static_cast<unsigned char>(p[0])];
-      if (step == 0) break;
-      p += step;
-      step = kStep[static_cast<unsigned char>(p[0])];
-      if (step == 0) break;
-      p += step;
+      p += kStep[static_cast<unsigned char>(p[0])];
+      p += kStep[static_cast<unsigned char>(p[0])];
+      p += kStep[static_cast<unsigned char>(p[0])];
+      p += kStep[static_cast<unsigned char>(p[0])];
+      if (kStep[static_cast<unsigned char>(p[0])] == 0) break;
     }
     while (p < end) {
       const unsigned char k = kKind[static_cast<unsigned char>(*p)];

@@ -15,7 +15,7 @@ bool IsAsciiAlnum(unsigned char c) {
 
 // The first character of a text: a whole double-byte character in
 // Shift_JIS, a grapheme cluster in UTF-8.
-std::string_view FirstCharacter(std::string_view text, bool utf8) {
+[[gnu::always_inline]] inline std::string_view FirstCharacter(std::string_view text, bool utf8) {
   if (text.empty()) return text;
   if (utf8) {
     return text.substr(0, NextUtf8Cluster(text.data(), text.data() + text.size(), false).length);
@@ -79,7 +79,16 @@ bool IsSeparator(std::string_view t, bool utf8) {
       ++i;
       continue;
     }
-    if (t.substr(i, first.size()) != first) return false;
+    // The character here is the first one again (a Shift_JIS character
+    // or a one- or two-byte UTF-8 one compared byte by byte).
+    if (first.size() <= 2) {
+      if (t.size() - i < first.size() || t[i] != first[0] ||
+          (first.size() == 2 && t[i + 1] != first[1])) {
+        return false;
+      }
+    } else if (t.substr(i, first.size()) != first) {
+      return false;
+    }
     ++count;
     i += first.size();
   }
