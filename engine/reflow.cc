@@ -145,15 +145,18 @@ Extent ExtentOf(std::string_view line) {
 
 }  // namespace
 
-int64_t Reflower::BodyWidth(std::string_view line) const {
-  return Width(line.substr(0, ExtentOf(line).end));
+void Reflower::Measure(std::string_view line, Facts& f) const {
+  const Extent x = ExtentOf(line);
+  f.indent = x.begin;
+  f.end = x.end;
+  f.width = Width(line.substr(0, x.end));
 }
 
 void Reflower::Look(std::string_view line, Facts& f) const {
-  const auto [begin, end] = ExtentOf(line);
+  const size_t begin = f.indent;
+  const size_t end = f.end;
   const std::string_view body = line.substr(0, end);
   const std::string_view rest = line.substr(begin);
-  f.indent = begin;
   f.tab = !line.empty() && line[0] == '\t';
   f.list = IsListItem(rest, utf8_);
   f.separator = IsSeparator(line.substr(begin, end - begin), utf8_);
@@ -228,7 +231,7 @@ void Reflower::Flush() {
   if (n > 1) {
     for (size_t i = 0; i < n; ++i) {
       Facts f;
-      f.width = BodyWidth(LineAt(i).substr(skip));
+      Measure(LineAt(i).substr(skip), f);
       longest = std::max(longest, f.width);
       facts_.push_back(f);
     }

@@ -66,6 +66,7 @@ class Reflower {
     int64_t width = 0;       // without trailing blanks
     int64_t first_word = 0;  // columns of the first word (after blanks)
     size_t indent = 0;
+    size_t end = 0;          // where the text ends before trailing blanks
     bool list = false, separator = false, signature = false, tab = false;
     bool starts_wide = false;  // its first character (after blanks) is beyond ASCII
     bool ends_wide = false;    // its last character (before blanks) is
@@ -73,11 +74,11 @@ class Reflower {
   };
 
   std::string_view LineAt(size_t i) const;
-  // Fills in all of `f` but its width, which BodyWidth gave.
+  // Fills in the rest of `f` after Measure.
   void Look(std::string_view line, Facts& f) const;
   int64_t Width(std::string_view text) const;
-  // The width of a line without its trailing blanks, as Look finds it.
-  int64_t BodyWidth(std::string_view line) const;
+  // Fills in the width, indent and end of `f`.
+  void Measure(std::string_view line, Facts& f) const;
   bool Joins(const Facts& before, const Facts& next, const Facts& first, int64_t longest) const;
   std::string_view LastCharacter(std::string_view text) const;
 
