@@ -263,6 +263,86 @@ TEST(MailSafetyTest, NamesAndReplacesWhatIso2022JpCannotCarry) {
   EXPECT_TRUE(CheckMailSafety("a\xFF\xE3\x81", true, false).unsendable.empty());
 }
 
+// The quick looks walk a line many bytes at a time; what they find must not
+// depend on where a character falls in such a step. Each piece is put at
+// every offset of a long line of Japanese or ASCII text.
+TEST(MailSafetyTest, FindsAnUnsendableCharacterWhereverItStands) {
+  const std::string kanji = Sjis("漢字かなカナ");  // lead and trail bytes of every kind
+  const std::string unsendable[] = {Sjis("①"), Sjis("ｶ"), Sjis("髙")};
+  for (const std::string& bad : unsendable) {
+    for (size_t at = 0; at < 40; ++at) {
+      for (const bool ascii : {false, true}) {
+        std::string line;
+        while (line.size() < at)
+          line += ascii ? std::string("ab") : kanji.substr(line.size() % 12, 2);
+        line.resize(at & ~size_t{1});
+        if (ascii) line.resize(at);
+        line += bad;
+        line += ascii ? std::string(20, 'x') : kanji + kanji;
+        SCOPED_TRACE(::testing::Message() << "at " << line.size() << (ascii ? " after ASCII" : ""));
+        EXPECT_EQ(CheckMailSafety(line, false, false).unsendable, std::vector<std::string>{bad});
+      }
+    }
+  }
+  // A line of sendable characters is sendable at every length, also with a
+  // lead byte alone at its end.
+  std::string line;
+  for (int n = 0; n < 24; ++n) {
+    EXPECT_TRUE(CheckMailSafety(line, false, false).unsendable.empty()) << n;
+    EXPECT_TRUE(CheckMailSafety(line + "\x87", false, false).unsendable.empty()) << n;
+    line += n % 3 == 0 ? std::string("a") : kanji.substr(n % 12 & ~1, 2);
+  }
+}
+
+TEST(FindLinkTest, QuickLookForALinkSeesItAtEveryOffset) {
+  // The rule the quick look stands for, one byte at a time.
+  const auto may_hold_link = [](std::string_view l) {
+    for (size_t i = 0; i < l.size(); ++i) {
+      const char c = l[i];
+      const bool after_ascii =
+          i > 0 && (link_bytes::IsAlnum(static_cast<unsigned char>(l[i - 1])) || l[i - 1] == '.');
+      if (c == '/' || (c == ':' && i + 1 < l.size() && l[i + 1] == '\\') ||
+          ((c == '@' || c == '\\') && after_ascii) || l.substr(i, 4) == "www." ||
+          l.substr(i, 4) == "WWW.") {
+        return true;
+      }
+    }
+    return false;
+  };
+  struct Case {
+    std::string piece;
+    bool link;
+  };
+  const Case cases[] = {
+      {"/", true},    {"C:\\", true}, {"a@b", true},          {".@", true},
+      {"a\\b", true}, {"www.", true}, {"WWW.", true},         {"wWw.", false},
+      {"ww.", false}, {"www", false}, {":", false},           {": \\", false},
+      {"@b", false},  {" \\", false}, {Sjis("ソ表@"), false}, {Sjis("ソ\\"), false},
+      {"w", false},   {"W", false},
+  };
+  const std::string filler = Sjis("あいう") + " xyz ";  // no byte of it is looked at closer
+  for (const Case& c : cases) {
+    for (size_t before = 0; before < 36; ++before) {
+      for (size_t after = 0; after < 20; after += 3) {
+        std::string line;
+        for (size_t i = 0; line.size() < before; ++i) line += filler[i % filler.size()];
+        line.resize(before);
+        // A cut lead byte would pair with the piece: end the prefix on ASCII.
+        if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0x80) line.back() = 'q';
+        if (c.piece[0] == '@' || c.piece[0] == '\\' || c.piece[0] == ':') {
+          if (!line.empty()) line.back() = ' ';
+        }
+        line += c.piece;
+        line += std::string(after, ' ');
+        SCOPED_TRACE(::testing::Message() << "\"" << c.piece << "\" after " << before << " bytes, "
+                                          << after << " blanks after it");
+        EXPECT_EQ(LineMayHoldLink(line), may_hold_link(line));
+        EXPECT_EQ(LineMayHoldLink(line), c.link);
+      }
+    }
+  }
+}
+
 TEST(MailSafetyTest, EachLineGetsOneMessageAndTheLayoutUsesThePlainForms) {
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");

@@ -110,7 +110,8 @@ inline bool LineMayHoldLink(std::string_view line) {
         return p + 1 < end && p[1] == '\\';
       case '@':
       case '\\':
-        return p > begin && (link_bytes::IsAlnum(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
+        return p > begin &&
+               (link_bytes::IsAlnum(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
       case 'w':
       case 'W':
         return end - p >= 4 && (std::memcmp(p, "www.", 4) == 0 || std::memcmp(p, "WWW.", 4) == 0);
@@ -123,11 +124,12 @@ inline bool LineMayHoldLink(std::string_view line) {
   const __m128i backslash = _mm_set1_epi8('\\'), w = _mm_set1_epi8('w'), fold = _mm_set1_epi8(0x20);
   for (; end - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i any = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, colon)),
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, at), _mm_cmpeq_epi8(v, backslash)),
-                     _mm_cmpeq_epi8(_mm_or_si128(v, fold), w)));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0; mask &= mask - 1) {
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, colon)),
+                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, at), _mm_cmpeq_epi8(v, backslash)),
+                                  _mm_cmpeq_epi8(_mm_or_si128(v, fold), w)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0;
+         mask &= mask - 1) {
       if (hit(p + __builtin_ctz(mask))) return true;
     }
   }

@@ -66,7 +66,7 @@ class Reflower {
     int64_t width = 0;       // without trailing blanks
     int64_t first_word = 0;  // columns of the first word (after blanks)
     size_t indent = 0;
-    size_t end = 0;          // where the text ends before trailing blanks
+    size_t end = 0;  // where the text ends before trailing blanks
     bool list = false, separator = false, signature = false, tab = false;
     bool starts_wide = false;  // its first character (after blanks) is beyond ASCII
     bool ends_wide = false;    // its last character (before blanks) is
