@@ -381,6 +381,8 @@ MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace)
 void internal::CheckLineForMail(Engine& e, const PostRunState& state) {
   // The reader's line ends at the first zero byte.
   const std::string_view line(e.lineBuf.c_str(), std::strlen(e.lineBuf.c_str()));
+  // Most lines hold nothing to report: no result is built for them.
+  if (AllSendable(line, e.utf8)) return;
   MailSafetyResult r = CheckMailSafety(line, e.utf8, e.layout.MailSafety >= 2);
   const auto report = [&](const char* text, const std::vector<std::string>& units) {
     if (units.empty()) return;
