@@ -36,6 +36,8 @@ TEST(HelpPageTest, EveryMessageOfTheWindowIsExplained) {
       QString::fromUtf8(texts::kFieldNotSjis),
       QString::fromUtf8(texts::kFieldNotUtf8),     QString::fromUtf8(texts::kHelpMissing),
       QString::fromUtf8(texts::kHelpFailed),
+      QString::fromUtf8(texts::kIniNotRewritten).arg(QStringLiteral("Shift_JIS")),
+      QString::fromUtf8(texts::kIniNotRewritten).arg(QStringLiteral("UTF-8")),
   };
   const char* shared[] = {texts::kCannotOpenForRead, texts::kCannotOpenForWrite,
                           texts::kNotAJobExtension, texts::kOneFileOnly};
