@@ -138,6 +138,11 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
   }
   if (options.ambiguous_width != 0) settings_.fields.AmbiguousWidth = options.ambiguous_width;
   if (!options.line_end.empty()) settings_.fields.LineEnd = *ParseLineEnds(options.line_end);
+  LayoutOptions& layout = settings_.fields.Layout;
+  if (options.keep_urls) layout.KeepUrls = true;
+  if (options.clean_breaks) layout.CleanBreaks = true;
+  if (options.reflow) layout.Reflow = true;
+  if (options.mail_safety >= 0) layout.MailSafety = options.mail_safety;
   host_.set_job_charset(utf8 ? "UTF-8" : "CP932");
   return true;
 }

@@ -51,6 +51,10 @@ const std::vector<IniKey>& Keys() {
       {kFile, "Encoding", "Shift_JIS", IniKey::kText},
       {kFile, "AmbiguousWidth", "1", IniKey::kInteger},
       {kFile, "LineEnd", "CRLF", IniKey::kText},
+      {kOther, "KeepUrls", "0", IniKey::kBoolean},
+      {kOther, "CleanBreaks", "0", IniKey::kBoolean},
+      {kOther, "Reflow", "0", IniKey::kBoolean},
+      {kOther, "MailSafety", "0", IniKey::kInteger},
   };
   return keys;
 }
@@ -185,8 +189,14 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
   // A name the formatter does not know keeps the drafts' tradition.
   f.LineEnd = ParseLineEnds(ReadText(ini, "LineEnd")).value_or(LineEnds::kCrLf);
   s.TextsEncoding = IniTextEncoding(ini);
+  f.Layout.KeepUrls = ReadBoolean(ini, "KeepUrls");
+  f.Layout.CleanBreaks = ReadBoolean(ini, "CleanBreaks");
+  f.Layout.Reflow = ReadBoolean(ini, "Reflow");
+  f.Layout.MailSafety = ParseMailSafety(ReadInteger(ini, "MailSafety"));
   return s;
 }
+
+int32_t ParseMailSafety(int32_t value) { return value == 1 || value == 2 ? value : 0; }
 
 TextEncoding IniTextEncoding(const ProfileFile& ini) {
   const auto named = ParseEncoding(ReadText(ini, "Encoding"));

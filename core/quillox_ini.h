@@ -11,6 +11,8 @@
 //   Other     RunNormal 0, RunXpos 0, RunYpos 0, EndToExit 0, TagJump 0
 //   File      Encoding "Shift_JIS" (or "UTF-8", any case), AmbiguousWidth 1
 //             (or 2), LineEnd "CRLF" (or "LF", "Input", any case)
+//   Other     KeepUrls 0, CleanBreaks 0, Reflow 0, MailSafety 0 (or 1, 2;
+//             any other number is 0): the mail-aware layout options
 // Text keys: a missing key gives the default, a key present with an empty
 // value gives the empty text. Integer and boolean keys (Return2 and the
 // section Other): a missing key or a value that is not a number gives the
@@ -64,6 +66,8 @@ struct MainFormFields {
   // columns of an ambiguous-width character in UTF-8 (1 or 2; no field).
   TextEncoding Encoding = TextEncoding::kShiftJis;
   int32_t AmbiguousWidth = 1;
+  // The mail-aware layout options (section Other; no field).
+  LayoutOptions Layout{};
   // The line ends of the files a job writes (no control: the INI alone).
   LineEnds LineEnd = LineEnds::kCrLf;
 
@@ -98,6 +102,9 @@ struct FormatterSettings {
 // 32-bit range, both tolerance fields become empty, so that the job's
 // numeric check refuses them until the user fills them in.
 FormatterSettings ReadQuilloxIni(const ProfileFile& ini);
+
+// The MailSafety level a number stands for: 1 or 2, else 0 (off).
+int32_t ParseMailSafety(int32_t value);
 
 // The encoding a name stands for ("Shift_JIS", "UTF-8", matched without
 // regard to case, also "sjis", "cp932", "utf8"); nullopt for another name.
@@ -138,9 +145,9 @@ std::optional<std::string> ConvertFieldTexts(MainFormFields& fields, TextEncodin
 // and RunXpos and RunYpos from `window_position` (left, top in screen
 // pixels), or 0 and 0 when it is nullopt (the user declined to keep the
 // place), and Encoding when it is UTF-8 or the file already has the key.
-// CurrentOpenDir, wavefile, RunNormal, TagJump and Return2 are never
-// written: their lines stay as they are. In a new file the sections come in
-// the order File, Position, Count, Strings, Other.
+// CurrentOpenDir, wavefile, RunNormal, TagJump, Return2 and the layout
+// options are never written: their lines stay as they are. In a new file
+// the sections come in the order File, Position, Count, Strings, Other.
 //
 // The texts of `fields` are in fields.Encoding, and so is the whole file
 // after the save. When the file was in the other encoding (IniTextEncoding),

@@ -245,6 +245,7 @@ void TMainForm::ShowFieldsOf(const MainFormFields& fields, TextEncoding texts) {
   cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
   line_end_ = fields.LineEnd;
+  layout_ = fields.Layout;
 }
 
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
@@ -274,6 +275,7 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
   fields.AmbiguousWidth = ambiguous_width_;
   fields.LineEnd = line_end_;
+  fields.Layout = layout_;
   return fields;
 }
 

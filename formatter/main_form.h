@@ -156,6 +156,7 @@ class TMainForm : public QWidget {
   QComboBox* encoding_ = nullptr;
   int32_t ambiguous_width_ = 1;  // from the INI file; no control shows it
   LineEnds line_end_ = LineEnds::kCrLf;  // the same
+  LayoutOptions layout_;                 // the same
   bool ini_looks_utf8_ = false;
   std::map<std::string, QPushButton*> buttons_;
   // Each field's text as loaded and the Shift_JIS bytes it came from, so an

@@ -479,6 +479,32 @@ TEST_F(MainFormTest, LineEndFromTheIniReachesEveryJobAndSurvivesASave) {
   EXPECT_EQ(saved.Read("File", "LineEnd"), "Input");
 }
 
+// The layout options have no control either: the window takes them from
+// section Other for every job, and a save leaves their lines alone.
+TEST_F(MainFormTest, LayoutOptionsFromTheIniReachEveryJobAndSurviveASave) {
+  WriteIni(
+      "[Position]\r\nReturn1=71\r\nReturnRimA=5\r\nReturnRimM=20\r\n"
+      "[Other]\r\nEndToExit=0\r\nMailSafety=2\r\nReflow=1\r\n");
+  Start();
+  const fs::path draft = WriteDraft("safe.mpp", "①と㈱\r\n");
+  Drop(form.get(), {draft});
+  EXPECT_EQ(ReadBytes(dir.path() / "safe.TXT"), Sjis("(1)と(株)\r\n"));
+  EXPECT_EQ(ReadBytes(dir.path() / "safe.ERR"),
+            Sjis("safe.mpp     1 : ISO-2022-JP で送れない文字を置き換えました: ① ㈱\r\n"));
+  const fs::path mail = WriteDraft(
+      "mail.txt",
+      "> aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm\r\n> nnnn\r\n");
+  Drop(form.get(), {mail});
+  EXPECT_EQ(ReadBytes(dir.path() / "mail.OUT"),
+            "@~2\r\naaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn\r\n");
+  boxes.answers = {false};
+  form->SaveButtonClick();
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("Other", "MailSafety"), "2");
+  EXPECT_EQ(saved.Read("Other", "Reflow"), "1");
+}
+
 TEST_F(MainFormTest, OtherExtensionGivesTheMessageAndTheEndRuleApplies) {
   WriteIni(kCleanIni);
   Start();
