@@ -508,8 +508,13 @@ void TMainForm::SaveButtonClick() {
   // A save in the other encoding rewrites the whole file; a line it
   // cannot take stops the save before any question is asked.
   if (ProfileFile trial = ini; const auto unconverted = WriteQuilloxIni(trial, *fields, {})) {
+    // Before the user's first save the lines are the installed defaults'.
+    std::error_code ec;
+    const bool from_defaults =
+        !ini_location_.defaults.empty() && !std::filesystem::exists(ini_path_, ec);
     boxes_.Show(this, MessageBoxes::Kind::kWarning,
-                UnconvertedLineText(*unconverted, IniTextEncoding(ini), fields->Encoding, ini_path_));
+                UnconvertedLineText(*unconverted, IniTextEncoding(ini), fields->Encoding,
+                                    from_defaults ? ini_location_.defaults : ini_path_));
     return;
   }
   std::optional<std::pair<int32_t, int32_t>> position;

@@ -1244,5 +1244,29 @@ TEST_F(MainFormUtf8Test, ALineTheChosenEncodingCannotHoldRefusesTheSave) {
   }
 }
 
+// Before the user's first save the file is the installed defaults: a line
+// of theirs that the chosen encoding cannot hold is named with their file,
+// and neither file is written.
+TEST_F(MainFormUtf8Test, AFirstSaveNamesTheDefaultsLineItCannotRewrite) {
+  const fs::path bin = dir.path() / "usr" / "bin";
+  const fs::path defaults = dir.path() / "usr" / "share" / "quillox" / "QUILLOX.INI";
+  fs::create_directories(bin);
+  fs::create_directories(defaults.parent_path());
+  const std::string defaults_text =
+      "\xEF\xBB\xBF[File]\r\nCurrentOpenDir=/srv/Café\r\n[Position]\r\nReturn1=40\r\n";
+  WriteBytes(defaults, defaults_text);
+  executable = bin / "quillox";
+  Start();
+  ASSERT_EQ(form->CBEncoding()->currentIndex(), 0);  // the mark alone: Shift_JIS drafts
+  form->Button("SaveButton")->click();
+  const std::vector<QString> warnings = BoxTexts(Kind::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains(FromNative(defaults.native()))) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("[File] の CurrentOpenDir（2 行目）")))
+      << warnings[0].toStdString();
+  EXPECT_FALSE(fs::exists(form->IniPath()));
+  EXPECT_EQ(ReadBytes(defaults), defaults_text);
+}
+
 }  // namespace
 }  // namespace quillox
