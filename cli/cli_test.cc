@@ -236,10 +236,10 @@ TEST_F(CliTest, InputThatCannotBeOpened) {
     std::string reason;
   };
   // What is neither a file nor a directory is named as the window names it.
-  for (const Case& c : {Case{"missing.mpp", "No such file or directory"},
-                        Case{"dir.mpp", "Is a directory"},
-                        Case{"pipe.mpp", "No such device: 名前付きパイプ (FIFO) です"},
-                        Case{"null.mpp", "No such device: デバイスファイルです"}}) {
+  for (const Case& c :
+       {Case{"missing.mpp", "No such file or directory"}, Case{"dir.mpp", "Is a directory"},
+        Case{"pipe.mpp", "No such device: 名前付きパイプ (FIFO) です"},
+        Case{"null.mpp", "No such device: デバイスファイルです"}}) {
     const std::string& name = c.name;
     SCOPED_TRACE(name);
     const Result r = RunWithIni(name);

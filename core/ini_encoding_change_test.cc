@@ -67,7 +67,8 @@ TEST(IniEncodingChangeTest, ASaveInTheOtherEncodingConvertsEveryLineTheFileKeeps
     std::string saved;
     std::string open_dir;  // CurrentOpenDir as read back
   };
-  const std::string kept = "; 設定のメモ\r\n[File]\r\nCurrentOpenDir=/home/u/文書\r\nwavefile=音.wav\r\n";
+  const std::string kept =
+      "; 設定のメモ\r\n[File]\r\nCurrentOpenDir=/home/u/文書\r\nwavefile=音.wav\r\n";
   const std::vector<Case> cases = {
       {"Shift_JIS without a key, to UTF-8: comments, names and a key of "
        "another program's (with its own line ends) too",

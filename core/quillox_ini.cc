@@ -94,7 +94,7 @@ void Write(ProfileFile& ini, std::string_view name, std::string_view value) {
 
 // Converts a text of an INI file from one encoding to the other.
 std::function<std::optional<std::string>(std::string_view)> TextConverter(TextEncoding from,
-                                                                           TextEncoding to) {
+                                                                          TextEncoding to) {
   return [from, to](std::string_view text) -> std::optional<std::string> {
     if (from == to) return std::string(text);
     return to == TextEncoding::kUtf8 ? SjisToUtf8(text) : Utf8ToSjis(text);
@@ -103,10 +103,23 @@ std::function<std::optional<std::string>(std::string_view)> TextConverter(TextEn
 
 // The keys a save writes, in the order it writes them.
 constexpr const char* kSavedKeys[] = {
-    "PriFileInExt", "PriFileOutExt",  "PostFileInExt", "PostFileOutExt",     "ErrorFileOutExt",
-    "Return1",      "ReturnRimA",     "ReturnRimM",    "TabExpandSpace",     "IndentSpace",
-    "Refer",        "LineHeaderBoundary", "LineFooterBoundary", "Encoding", "EndToExit",
-    "RunXpos",      "RunYpos",
+    "PriFileInExt",
+    "PriFileOutExt",
+    "PostFileInExt",
+    "PostFileOutExt",
+    "ErrorFileOutExt",
+    "Return1",
+    "ReturnRimA",
+    "ReturnRimM",
+    "TabExpandSpace",
+    "IndentSpace",
+    "Refer",
+    "LineHeaderBoundary",
+    "LineFooterBoundary",
+    "Encoding",
+    "EndToExit",
+    "RunXpos",
+    "RunYpos",
 };
 
 void WriteSettings(ProfileFile& ini, const MainFormFields& fields,

@@ -1196,8 +1196,7 @@ TEST_F(MainFormUtf8Test, ASaveInTheOtherEncodingRewritesTheWholeFile) {
     const std::string saved = ReadBytes(dir.path() / "QUILLOX.INI");
     EXPECT_EQ(saved.rfind(utf8 ? head : Sjis(head), 0), 0u) << saved;
     EXPECT_NE(saved.find(utf8 ? mine : Sjis(mine)), std::string::npos) << saved;
-    EXPECT_EQ(ProfileFile::FromBytes(saved).Read("File", "Encoding"),
-              utf8 ? "UTF-8" : "Shift_JIS");
+    EXPECT_EQ(ProfileFile::FromBytes(saved).Read("File", "Encoding"), utf8 ? "UTF-8" : "Shift_JIS");
 
     sound.opened.clear();
     boxes.boxes.clear();
@@ -1218,12 +1217,13 @@ TEST_F(MainFormUtf8Test, ALineTheChosenEncodingCannotHoldRefusesTheSave) {
     std::vector<std::string> told;
   };
   const std::vector<Case> cases = {
-      {"[File]\r\nEncoding=UTF-8\r\nCurrentOpenDir=/home/u/Café\r\n", 0,
-       {"Shift_JIS で書き直せない", "[File] の CurrentOpenDir（3 行目）", "表せない文字があります：é",
-        "UTF-8 に戻して"}},
-      {"\xEF\xBB\xBF; メモ ♪🎵\r\n[Position]\r\nReturn1=71\r\n", 0,
-       {"1 行目：", "🎵"}},
-      {"; \x80\r\n[Position]\r\nReturn1=71\r\n", 1,
+      {"[File]\r\nEncoding=UTF-8\r\nCurrentOpenDir=/home/u/Café\r\n",
+       0,
+       {"Shift_JIS で書き直せない", "[File] の CurrentOpenDir（3 行目）",
+        "表せない文字があります：é", "UTF-8 に戻して"}},
+      {"\xEF\xBB\xBF; メモ ♪🎵\r\n[Position]\r\nReturn1=71\r\n", 0, {"1 行目：", "🎵"}},
+      {"; \x80\r\n[Position]\r\nReturn1=71\r\n",
+       1,
        {"UTF-8 で書き直せない", "1 行目：Shift_JIS として読めないバイトがあります",
         "Shift_JIS に戻して"}},
   };
