@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_kind.h"
 #include "base/file_names.h"
 #include "base/sjis_codec.h"
 #include "cli/cli_options.h"
@@ -169,6 +170,9 @@ int Cli::Finish(const Status& status) {
     case Status::Code::kOpenFailed: {
       // The open operation has warned; the reason comes with it.
       std::string reason = status.errnum() != 0 ? status.Description() : "";
+      if (const char* kind = SpecialFileKind(status.file()); kind != nullptr && !reason.empty()) {
+        reason += ": " + host_.Own(kind);
+      }
       if (status.file() == input_ && status.errnum() == EBUSY) {
         reason = host_.Own("処理中の入力ファイルそのものです");
       }

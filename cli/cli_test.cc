@@ -1,5 +1,6 @@
 // End-to-end runs of quillox-cli on real files in a temporary directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,12 +229,17 @@ TEST_F(CliTest, WrongExtensionRunsNothing) {
 
 TEST_F(CliTest, InputThatCannotBeOpened) {
   fs::create_directory(dir_ / "dir.mpp");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.mpp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "null.mpp");
   struct Case {
     std::string name;
     std::string reason;
   };
+  // What is neither a file nor a directory is named as the window names it.
   for (const Case& c :
-       {Case{"missing.mpp", "No such file or directory"}, Case{"dir.mpp", "Is a directory"}}) {
+       {Case{"missing.mpp", "No such file or directory"}, Case{"dir.mpp", "Is a directory"},
+        Case{"pipe.mpp", "No such device: 名前付きパイプ (FIFO) です"},
+        Case{"null.mpp", "No such device: デバイスファイルです"}}) {
     const std::string& name = c.name;
     SCOPED_TRACE(name);
     const Result r = RunWithIni(name);

@@ -505,6 +505,18 @@ void TMainForm::SaveButtonClick() {
                     QString::fromLocal8Bit(loaded.Message()));
     return;
   }
+  // A save in the other encoding rewrites the whole file; a line it
+  // cannot take stops the save before any question is asked.
+  if (ProfileFile trial = ini; const auto unconverted = WriteQuilloxIni(trial, *fields, {})) {
+    // Before the user's first save the lines are the installed defaults'.
+    std::error_code ec;
+    const bool from_defaults =
+        !ini_location_.defaults.empty() && !std::filesystem::exists(ini_path_, ec);
+    boxes_.Show(this, MessageBoxes::Kind::kWarning,
+                UnconvertedLineText(*unconverted, IniTextEncoding(ini), fields->Encoding,
+                                    from_defaults ? ini_location_.defaults : ini_path_));
+    return;
+  }
   std::optional<std::pair<int32_t, int32_t>> position;
   if (boxes_.AskYesNo(this, FromSjis(texts::kSavePositionQuestion))) {
     position = std::make_pair(static_cast<int32_t>(x()), static_cast<int32_t>(y()));
@@ -516,7 +528,9 @@ void TMainForm::SaveButtonClick() {
                 QString::fromUtf8(texts::kSaveFailed) + QLatin1Char('\n') +
                     FromNative(ini_path_.native()) + QLatin1Char('\n') +
                     SaveFailureDetail(saved.errnum()));
+    return;
   }
+  ini_texts_utf8_ = fields->Encoding == TextEncoding::kUtf8;  // the whole file is now
 }
 
 void TMainForm::HelpbuttonClick() {
