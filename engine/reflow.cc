@@ -164,11 +164,17 @@ void Reflower::Look(std::string_view line, Facts& f) const {
   // The first word: ASCII up to a blank, or one character.
   size_t word = 0;
   if (!rest.empty() && static_cast<unsigned char>(rest[0]) < 0x80) {
-    while (word < rest.size() && static_cast<unsigned char>(rest[word]) < 0x80 &&
-           !IsBlank(rest[word])) {
-      ++word;
+    // In Shift_JIS the word is measured in Joins, only as far as it must be
+    // to tell whether it would have fitted.
+    if (!utf8_) {
+      f.first_word = kUnmeasured;
+    } else {
+      while (word < rest.size() && static_cast<unsigned char>(rest[word]) < 0x80 &&
+             !IsBlank(rest[word])) {
+        ++word;
+      }
+      f.first_word = Width(rest.substr(0, word));
     }
-    f.first_word = utf8_ ? Width(rest.substr(0, word)) : static_cast<int64_t>(word);
   } else if (!rest.empty()) {
     f.starts_wide = true;
     f.first_word = Width(FirstCharacter(rest, utf8_));
@@ -189,14 +195,37 @@ void Reflower::Look(std::string_view line, Facts& f) const {
   }
 }
 
-bool Reflower::Joins(const Facts& before, const Facts& next, const Facts& first,
-                     int64_t longest) const {
+namespace {
+
+// Whether the ASCII word at the start of `text` (up to a blank or a byte
+// beyond ASCII) is longer than `room` bytes; looks at no more than
+// room + 1 of them.
+bool AsciiWordLongerThan(std::string_view text, int64_t room) {
+  if (room < 0) return true;
+  const size_t limit = std::min(text.size(), static_cast<size_t>(room) + 1);
+  size_t word = 0;
+  while (word < limit && static_cast<unsigned char>(text[word]) < 0x80 && !IsBlank(text[word])) {
+    ++word;
+  }
+  return static_cast<int64_t>(word) > room;
+}
+
+}  // namespace
+
+bool Reflower::Joins(const Facts& before, const Facts& next, std::string_view next_line,
+                     const Facts& first, int64_t longest) const {
   if (longest < kMinWrapWidth || before.width == 0) return false;
   if (next.list || next.separator || before.separator || next.tab || next.indent > first.indent) {
     return false;
   }
   const int64_t gap = before.ends_wide && next.starts_wide ? 0 : 1;
-  if (before.width + gap + next.first_word <= longest - kSlack) return false;
+  // The columns the first word of `next` would have had to fit in.
+  const int64_t room = longest - kSlack - before.width - gap;
+  if (next.first_word == kUnmeasured) {
+    if (!AsciiWordLongerThan(next_line.substr(next.indent), room)) return false;
+  } else if (next.first_word <= room) {
+    return false;
+  }
   return !(before.full_stop && before.width < longest - kSentenceSlack);
 }
 
@@ -249,7 +278,7 @@ void Reflower::Flush() {
   for (size_t i = 1; i < n; ++i) {
     const std::string_view line = LineAt(i).substr(skip);
     if (facts_[i].signature) signature = true;
-    if (!signature && Joins(facts_[i - 1], facts_[i], facts_[first], longest)) {
+    if (!signature && Joins(facts_[i - 1], facts_[i], line, facts_[first], longest)) {
       paragraph_.resize(TrimRightBlanks(paragraph_).size());
       if (!(facts_[i - 1].ends_wide && facts_[i].starts_wide)) paragraph_ += ' ';
       paragraph_.append(TrimLeftBlanks(line));

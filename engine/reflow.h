@@ -61,10 +61,12 @@ class Reflower {
   void Flush();
 
  private:
+  // An ASCII first word in Shift_JIS, measured only when the join rules ask.
+  static constexpr int64_t kUnmeasured = -1;
   // What the join rules ask of a line, found once per line.
   struct Facts {
     int64_t width = 0;       // without trailing blanks
-    int64_t first_word = 0;  // columns of the first word (after blanks)
+    int64_t first_word = 0;  // columns of the first word (after blanks), or kUnmeasured
     size_t indent = 0;
     size_t end = 0;  // where the text ends before trailing blanks
     bool list = false, separator = false, signature = false, tab = false;
@@ -79,7 +81,9 @@ class Reflower {
   int64_t Width(std::string_view text) const;
   // Fills in the width, indent and end of `f`.
   void Measure(std::string_view line, Facts& f) const;
-  bool Joins(const Facts& before, const Facts& next, const Facts& first, int64_t longest) const;
+  // `next_line`: the line `next` was found for.
+  bool Joins(const Facts& before, const Facts& next, std::string_view next_line,
+             const Facts& first, int64_t longest) const;
   std::string_view LastCharacter(std::string_view text) const;
 
   bool utf8_;
