@@ -122,10 +122,6 @@ std::string_view Reflower::LastCharacter(std::string_view text) const {
   return text.substr((n - 1 - j) % 2 == 1 ? n - 2 : n - 1);
 }
 
-std::string_view Reflower::LineAt(size_t i) const {
-  const size_t begin = i == 0 ? 0 : ends_[i - 1];
-  return std::string_view(text_).substr(begin, ends_[i] - begin);
-}
 
 namespace {
 
@@ -149,17 +145,18 @@ void Reflower::Measure(std::string_view line, Facts& f) const {
   const Extent x = ExtentOf(line);
   f.indent = x.begin;
   f.end = x.end;
-  f.width = Width(line.substr(0, x.end));
+  f.width = Width(std::string_view(line.data(), x.end));
 }
 
 void Reflower::Look(std::string_view line, Facts& f) const {
   const size_t begin = f.indent;
   const size_t end = f.end;
-  const std::string_view body = line.substr(0, end);
-  const std::string_view rest = line.substr(begin);
+  // begin <= end <= line.size(), as Measure found them.
+  const std::string_view body(line.data(), end);
+  const std::string_view rest(line.data() + begin, line.size() - begin);
   f.tab = !line.empty() && line[0] == '\t';
   f.list = IsListItem(rest, utf8_);
-  f.separator = IsSeparator(line.substr(begin, end - begin), utf8_);
+  f.separator = IsSeparator(std::string_view(line.data() + begin, end - begin), utf8_);
   f.signature = IsSignatureDelimiter(rest);
   // The first word: ASCII up to a blank, or one character.
   size_t word = 0;
@@ -222,7 +219,8 @@ bool Reflower::Joins(const Facts& before, const Facts& next, std::string_view ne
   // The columns the first word of `next` would have had to fit in.
   const int64_t room = longest - kSlack - before.width - gap;
   if (next.first_word == kUnmeasured) {
-    if (!AsciiWordLongerThan(next_line.substr(next.indent), room)) return false;
+    const std::string_view rest(next_line.data() + next.indent, next_line.size() - next.indent);
+    if (!AsciiWordLongerThan(rest, room)) return false;
   } else if (next.first_word <= room) {
     return false;
   }
@@ -246,12 +244,21 @@ void Reflower::Flush() {
   // The blank after the marks of a "> " quotation goes with the marks, so
   // that a paragraph's first line and its continuation lines begin alike
   // once the post run has wrapped it.
+  // The block's lines are found once in text_, which stays as it is until
+  // the block has been handed on.
+  lines_.clear();
   bool quoted_blank = true;
-  for (size_t i = 0; i < n && quoted_blank; ++i) {
-    const std::string_view line = LineAt(i);
-    quoted_blank = line.size() > 1 && line[0] == ' ';
+  size_t begin = 0;
+  for (const size_t end : ends_) {
+    const std::string_view line(text_.data() + begin, end - begin);
+    quoted_blank = quoted_blank && line.size() > 1 && line[0] == ' ';
+    lines_.push_back(line);
+    begin = end;
   }
-  const size_t skip = quoted_blank ? 1 : 0;
+  // Every line is two bytes or more when quoted_blank holds.
+  if (quoted_blank) {
+    for (std::string_view& line : lines_) line.remove_prefix(1);
+  }
   // Lines join only in a block of two or more whose longest line is as
   // wide as a machine's wrap: any other block is handed on line by line
   // without looking further at its lines.
@@ -260,23 +267,23 @@ void Reflower::Flush() {
   if (n > 1) {
     for (size_t i = 0; i < n; ++i) {
       Facts f;
-      Measure(LineAt(i).substr(skip), f);
+      Measure(lines_[i], f);
       longest = std::max(longest, f.width);
       facts_.push_back(f);
     }
   }
   if (longest < kMinWrapWidth) {
-    for (size_t i = 0; i < n; ++i) sink_.Line(depth_, LineAt(i).substr(skip));
+    for (size_t i = 0; i < n; ++i) sink_.Line(depth_, lines_[i]);
     text_.clear();
     ends_.clear();
     return;
   }
-  for (size_t i = 0; i < n; ++i) Look(LineAt(i).substr(skip), facts_[i]);
-  paragraph_.assign(LineAt(0).substr(skip));
+  for (size_t i = 0; i < n; ++i) Look(lines_[i], facts_[i]);
+  paragraph_.assign(lines_[0]);
   size_t first = 0;
   bool signature = facts_[0].signature;
   for (size_t i = 1; i < n; ++i) {
-    const std::string_view line = LineAt(i).substr(skip);
+    const std::string_view line = lines_[i];
     if (facts_[i].signature) signature = true;
     if (!signature && Joins(facts_[i - 1], facts_[i], line, facts_[first], longest)) {
       paragraph_.resize(TrimRightBlanks(paragraph_).size());

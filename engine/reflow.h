@@ -75,7 +75,6 @@ class Reflower {
     bool full_stop = false;    // it ends in a full stop, ! or ?
   };
 
-  std::string_view LineAt(size_t i) const;
   // Fills in the rest of `f` after Measure.
   void Look(std::string_view line, Facts& f) const;
   int64_t Width(std::string_view text) const;
@@ -94,6 +93,8 @@ class Reflower {
   std::string text_;
   std::vector<size_t> ends_;
   std::vector<Facts> facts_;
+  // The lines of the block in text_, the blank of a "> " quotation left off.
+  std::vector<std::string_view> lines_;
   std::string paragraph_;
 };
 
