@@ -265,11 +265,10 @@ void Reflower::Flush() {
   int64_t longest = 0;
   facts_.clear();
   if (n > 1) {
+    facts_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      Facts f;
-      Measure(lines_[i], f);
-      longest = std::max(longest, f.width);
-      facts_.push_back(f);
+      Measure(lines_[i], facts_[i]);
+      longest = std::max(longest, facts_[i].width);
     }
   }
   if (longest < kMinWrapWidth) {
