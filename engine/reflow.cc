@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/dbcs.h"
+#include "base/utf8.h"
 #include "engine/unicode_width.h"
 
 namespace quillox {
@@ -101,8 +102,60 @@ bool IsSignatureDelimiter(std::string_view t) { return t == "--" || t == "-- "; 
 
 }  // namespace
 
+namespace {
+
+// The display width of UTF-8 text, as Utf8TextWidth finds it, with kana,
+// kanji and the other three-byte characters that stand as a cluster of
+// their own read from the property tables; anything else (a character that
+// joins what follows, a cluster of several characters, four bytes, bytes
+// that are not UTF-8) is measured the ordinary way.
+int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
+  using unicode_props::kAlwaysBreaks;
+  static const uint8_t* const props = BmpProperties();
+  static const uint8_t* const blocks = BmpBlockProperties();
+  const int shift = ambiguous_wide ? unicode_props::kWideWidthShift : 0;
+  // Whether a cluster ends at r after a character that joins nothing.
+  const auto cluster_ends = [](const char* r, const char* end) {
+    if (r == end || static_cast<unsigned char>(*r) < 0x80) return true;
+    if (end - r < 4) return false;
+    const char32_t next = DecodeCommonThreeByte(r);
+    return next != 0 && (BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) != 0;
+  };
+  int64_t width = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    if (b < 0x80) {
+      if (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80) {
+        ++width;
+        ++p;
+        continue;
+      }
+    } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
+      const char32_t c = DecodeCommonThreeByte(p);
+      if (c != 0) {
+        const uint8_t pr = BmpPropertiesOf(blocks, props, c);
+        const int w = pr >> shift & unicode_props::kNarrowWidthMask;
+        if (w != 0 && !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext)) &&
+            cluster_ends(p + 3, end)) {
+          width += w;
+          p += 3;
+          continue;
+        }
+      }
+    }
+    const Utf8Cluster cluster = NextUtf8Cluster(p, end, ambiguous_wide);
+    width += cluster.width;
+    p += cluster.length;
+  }
+  return width;
+}
+
+}  // namespace
+
 int64_t Reflower::Width(std::string_view text) const {
-  return utf8_ ? Utf8TextWidth(text, ambiguous_wide_) : static_cast<int64_t>(text.size());
+  return utf8_ ? QuickUtf8Width(text, ambiguous_wide_) : static_cast<int64_t>(text.size());
 }
 
 std::string_view Reflower::LastCharacter(std::string_view text) const {
