@@ -114,16 +114,11 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
   static const uint8_t* const props = BmpProperties();
   static const uint8_t* const blocks = BmpBlockProperties();
   const int shift = ambiguous_wide ? unicode_props::kWideWidthShift : 0;
-  // Whether a cluster ends at r after a character that joins nothing.
-  const auto cluster_ends = [](const char* r, const char* end) {
-    if (r == end || static_cast<unsigned char>(*r) < 0x80) return true;
-    if (end - r < 4) return false;
-    const char32_t next = DecodeCommonThreeByte(r);
-    return next != 0 && (BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) != 0;
-  };
   int64_t width = 0;
   const char* p = text.data();
   const char* const end = p + text.size();
+  // The three-byte character at p when the step before decoded it, else 0.
+  char32_t ahead = 0;
   while (p < end) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
@@ -133,18 +128,30 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
         continue;
       }
     } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
-      const char32_t c = DecodeCommonThreeByte(p);
+      const char32_t c = ahead != 0 ? ahead : DecodeCommonThreeByte(p);
+      ahead = 0;
       if (c != 0) {
         const uint8_t pr = BmpPropertiesOf(blocks, props, c);
         const int w = pr >> shift & unicode_props::kNarrowWidthMask;
-        if (w != 0 && !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext)) &&
-            cluster_ends(p + 3, end)) {
-          width += w;
-          p += 3;
-          continue;
+        if (w != 0 && !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) {
+          // A cluster ends after c before ASCII, at the end, or before a
+          // character before which clusters always end.
+          const char* r = p + 3;
+          bool ends = r == end || static_cast<unsigned char>(*r) < 0x80;
+          if (!ends && end - r >= 4) {
+            const char32_t next = DecodeCommonThreeByte(r);
+            ends = next != 0 && (BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) != 0;
+            if (ends) ahead = next;
+          }
+          if (ends) {
+            width += w;
+            p = r;
+            continue;
+          }
         }
       }
     }
+    ahead = 0;
     const Utf8Cluster cluster = NextUtf8Cluster(p, end, ambiguous_wide);
     width += cluster.width;
     p += cluster.length;
