@@ -387,6 +387,8 @@ run_cli() {  # run_cli NAME [INI]: one job; exit 1 (lines reported) is expected
 }
 
 run_post() { run_cli prose.mpp; }
+run_post_options() { run_cli prose.mpp bench-options.ini; }
+run_pri_options() { run_cli mail.txt bench-options.ini; }
 run_post_utf8() { run_cli prose.utf8.mpp bench-utf8.ini; }
 run_pri() { run_cli mail.txt; }
 # The post run as an editor's filter: from a pipe to a pipe, so that the
@@ -519,6 +521,30 @@ measure_memory() {
   fi
 }
 
+# The mail-aware layout options, all four on, against the default: the post
+# run of prose.mpp (KeepUrls, CleanBreaks, MailSafety=2 act there) and the
+# pri run of mail.txt (Reflow), each the best of RUNS, and both together.
+measure_layout_options() {
+  note "layout options: KeepUrls=1 CleanBreaks=1 Reflow=1 MailSafety=2 against the default"
+  { cat -- "$OUT_DIR/bench.ini"; printf 'KeepUrls=1\r\nCleanBreaks=1\r\nReflow=1\r\nMailSafety=2\r\n'; } \
+    >"$OUT_DIR/bench-options.ini"
+  local t_post t_pri t_post_o t_pri_o
+  t_post=$(best_of run_post)
+  t_post_o=$(best_of run_post_options)
+  t_pri=$(best_of run_pri)
+  t_pri_o=$(best_of run_pri_options)
+  local r_post r_pri r_all
+  r_post=$(awk -v a="$t_post_o" -v b="$t_post" 'BEGIN { printf "%.2f", a / b }')
+  r_pri=$(awk -v a="$t_pri_o" -v b="$t_pri" 'BEGIN { printf "%.2f", a / b }')
+  r_all=$(awk -v a="$t_post_o" -v b="$t_pri_o" -v c="$t_post" -v d="$t_pri" 'BEGIN { printf "%.2f", (a + b) / (c + d) }')
+  printf '\n   %-26s %10s %12s %8s\n' run "default s" "options s" ratio
+  printf '   %-26s %10.3f %12.3f %8s\n' "post prose.mpp" "$t_post" "$t_post_o" "$r_post"
+  printf '   %-26s %10.3f %12.3f %8s\n' "pri mail.txt" "$t_pri" "$t_pri_o" "$r_pri"
+  printf '   %-26s %10.3f %12.3f %8s   %s\n\n' "both" "$(awk -v a="$t_post" -v b="$t_pri" 'BEGIN { print a + b }')" \
+    "$(awk -v a="$t_post_o" -v b="$t_pri_o" 'BEGIN { print a + b }')" "$r_all" \
+    "goal <= 1.15x: $(awk -v r="$r_all" 'BEGIN { print (r <= 1.15) ? "met" : "NOT met" }')"
+}
+
 # Where the post run spends its time: callgrind on the first 2 MB of the
 # corpus (cut at a line end).
 profile_post() {
@@ -550,6 +576,7 @@ main() {
   write_utf8_corpus
   echo "   quillox-cli: $CLI ($("$CLI" --version 2>/dev/null || echo "version unknown"))"
   measure_speed
+  measure_layout_options
   measure_memory
   if ((PROFILE)); then profile_post; fi
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_kind.h"
 #include "base/file_names.h"
 #include "base/sjis_codec.h"
 #include "cli/cli_options.h"
@@ -137,6 +138,11 @@ bool Cli::LoadSettings(const Options& options, const char* argv0) {
   }
   if (options.ambiguous_width != 0) settings_.fields.AmbiguousWidth = options.ambiguous_width;
   if (!options.line_end.empty()) settings_.fields.LineEnd = *ParseLineEnds(options.line_end);
+  LayoutOptions& layout = settings_.fields.Layout;
+  if (options.keep_urls) layout.KeepUrls = true;
+  if (options.clean_breaks) layout.CleanBreaks = true;
+  if (options.reflow) layout.Reflow = true;
+  if (options.mail_safety >= 0) layout.MailSafety = options.mail_safety;
   host_.set_job_charset(utf8 ? "UTF-8" : "CP932");
   return true;
 }
@@ -164,6 +170,9 @@ int Cli::Finish(const Status& status) {
     case Status::Code::kOpenFailed: {
       // The open operation has warned; the reason comes with it.
       std::string reason = status.errnum() != 0 ? status.Description() : "";
+      if (const char* kind = SpecialFileKind(status.file()); kind != nullptr && !reason.empty()) {
+        reason += ": " + host_.Own(kind);
+      }
       if (status.file() == input_ && status.errnum() == EBUSY) {
         reason = host_.Own("処理中の入力ファイルそのものです");
       }

@@ -58,6 +58,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options* out) {
                  "フィルタの既定は input)")
       ->type_name("crlf|lf|input")
       ->transform(CLI::IsMember({"crlf", "lf", "input"}, CLI::ignore_case));
+  app.add_flag("--keep-urls", options.keep_urls,
+               "URL・メールアドレス・パスの途中で改行しない (INI の KeepUrls=1)");
+  app.add_flag("--clean-breaks", options.clean_breaks,
+               "改行した空白を次の行の先頭に残さず、長すぎる語の前に空行を作らない (CleanBreaks=1)");
+  app.add_flag("--reflow", options.reflow,
+               "pri 整形で、送り手が折り返した引用の行を段落ごとにつなぐ (Reflow=1)");
+  app.add_option("--mail-safety", options.mail_safety,
+                 "ISO-2022-JP で送れない文字を報告する (1)、よくあるものは置き換えもする (2) "
+                 "(INI の MailSafety より優先)")
+      ->type_name("0|1|2")
+      ->check(CLI::IsMember({0, 1, 2}));
   auto* files = app.add_option("FILE", options.files, "整形するファイル (一つずつ処理)");
   pri->excludes(post);
   files->excludes(pri)->excludes(post);

@@ -19,6 +19,11 @@ struct Options {
   std::string encoding;     // "shift_jis" or "utf-8"; empty: the INI's
   int ambiguous_width = 0;  // 1 or 2; 0: the INI's
   std::string line_end;     // "crlf", "lf" or "input"; empty: the INI's (a filter: the input's)
+  // The mail-aware layout options; each given one turns its INI key on.
+  bool keep_urls = false;
+  bool clean_breaks = false;
+  bool reflow = false;
+  int mail_safety = -1;  // 0, 1 or 2; -1: the INI's
   std::vector<std::string> files;
 };
 

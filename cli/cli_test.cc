@@ -1,5 +1,6 @@
 // End-to-end runs of quillox-cli on real files in a temporary directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,12 +229,17 @@ TEST_F(CliTest, WrongExtensionRunsNothing) {
 
 TEST_F(CliTest, InputThatCannotBeOpened) {
   fs::create_directory(dir_ / "dir.mpp");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.mpp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", dir_ / "null.mpp");
   struct Case {
     std::string name;
     std::string reason;
   };
+  // What is neither a file nor a directory is named as the window names it.
   for (const Case& c :
-       {Case{"missing.mpp", "No such file or directory"}, Case{"dir.mpp", "Is a directory"}}) {
+       {Case{"missing.mpp", "No such file or directory"}, Case{"dir.mpp", "Is a directory"},
+        Case{"pipe.mpp", "No such device: 名前付きパイプ (FIFO) です"},
+        Case{"null.mpp", "No such device: デバイスファイルです"}}) {
     const std::string& name = c.name;
     SCOPED_TRACE(name);
     const Result r = RunWithIni(name);
@@ -464,6 +470,50 @@ TEST_F(CliTest, ReadsQuilloxIniBesideTheProgram) {
   EXPECT_EQ(r.status, 0) << r.err;
   // The last token of a paragraph joins the line before it.
   EXPECT_EQ(Read("h.TXT"), "aaa\r\nbbb cc\r\n");
+}
+
+// Each layout option from the command line, from --set and from the INI
+// file; without them the same draft comes out as it always did.
+TEST_F(CliTest, LayoutOptionsFromTheCommandLineAndTheIni) {
+  WriteFile(dir_ / "n.ini", "[Position]\r\nReturn1=20\r\nReturnRimA=99\r\nReturnRimM=99\r\n");
+  WriteFile(dir_ / "a.mpp", Sjis("see https://example.org/a/b/c ok\r\n①\r\n"));
+  struct Case {
+    std::string args;
+    std::string out;  // UTF-8
+    int status;
+  };
+  const Case cases[] = {
+      {"", "see https://\r\nexample.org/a/b/c ok\r\n①\r\n", 0},
+      {"--keep-urls", "see\r\nhttps://example.org/a/b/c\r\n ok\r\n①\r\n", 0},
+      {"--set KeepUrls=1", "see\r\nhttps://example.org/a/b/c\r\n ok\r\n①\r\n", 0},
+      {"--keep-urls --clean-breaks", "see\r\nhttps://example.org/a/b/c\r\nok\r\n①\r\n", 0},
+      {"--mail-safety 1", "see https://\r\nexample.org/a/b/c ok\r\n①\r\n", 1},
+      {"--set MailSafety=2", "see https://\r\nexample.org/a/b/c ok\r\n(1)\r\n", 1},
+      {"--set MailSafety=2 --mail-safety 0", "see https://\r\nexample.org/a/b/c ok\r\n①\r\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run("--ini n.ini " + c.args + " a.mpp");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(Read("a.TXT"), Sjis(c.out));
+  }
+  const Result safety = Run("--ini n.ini --mail-safety 1 a.mpp");
+  EXPECT_EQ(Read("a.ERR"), Sjis("a.mpp     2 : ISO-2022-JP で送れない文字があります: ①\r\n"));
+  EXPECT_NE(safety.err.find("ISO-2022-JP で送れない文字があります: ①"), std::string::npos);
+  EXPECT_EQ(Run("--ini n.ini --mail-safety 3 a.mpp").status, 2);
+
+  WriteFile(dir_ / "m.txt",
+            "> aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm\r\n> nnnn\r\n");
+  EXPECT_EQ(Run("--ini n.ini m.txt").status, 0);
+  EXPECT_EQ(Read("m.OUT"),
+            "@~2\r\n aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm\r\n nnnn\r\n");
+  EXPECT_EQ(Run("--ini n.ini --reflow m.txt").status, 0);
+  EXPECT_EQ(Read("m.OUT"),
+            "@~2\r\naaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn\r\n");
+  WriteFile(dir_ / "r.ini", "[Other]\r\nReflow=1\r\n");
+  EXPECT_EQ(Run("--ini r.ini m.txt").status, 0);
+  EXPECT_EQ(Read("m.OUT"),
+            "@~2\r\naaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn\r\n");
 }
 
 TEST_F(CliTest, CommandLineMistakes) {

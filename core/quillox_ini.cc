@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -50,6 +51,10 @@ const std::vector<IniKey>& Keys() {
       {kFile, "Encoding", "Shift_JIS", IniKey::kText},
       {kFile, "AmbiguousWidth", "1", IniKey::kInteger},
       {kFile, "LineEnd", "CRLF", IniKey::kText},
+      {kOther, "KeepUrls", "0", IniKey::kBoolean},
+      {kOther, "CleanBreaks", "0", IniKey::kBoolean},
+      {kOther, "Reflow", "0", IniKey::kBoolean},
+      {kOther, "MailSafety", "0", IniKey::kInteger},
   };
   return keys;
 }
@@ -85,6 +90,68 @@ bool ReadBoolean(const ProfileFile& ini, std::string_view name) {
 void Write(ProfileFile& ini, std::string_view name, std::string_view value) {
   const IniKey& key = Key(name);
   ini.Write(key.section, key.name, value);
+}
+
+// Converts a text of an INI file from one encoding to the other.
+std::function<std::optional<std::string>(std::string_view)> TextConverter(TextEncoding from,
+                                                                          TextEncoding to) {
+  return [from, to](std::string_view text) -> std::optional<std::string> {
+    if (from == to) return std::string(text);
+    return to == TextEncoding::kUtf8 ? SjisToUtf8(text) : Utf8ToSjis(text);
+  };
+}
+
+// The keys a save writes, in the order it writes them.
+constexpr const char* kSavedKeys[] = {
+    "PriFileInExt",
+    "PriFileOutExt",
+    "PostFileInExt",
+    "PostFileOutExt",
+    "ErrorFileOutExt",
+    "Return1",
+    "ReturnRimA",
+    "ReturnRimM",
+    "TabExpandSpace",
+    "IndentSpace",
+    "Refer",
+    "LineHeaderBoundary",
+    "LineFooterBoundary",
+    "Encoding",
+    "EndToExit",
+    "RunXpos",
+    "RunYpos",
+};
+
+void WriteSettings(ProfileFile& ini, const MainFormFields& fields,
+                   std::optional<std::pair<int32_t, int32_t>> window_position) {
+  Write(ini, "PriFileInExt", AsciiUpper(fields.Epriin));
+  Write(ini, "PriFileOutExt", AsciiUpper(fields.Epriout));
+  Write(ini, "PostFileInExt", AsciiUpper(fields.Epostin));
+  Write(ini, "PostFileOutExt", AsciiUpper(fields.Epostout));
+  Write(ini, "ErrorFileOutExt", AsciiUpper(fields.Eerrout));
+
+  Write(ini, "Return1", fields.Erp);
+  Write(ini, "ReturnRimA", fields.Erpa);
+  Write(ini, "ReturnRimM", fields.Erpm);
+
+  Write(ini, "TabExpandSpace", fields.Etabs);
+  Write(ini, "IndentSpace", fields.Einds);
+
+  Write(ini, "Refer", fields.Erefs);
+  Write(ini, "LineHeaderBoundary", fields.Ers);
+  Write(ini, "LineFooterBoundary", fields.Ere);
+
+  // A file that never named an encoding keeps its lines as they were
+  // while it stays Shift_JIS.
+  const IniKey& encoding = Key("Encoding");
+  if (fields.Encoding == TextEncoding::kUtf8 || ini.Read(encoding.section, encoding.name)) {
+    Write(ini, "Encoding", fields.Encoding == TextEncoding::kUtf8 ? "UTF-8" : "Shift_JIS");
+  }
+
+  Write(ini, "EndToExit", fields.CExit ? "1" : "0");
+  const auto [x, y] = window_position.value_or(std::pair<int32_t, int32_t>{0, 0});
+  Write(ini, "RunXpos", NumToText(x));
+  Write(ini, "RunYpos", NumToText(y));
 }
 
 }  // namespace
@@ -135,8 +202,14 @@ FormatterSettings ReadQuilloxIni(const ProfileFile& ini) {
   // A name the formatter does not know keeps the drafts' tradition.
   f.LineEnd = ParseLineEnds(ReadText(ini, "LineEnd")).value_or(LineEnds::kCrLf);
   s.TextsEncoding = IniTextEncoding(ini);
+  f.Layout.KeepUrls = ReadBoolean(ini, "KeepUrls");
+  f.Layout.CleanBreaks = ReadBoolean(ini, "CleanBreaks");
+  f.Layout.Reflow = ReadBoolean(ini, "Reflow");
+  f.Layout.MailSafety = ParseMailSafety(ReadInteger(ini, "MailSafety"));
   return s;
 }
+
+int32_t ParseMailSafety(int32_t value) { return value == 1 || value == 2 ? value : 0; }
 
 TextEncoding IniTextEncoding(const ProfileFile& ini) {
   const auto named = ParseEncoding(ReadText(ini, "Encoding"));
@@ -158,18 +231,14 @@ ProfileStatus LoadQuilloxIni(const SettingsLocation& location, ProfileFile* out)
     *out = ProfileFile();
     return loaded;
   }
+  // Every key the user's file lacks comes from the defaults in the user's
+  // file's encoding, so that a save never writes one in the other.
   const TextEncoding own_texts = IniTextEncoding(own);
   if (own_texts != IniTextEncoding(defaults)) {
-    for (const IniKey& key : Keys()) {
-      if (key.kind != IniKey::kText || own.Read(key.section, key.name)) continue;
-      const std::optional<std::string> value = defaults.Read(key.section, key.name);
-      if (!value) continue;
-      const std::optional<std::string> converted =
-          own_texts == TextEncoding::kUtf8 ? SjisToUtf8(*value) : Utf8ToSjis(*value);
-      if (converted) own.Write(key.section, key.name, *converted);
-    }
+    own.FillFrom(defaults, TextConverter(IniTextEncoding(defaults), own_texts));
+  } else {
+    own.FillFrom(defaults);
   }
-  own.FillFrom(defaults);
   *out = std::move(own);
   return ProfileStatus();
 }
@@ -229,36 +298,26 @@ TextEncoding EncodingOfIni(const ProfileFile& ini) {
   return ParseEncoding(ReadText(ini, "Encoding")).value_or(TextEncoding::kShiftJis);
 }
 
-void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
-                     std::optional<std::pair<int32_t, int32_t>> window_position) {
-  Write(ini, "PriFileInExt", AsciiUpper(fields.Epriin));
-  Write(ini, "PriFileOutExt", AsciiUpper(fields.Epriout));
-  Write(ini, "PostFileInExt", AsciiUpper(fields.Epostin));
-  Write(ini, "PostFileOutExt", AsciiUpper(fields.Epostout));
-  Write(ini, "ErrorFileOutExt", AsciiUpper(fields.Eerrout));
-
-  Write(ini, "Return1", fields.Erp);
-  Write(ini, "ReturnRimA", fields.Erpa);
-  Write(ini, "ReturnRimM", fields.Erpm);
-
-  Write(ini, "TabExpandSpace", fields.Etabs);
-  Write(ini, "IndentSpace", fields.Einds);
-
-  Write(ini, "Refer", fields.Erefs);
-  Write(ini, "LineHeaderBoundary", fields.Ers);
-  Write(ini, "LineFooterBoundary", fields.Ere);
-
-  // A file that never named an encoding keeps its lines as they were
-  // while it stays Shift_JIS.
-  const IniKey& encoding = Key("Encoding");
-  if (fields.Encoding == TextEncoding::kUtf8 || ini.Read(encoding.section, encoding.name)) {
-    Write(ini, "Encoding", fields.Encoding == TextEncoding::kUtf8 ? "UTF-8" : "Shift_JIS");
+std::optional<ProfileFile::UnconvertedLine> WriteQuilloxIni(
+    ProfileFile& ini, const MainFormFields& fields,
+    std::optional<std::pair<int32_t, int32_t>> window_position) {
+  const TextEncoding from = IniTextEncoding(ini);
+  if (from != fields.Encoding) {
+    // The file changes its encoding: every line it keeps is converted. The
+    // lines the save writes lose their old values first, so that a value
+    // about to be replaced never stops the save.
+    ProfileFile converted = ini;
+    for (const char* name : kSavedKeys) {
+      const IniKey& key = Key(name);
+      if (converted.Read(key.section, key.name)) converted.Write(key.section, key.name, "");
+    }
+    if (auto failed = converted.ConvertLines(TextConverter(from, fields.Encoding))) return failed;
+    // A byte order mark belongs to UTF-8 alone.
+    if (fields.Encoding != TextEncoding::kUtf8) converted.SetUtf8Mark(false);
+    ini = std::move(converted);
   }
-
-  Write(ini, "EndToExit", fields.CExit ? "1" : "0");
-  const auto [x, y] = window_position.value_or(std::pair<int32_t, int32_t>{0, 0});
-  Write(ini, "RunXpos", NumToText(x));
-  Write(ini, "RunYpos", NumToText(y));
+  WriteSettings(ini, fields, window_position);
+  return std::nullopt;
 }
 
 const std::vector<IniKey>& QuilloxIniKeys() { return Keys(); }

@@ -11,6 +11,8 @@
 //   Other     RunNormal 0, RunXpos 0, RunYpos 0, EndToExit 0, TagJump 0
 //   File      Encoding "Shift_JIS" (or "UTF-8", any case), AmbiguousWidth 1
 //             (or 2), LineEnd "CRLF" (or "LF", "Input", any case)
+//   Other     KeepUrls 0, CleanBreaks 0, Reflow 0, MailSafety 0 (or 1, 2;
+//             any other number is 0): the mail-aware layout options
 // Text keys: a missing key gives the default, a key present with an empty
 // value gives the empty text. Integer and boolean keys (Return2 and the
 // section Other): a missing key or a value that is not a number gives the
@@ -64,6 +66,8 @@ struct MainFormFields {
   // columns of an ambiguous-width character in UTF-8 (1 or 2; no field).
   TextEncoding Encoding = TextEncoding::kShiftJis;
   int32_t AmbiguousWidth = 1;
+  // The mail-aware layout options (section Other; no field).
+  LayoutOptions Layout{};
   // The line ends of the files a job writes (no control: the INI alone).
   LineEnds LineEnd = LineEnds::kCrLf;
 
@@ -99,6 +103,9 @@ struct FormatterSettings {
 // numeric check refuses them until the user fills them in.
 FormatterSettings ReadQuilloxIni(const ProfileFile& ini);
 
+// The MailSafety level a number stands for: 1 or 2, else 0 (off).
+int32_t ParseMailSafety(int32_t value);
+
 // The encoding a name stands for ("Shift_JIS", "UTF-8", matched without
 // regard to case, also "sjis", "cp932", "utf8"); nullopt for another name.
 std::optional<TextEncoding> ParseEncoding(std::string_view name);
@@ -117,10 +124,11 @@ TextEncoding IniTextEncoding(const ProfileFile& ini);
 
 // QUILLOX.INI where the lookup found it (platform/app_paths.h): the user's
 // file read over the installed defaults, as LoadSettings reads it, except
-// that each file's texts keep their meaning: a text key the user's file
-// lacks takes the default's value converted to the user's file's encoding
-// (IniTextEncoding of each file; a value with no form there is left to the
-// plain filling). The same errors as LoadSettings.
+// that each file's texts keep their meaning: a key the user's file lacks
+// takes the default's value converted to the user's file's encoding
+// (IniTextEncoding of each file), and a default that has no form there is
+// not taken (the built-in default stands), so that it never enters the
+// user's file in the other encoding. The same errors as LoadSettings.
 ProfileStatus LoadQuilloxIni(const SettingsLocation& location, ProfileFile* out);
 
 // Converts the text fields of `fields` (all but CExit, Encoding and
@@ -136,11 +144,20 @@ std::optional<std::string> ConvertFieldTexts(MainFormFields& fields, TextEncodin
 // untouched; no "." added), the other texts unchanged, EndToExit "1" or "0",
 // and RunXpos and RunYpos from `window_position` (left, top in screen
 // pixels), or 0 and 0 when it is nullopt (the user declined to keep the
-// place), and Encoding when it is UTF-8 or the file already has the key. CurrentOpenDir, wavefile,
-// RunNormal, TagJump and Return2 are never written: their lines stay as they are. In a new file the
-// sections come in the order File, Position, Count, Strings, Other.
-void WriteQuilloxIni(ProfileFile& ini, const MainFormFields& fields,
-                     std::optional<std::pair<int32_t, int32_t>> window_position);
+// place), and Encoding when it is UTF-8 or the file already has the key.
+// CurrentOpenDir, wavefile, RunNormal, TagJump, Return2 and the layout
+// options are never written: their lines stay as they are. In a new file
+// the sections come in the order File, Position, Count, Strings, Other.
+//
+// The texts of `fields` are in fields.Encoding, and so is the whole file
+// after the save. When the file was in the other encoding (IniTextEncoding),
+// every line it keeps (comments, CurrentOpenDir, keys the window does not
+// show) is converted, a UTF-8 byte order mark stays only while the file is
+// UTF-8, and a line that has no form in the new encoding is returned and
+// `ini` is left unchanged; nullopt when the settings were written.
+std::optional<ProfileFile::UnconvertedLine> WriteQuilloxIni(
+    ProfileFile& ini, const MainFormFields& fields,
+    std::optional<std::pair<int32_t, int32_t>> window_position);
 
 // One key of QUILLOX.INI: where it stands, what a missing key gives, and
 // how its value is read. Reading, writing and setting a key by its name all

@@ -1,4 +1,5 @@
 #include "core/quillox_ini.h"
+#include "core/validation.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,39 @@ TEST(QuilloxIniTest, IntegerAndBooleanKeys) {
     EXPECT_EQ(s.RunNormal, c.flag);
     EXPECT_EQ(s.fields.CExit, c.flag);
     EXPECT_EQ(s.TagJump, c.flag);
+  }
+}
+
+TEST(QuilloxIniTest, LayoutOptionsAreOffUnlessSectionOtherTurnsThemOn) {
+  EXPECT_EQ(ReadFrom("").fields.Layout, LayoutOptions{});
+  struct Case {
+    std::string other;  // lines of section Other
+    LayoutOptions want;
+  };
+  const Case cases[] = {
+      {"KeepUrls=1\r\n", {.KeepUrls = true}},
+      {"cleanbreaks=1\r\nReflow=0\r\n", {.CleanBreaks = true}},
+      {"Reflow=2\r\n", {.Reflow = true}},
+      {"MailSafety=1\r\n", {.MailSafety = 1}},
+      {"MailSafety= 2\r\n", {.MailSafety = 2}},
+      {"MailSafety=3\r\n", {}},
+      {"MailSafety=-1\r\n", {}},
+      {"MailSafety=x\r\n", {}},
+      {"KeepUrls=1\r\nCleanBreaks=1\r\nReflow=1\r\nMailSafety=2\r\n",
+       {.KeepUrls = true, .CleanBreaks = true, .Reflow = true, .MailSafety = 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.other);
+    MainFormFields fields = ReadFrom("[Other]\r\n" + c.other).fields;
+    EXPECT_EQ(fields.Layout, c.want);
+    // The job gets them as they were read.
+    const SettingsCheck check = ValidateSettings(fields, false);
+    ASSERT_TRUE(check.job.has_value());
+    EXPECT_EQ(check.job->layout, c.want);
+  }
+  // A key of the table, so that --set and the window's INI reach it.
+  for (const char* key : {"KeepUrls", "CleanBreaks", "Reflow", "MailSafety"}) {
+    EXPECT_EQ(SectionOfKey(key), std::optional<std::string>("Other")) << key;
   }
 }
 

@@ -94,6 +94,7 @@ SettingsCheck ValidateSettings(MainFormFields& fields, bool tag_jump) {
   job.encoding = fields.Encoding;
   job.AmbiguousWidth = fields.AmbiguousWidth;
   job.LineEnd = fields.LineEnd;
+  job.layout = fields.Layout;
   check.job = std::move(job);
   return check;
 }

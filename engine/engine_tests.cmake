@@ -5,11 +5,13 @@ add_executable(engine_tests
   reader_test.cc
   prohibited_test.cc
   wrapper_test.cc
+  layout_options_test.cc
   messages_test.cc
   text_file_test.cc
   line_end_test.cc
   post_run_test.cc
   pri_run_test.cc
+  reflow_test.cc
   utf8_test.cc
   utf8_property_test.cc
 )

@@ -64,6 +64,7 @@ void Configure(Engine& e, const JobSettings& settings) {
   e.TagJump = settings.TagJump;
   e.utf8 = settings.encoding == TextEncoding::kUtf8;
   e.ambiguousWide = settings.AmbiguousWidth == 2;
+  e.layout = settings.layout;
   e.lineEnd = settings.LineEnd;
 }
 

@@ -65,6 +65,25 @@ struct Extensions {
 // settings texts.
 enum class TextEncoding { kShiftJis, kUtf8 };
 
+// The mail-aware layout options. Each is off by default, and a job with
+// none of them is laid out byte for byte as without them.
+struct LayoutOptions {
+  // A URL (a scheme such as http:// or mailto:, or www.), an e-mail address
+  // or a path of several segments is one token: no line breaks inside it.
+  bool KeepUrls = false;
+  // A break at a blank drops the blank (no line starts with it), and a
+  // token too long for the line gets no empty line before it.
+  bool CleanBreaks = false;
+  // Pri run: the received lines of one hard-wrapped paragraph (same
+  // quotation depth) are joined into one line, for the post run to re-wrap.
+  bool Reflow = false;
+  // Post run: 1 reports each line holding characters that ISO-2022-JP
+  // (ASCII and JIS X 0208) cannot carry; 2 also replaces the usual ones by
+  // plain forms (① by (1), half-width katakana by full-width).
+  int32_t MailSafety = 0;
+
+  bool operator==(const LayoutOptions&) const = default;
+};
 // How the lines of the files a job writes end: CR LF, the mail drafts'
 // tradition; LF; or as the first line of the input ends (LF when it has
 // no line end within the reader's first buffer).
@@ -79,6 +98,7 @@ struct JobSettings {
   // Columns of an East Asian ambiguous-width character in UTF-8 text: 1,
   // or 2 for terminals and fonts that draw them wide.
   int32_t AmbiguousWidth = 1;
+  LayoutOptions layout{};
   // The line ends of the output and the error file.
   LineEnds LineEnd = LineEnds::kCrLf;
 

@@ -36,6 +36,8 @@ constexpr TextPair kUtf8Texts[] = {
     {texts::kInclMissing, "@incl の入力ファイルがありません"},
     {texts::kInclNested, "@incl は多重インクルードはサポートしていません"},
     {texts::kNotUtf8, "UTF-8 として読めないバイトがあります"},
+    {texts::kNotIso2022Jp, "ISO-2022-JP で送れない文字があります: "},
+    {texts::kReplacedForIso2022Jp, "ISO-2022-JP で送れない文字を置き換えました: "},
 };
 
 }  // namespace

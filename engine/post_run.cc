@@ -6,6 +6,7 @@
 #include "base/dbcs.h"
 #include "base/file_names.h"
 #include "engine/include.h"
+#include "engine/mail_safety.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
@@ -171,7 +172,7 @@ bool ApplySimpleDirective(Engine& e, PostRunState& s, std::string_view l) {
     ++s.numStack[s.level];
     s.numPending = true;
   } else if (l == "@sep") {
-    WriteSeparator(e, '-', "", 'C', e.curIni.rp, s);
+    WriteSeparator(e, "-", "", 'C', e.curIni.rp, s);
   } else if (StartsWith(l, "@~")) {
     int32_t depth = 0;
     s.quoteDepth = TextToNum(l.substr(2), depth) ? depth : 0;
@@ -189,6 +190,7 @@ namespace {
 template <bool kUtf8>
 void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   const auto wrap = [&e, &s] {
+    ApplyMailSafety(e, s);
     if constexpr (kUtf8) {
       WrapLineUtf8(e, s);
     } else {
@@ -213,6 +215,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   }
   if (!directive) {
     if (s.nopMode) {
+      ApplyMailSafety(e, s);
       CopyNopLine(e, s);
     } else {
       wrap();
@@ -222,6 +225,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   // Only a line whose first token may be a directive needs the lowered copy.
   const std::string l = AsciiLower(t);
   if (s.nopMode && l != "@nop") {
+    ApplyMailSafety(e, s);
     CopyNopLine(e, s);
     return;
   }

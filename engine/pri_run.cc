@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "engine/post_run.h"
 #include "engine/reader.h"
+#include "engine/reflow.h"
 
 namespace quillox {
 
@@ -43,6 +44,32 @@ Status ProcessAndClose(Engine& e) {
   std::string token_scratch;
   int64_t prev = -1;
   int64_t in_line = 0;
+  // Writes one output line at depth d: an "@~" line when the depth changes
+  // (and after an empty line), then the line itself.
+  const auto write = [&](int32_t d, std::string_view line) {
+    if (d != prev) {
+      char marker[16] = "@~";
+      const auto end =
+          std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
+      e.outFile.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
+      prev = d;
+    }
+    if (line.empty()) prev = -1;
+    // A received line that the post run would obey stays text: one blank
+    // in front, so that a mail can never make the reply copy a file, set a
+    // value or switch the layout.
+    if (IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) e.outFile.Write(" ");
+    e.outFile.WriteLine(line);
+  };
+  // With Reflow the lines of a block are held until the block ends.
+  using Write = decltype(write);
+  struct Sink final : ReflowSink {
+    explicit Sink(const Write& w) : to(w) {}
+    void Line(int32_t depth, std::string_view line) override { to(depth, line); }
+    const Write& to;
+  } sink(write);
+  std::unique_ptr<Reflower> reflow;
+  if (e.layout.Reflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide, sink);
   ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
@@ -62,21 +89,14 @@ Status ProcessAndClose(Engine& e) {
       const size_t n = CountQuoteMarks(line, refs);
       line.remove_prefix(n * refs.size());
       const int32_t d = Depth(n);
-      if (d != prev) {
-        char marker[16] = "@~";
-        const auto end =
-            std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
-        e.outFile.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
-        prev = d;
+      if (reflow) {
+        reflow->Add(d, line, IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch));
+      } else {
+        write(d, line);
       }
-      if (line.empty()) prev = -1;
-      // A received line that the post run would obey stays text: one blank
-      // in front, so that a mail can never make the reply copy a file, set a
-      // value or switch the layout.
-      if (IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) e.outFile.Write(" ");
-      e.outFile.WriteLine(line);
       PumpMessages(e);
     }
+    if (reflow && !RunFailed(e)) reflow->Flush();
   } catch (const std::bad_alloc&) {
     // A line too long for the memory.
     e.runError = Status::NoMemory(FilesInUse(e, /*post=*/false).input,

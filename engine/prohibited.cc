@@ -51,11 +51,27 @@ void Utf8ProhibitedList::Assign(std::string_view list) {
   boundary_[list_.size()] = true;
 }
 
-bool Utf8ProhibitedList::ContainsLong(std::string_view token) const {
+bool Utf8ProhibitedList::Find(std::string_view token) const {
+  if (!starts_[static_cast<unsigned char>(token[0])]) return false;
   for (size_t at = list_.find(token); at != std::string::npos; at = list_.find(token, at + 1)) {
     if (boundary_[at] && boundary_[at + token.size()]) return true;
   }
   return false;
+}
+
+bool Utf8ProhibitedList::ContainsLong(std::string_view token) const {
+  if (Find(token)) return true;
+  // What trails a character in its cluster is not ASCII: ASCII words and
+  // bytes need no second look.
+  if (static_cast<unsigned char>(token.back()) < 0x80 || !IsValidUtf8(token)) return false;
+  // A character followed by marks or invisible characters keeps the rule of
+  // the character (。 with a zero-width non-joiner, 」 with a variation
+  // selector), and a decomposed character that of its composed form (ゝ
+  // with the voiced sound mark is ゞ).
+  const size_t base = Utf8LengthBeforeExtenders(token);
+  if (base > 0 && base < token.size() && Contains(token.substr(0, base))) return true;
+  std::string composed;
+  return Utf8ComposedDiffers(token, composed) && Contains(composed);
 }
 
 }  // namespace quillox

@@ -44,6 +44,10 @@ class ProhibitedList {
 // A list of prohibited characters in UTF-8 text. A token is in the list
 // when the whole token occurs in it starting and ending on grapheme cluster
 // boundaries, so a base letter never matches the same letter with a mark.
+// A token is also in the list when its composed form (NFC) is, or the
+// token without the extending characters and joiners that trail it: a
+// character keeps its rule with a mark, a variation selector, a skin-tone
+// modifier or a zero-width (non-)joiner after it.
 // A token of one code point in the Basic Multilingual Plane is looked up in
 // a table; other tokens are searched.
 class Utf8ProhibitedList {
@@ -54,7 +58,7 @@ class Utf8ProhibitedList {
   bool Contains(std::string_view token) const {
     if (token.empty() || list_.empty()) return false;
     const unsigned char b = static_cast<unsigned char>(token[0]);
-    if (token.size() == 1) return b < 0x80 ? single_[b] : starts_[b] && ContainsLong(token);
+    if (token.size() == 1) return b < 0x80 ? single_[b] : Find(token);
     if (token.size() == 2 && b >= 0xC2 && b < 0xE0) {
       return single_[(b & 0x1F) << 6 | (static_cast<unsigned char>(token[1]) & 0x3F)];
     }
@@ -62,7 +66,10 @@ class Utf8ProhibitedList {
       return single_[(b & 0x0F) << 12 | (static_cast<unsigned char>(token[1]) & 0x3F) << 6 |
                      (static_cast<unsigned char>(token[2]) & 0x3F)];
     }
-    return starts_[b] && ContainsLong(token);
+    // ASCII words and bytes that begin no character of the list need no
+    // second look: only a trailing mark (never ASCII) could make them match.
+    if (!starts_[b] && static_cast<unsigned char>(token.back()) < 0x80) return false;
+    return ContainsLong(token);
   }
   // Contains() of the token made of the one character `cp`.
   // REQUIRES: cp < 0x10000.
@@ -70,6 +77,8 @@ class Utf8ProhibitedList {
 
  private:
   bool ContainsLong(std::string_view token) const;
+  // The whole token as it is, starting and ending on cluster boundaries.
+  bool Find(std::string_view token) const;
 
   std::string list_;
   std::vector<bool> boundary_;   // by byte offset, list_.size() + 1 entries

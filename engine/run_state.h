@@ -88,6 +88,8 @@ struct Engine {
   // Shift_JIS; ambiguous-width characters are then 2 columns when set.
   bool utf8 = false;
   bool ambiguousWide = false;
+  // The mail-aware layout options of the job (all off by default).
+  LayoutOptions layout{};
   // How the output and the error file end their lines (ApplyLineEnds).
   LineEnds lineEnd = LineEnds::kCrLf;
 

@@ -6,11 +6,25 @@
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/stru2/call_parser.h"
+#include "engine/unicode_width.h"
 #include "engine/wrapper.h"
 
 namespace quillox {
 
-void WriteSeparator(Engine& e, char fill, std::string_view title, char position, int32_t width,
+namespace {
+
+// One byte in Shift_JIS; in UTF-8 one grapheme cluster one column wide
+// (half-width katakana such as ﾜ, a letter with its mark).
+bool IsOneHalfWidthCharacter(const Engine& e, std::string_view text) {
+  if (text.size() == 1) return true;
+  if (!e.utf8 || text.empty()) return false;
+  const Utf8Cluster c = NextUtf8Cluster(text.data(), text.data() + text.size(), e.ambiguousWide);
+  return c.valid && c.length == text.size() && c.width == 1;
+}
+
+}  // namespace
+
+void WriteSeparator(Engine& e, std::string_view fill, std::string_view title, char position, int32_t width,
                     PostRunState& state) {
   std::string indent;
   AppendRepeated(indent, " ", int64_t{state.level} * e.curIni.inds);
@@ -22,7 +36,7 @@ void WriteSeparator(Engine& e, char fill, std::string_view title, char position,
     if (pos == 'c' || pos == 't') decorated += ' ';
   }
   const int64_t room = int64_t{width} - DisplayWidth(e, decorated) - DisplayWidth(e, indent);
-  const std::string_view fill_text(&fill, 1);
+  const std::string_view fill_text = fill;
   std::string line = indent;
   if (pos == 't') {
     line += decorated;
@@ -50,15 +64,15 @@ void HandleSepCall(Engine& e, std::string_view token, PostRunState& state) {
     ReportMessage(e, message, e.jobName, state.inLine, -1);
   };
 
-  char fill = '-';
+  std::string fill = "-";
   std::string title;
   char position = 'C';
   int32_t width = e.curIni.rp;
   bool error = false;
 
   const std::string arg1 = GetArg(pc, 1);  // taken as written, not trimmed
-  if (arg1.size() == 1) {
-    fill = arg1[0];
+  if (IsOneHalfWidthCharacter(e, arg1)) {
+    fill = arg1;
   } else if (!arg1.empty()) {
     report(texts::kSepArg1);
     error = true;

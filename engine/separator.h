@@ -11,10 +11,11 @@
 
 namespace quillox {
 
-// Writes one separator line to outFile. `position` is c, t or b in either
-// case. When the room left for the fill is 0 or more the line is exactly
-// `width` wide; otherwise it is the indentation and the decorated title.
-void WriteSeparator(Engine& e, char fill, std::string_view title, char position, int32_t width,
+// Writes one separator line to outFile. `fill` is one character one column
+// wide (one byte in Shift_JIS). `position` is c, t or b in either case.
+// When the room left for the fill is 0 or more the line is exactly `width`
+// wide; otherwise it is the indentation and the decorated title.
+void WriteSeparator(Engine& e, std::string_view fill, std::string_view title, char position, int32_t width,
                     PostRunState& state);
 
 // Handles a lone @sep( token (as read, letters in their case): checks the

@@ -210,11 +210,11 @@ TEST(WriteSeparatorTest, PositionLetterIsLowered) {
   e.curIni = testing::SmallSettings();
   e.outFile.Attach(testing::OpenOutput(fs, "out"), "out");
   PostRunState state;
-  WriteSeparator(e, '=', "T", 'T', 6, state);
-  WriteSeparator(e, '=', "T", 'B', 6, state);
-  WriteSeparator(e, '=', "T", 'C', 6, state);
+  WriteSeparator(e, "=", "T", 'T', 6, state);
+  WriteSeparator(e, "=", "T", 'B', 6, state);
+  WriteSeparator(e, "=", "T", 'C', 6, state);
   state.level = 30;
-  WriteSeparator(e, '=', "", 'C', 6, state);
+  WriteSeparator(e, "=", "", 'C', 6, state);
   EXPECT_EQ(state.outLine, 4);
   ASSERT_TRUE(e.outFile.Close().ok());
   EXPECT_EQ(testing::SplitCrLf(fs.Get("out")),

@@ -48,7 +48,30 @@ const char* const kDirectiveLines[] = {
     "@setv(rp,x)",
 };
 
-std::string Draft(std::mt19937& rng) {
+// Pieces of links and of what comes close to one, for the layout options.
+const char* const kLinkPieces[] = {
+    "https://example.org/a",
+    "/usr/bin",
+    "~/",
+    "./x",
+    "C:\\tmp\\a",
+    "x@y.jp",
+    "www.q.jp",
+    "a/b",
+    ":",
+    "/",
+    "@",
+    "-",
+    "_",
+    ".",
+    "ソ\\",
+    "ァ@x.jp",
+    "ソ/a/b",
+    "（https://a.b/c）",
+    "メール：t@e.jp",
+};
+
+std::string Draft(std::mt19937& rng, bool with_links = false) {
   std::string draft;
   const int lines = std::uniform_int_distribution<int>(1, 12)(rng);
   for (int l = 0; l < lines; ++l) {
@@ -58,7 +81,12 @@ std::string Draft(std::mt19937& rng) {
     } else {
       const int pieces = std::uniform_int_distribution<int>(0, 30)(rng);
       for (int p = 0; p < pieces; ++p) {
-        draft += kPieces[std::uniform_int_distribution<size_t>(0, std::size(kPieces) - 1)(rng)];
+        if (with_links && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+          draft += kLinkPieces[std::uniform_int_distribution<size_t>(
+              0, std::size(kLinkPieces) - 1)(rng)];
+        } else {
+          draft += kPieces[std::uniform_int_distribution<size_t>(0, std::size(kPieces) - 1)(rng)];
+        }
       }
     }
     draft += "\r\n";
@@ -87,10 +115,12 @@ struct Result {
   std::vector<std::string> report;
 };
 
-Result RunDraft(const std::string& draft, const iniT& ini, bool utf8) {
+Result RunDraft(const std::string& draft, const iniT& ini, bool utf8,
+                const LayoutOptions& layout = {}) {
   EngineFixture f;
   f.engine.utf8 = utf8;
   f.engine.ambiguousWide = utf8;
+  f.engine.layout = layout;
   f.UseSettings(ini);
   EXPECT_TRUE(f.RunPost(draft).ok());
   Result r;
@@ -119,6 +149,23 @@ TEST(Utf8Property, Utf8LayoutOfAShiftJisDraftIsTheUtf8FormOfItsShiftJisLayout) {
     for (size_t m = 0; m < sjis.report.size(); ++m) {
       ASSERT_EQ(Utf8(sjis.report[m]), utf8.report[m]);
     }
+  }
+}
+
+// The same with links kept whole and clean breaks: the options lay out
+// both encodings alike (a Shift_JIS trail byte, the 5C of ソ or the 40 of
+// ァ, is never taken for a byte of a link).
+TEST(Utf8Property, TheLayoutOptionsLayOutBothEncodingsAlike) {
+  std::mt19937 rng(20261221);
+  for (int i = 0; i < 800; ++i) {
+    const std::string draft_utf8 = Draft(rng, /*with_links=*/true);
+    const uint32_t seed = rng();
+    std::mt19937 a(seed), b(seed);
+    const LayoutOptions layout{.KeepUrls = (i % 3) != 1, .CleanBreaks = (i % 3) != 0};
+    const Result sjis = RunDraft(Sjis(draft_utf8), Settings(a, false), false, layout);
+    const Result utf8 = RunDraft(draft_utf8, Settings(b, true), true, layout);
+    ASSERT_EQ(Utf8(sjis.out), utf8.out) << "draft:\n" << draft_utf8;
+    ASSERT_EQ(Utf8(sjis.err), utf8.err) << "draft:\n" << draft_utf8;
   }
 }
 

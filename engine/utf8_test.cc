@@ -50,6 +50,15 @@ TEST(Utf8Width, ColumnsByCharacterClass) {
       {"a\xFF"
        "b\xE3\x81",
        5, 5},  // bytes that are not UTF-8: one column each
+      // Spacing marks take a column of their own: क + ि, க + ா.
+      {"\u0915\u093F", 2, 2},
+      {"\u0B95\u0BBE", 2, 2},
+      // A conjunct: क, virama (no column), ष, the spacing vowel sign ि.
+      {"\u0915\u094D\u0937\u093F", 3, 3},
+      // A skin-tone modifier after a character that takes none is drawn
+      // after it, as wide as it is; after a hand it is part of the hand.
+      {"\u3002\U0001F3FD", 4, 4},
+      {"a\U0001F3FD", 3, 3},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8TextWidth(c.text, false), c.narrow) << ::testing::PrintToString(c.text);
@@ -124,6 +133,19 @@ TEST(Utf8Reader, ClustersAreTokensAndMarksStayWithTheirBase) {
   EXPECT_EQ(widths, (std::vector<int64_t>{5, 1, 2, 2, 1}));
   // Bytes that are not UTF-8 are tokens of one byte each.
   EXPECT_EQ(Tokens("a\xFF\xE3\x81"), (std::vector<std::string>{"a", "\xFF", "\xE3", "\x81"}));
+}
+
+TEST(Utf8Reader, IndicConjunctsAreOneCluster) {
+  // क्षि (ka, virama, ssa, vowel sign i) and न्दि: a consonant after a
+  // virama joins the cluster of the consonant before it.
+  const std::string kssi = "\u0915\u094D\u0937\u093F";
+  const std::string ndi = "\u0928\u094D\u0926\u093F";
+  std::vector<int64_t> widths;
+  EXPECT_EQ(Tokens(kssi + " " + ndi + kssi, &widths),
+            (std::vector<std::string>{kssi, " ", ndi, kssi}));
+  EXPECT_EQ(widths, (std::vector<int64_t>{3, 1, 3, 3}));
+  const Utf8Cluster c = NextUtf8Cluster(kssi.data(), kssi.data() + kssi.size(), false);
+  EXPECT_EQ(c.length, kssi.size());
 }
 
 TEST(Utf8Reader, DirectivesEndAtAMultiByteCharacterAndKeepTheirArguments) {
@@ -214,6 +236,43 @@ TEST_F(Utf8Job, ProhibitedCharactersHangAndHoldInColumns) {
                                       "ab\xE3\x80\x8D"}));
 }
 
+// A line-head character with a mark or an invisible character after it is
+// still that character for the prohibited lists, and so is its composed
+// form; the same for a character that must not end a line.
+TEST_F(Utf8Job, ProhibitedCharactersKeepTheirRuleWithMarksAndInvisibleCharacters) {
+  const std::string a5 = "\u3042\u3042\u3042\u3042\u3042";  // あ x 5: ten columns
+  struct Case {
+    const char* what;
+    const char* rs;
+    const char* re;
+    std::string input;
+    std::vector<std::string> out;
+  };
+  const std::string ka = "\u304B\u304D";  // かき
+  const Case cases[] = {
+      {"decomposed ゞ (ゝ + voiced mark), the list holding ゞ", "\u309E", "",
+       a5 + "\u309D\u3099" + ka, {a5 + "\u309D\u3099", ka}},
+      {"decomposed ゞ, the list holding ゝ", "\u309D", "", a5 + "\u309D\u3099" + ka,
+       {a5 + "\u309D\u3099", ka}},
+      {"。 with a zero-width non-joiner", "\u3002", "", a5 + "\u3002\u200C" + ka,
+       {a5 + "\u3002\u200C", ka}},
+      {"」 with a text variation selector", "\u300D", "", a5 + "\u300D\uFE0E" + ka,
+       {a5 + "\u300D\uFE0E", ka}},
+      {"。 with a skin-tone modifier", "\u3002", "", a5 + "\u3002\U0001F3FD" + ka,
+       {a5 + "\u3002\U0001F3FD", ka}},
+      {"「 with a variation selector moves on", "", "\u300C", "abcdefgh\u300C\uFE0Eab cd",
+       {"abcdefgh", "\u300C\uFE0Eab cd"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    iniT ini = f.engine.orgIni;
+    ini.rs = c.rs;
+    ini.re = c.re;
+    f.UseSettings(ini);
+    EXPECT_EQ(Post(c.input + "\r\n"), c.out);
+  }
+}
+
 TEST_F(Utf8Job, TabsAndTheIdeographicSpaceExpandByColumns) {
   // After あ (two columns) a tab reaches column 4.
   EXPECT_EQ(Post("\xE3\x81\x82\tx\xE3\x80\x80y\r\n"),
@@ -234,6 +293,28 @@ TEST_F(Utf8Job, MessagesAreUtf8) {
   EXPECT_EQ(f.Lines("TEST.ERR"),
             (std::vector<std::string>{"TEST.MPP     1 : 行長が許容範囲を超えました output = 1",
                                       "TEST.MPP     2 : @sep の第一引数は半角１文字です"}));
+}
+
+TEST_F(Utf8Job, TheSeparatorFillIsOneHalfWidthCharacter) {
+  struct Case {
+    std::string directive;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+  };
+  const std::string refused = "TEST.MPP     1 : @sep の第一引数は半角１文字です";
+  const Case cases[] = {
+      {"@sep(\uFF9C,,,6)", {"\uFF9C\uFF9C\uFF9C\uFF9C\uFF9C\uFF9C"}, {}},  // ﾜ
+      {"@sep(\uFF9C,x,c,7)", {"\uFF9C\uFF9C x \uFF9C\uFF9C"}, {}},
+      {"@sep(e\u0301,,,3)", {"e\u0301e\u0301e\u0301"}, {}},  // one cluster, one column
+      {"@sep(\u3042,,,6)", {}, {refused}},                    // あ: two columns
+      {"@sep(\uFF9C\uFF9C,,,6)", {}, {refused}},
+      {"@sep(=,,,4)", {"===="}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.directive);
+    EXPECT_EQ(Post(c.directive + "\r\n"), c.out);
+    EXPECT_EQ(f.Lines("TEST.ERR"), c.err);
+  }
 }
 
 TEST_F(Utf8Job, TheByteOrderMarkStaysOutOfTheLayout) {

@@ -5,6 +5,8 @@
 #include "engine/messages.h"
 #include "engine/reader.h"
 #include "engine/unicode_width.h"
+#include "engine/links.h"
+#include "engine/wrap_fill.h"
 
 namespace quillox {
 
@@ -47,7 +49,7 @@ class OutputLine {
  public:
   explicit OutputLine(std::string& storage) : head_(storage) {}
 
-  void Reset(std::string_view prefix) {
+  void Reset(std::string_view prefix, int64_t /*width: its bytes*/) {
     head_.assign(prefix);
     run_ = {};
   }
@@ -108,7 +110,9 @@ class OutputLine {
 // more readable byte (lineBuf is a std::string whose last byte is the zero,
 // and a std::string always has a terminator after its bytes), so that the
 // pair at the zero byte can be looked up.
-size_t PlainStretch(const WrapScratch& t, const char* p, int64_t room) {
+// With kLinks it also stops before a token at which a link may begin.
+template <bool kLinks>
+[[gnu::always_inline]] inline size_t PlainStretch(const WrapScratch& t, const char* p, int64_t room) {
   const auto pair_at = [](const char* q) {
     return static_cast<unsigned>(static_cast<unsigned char>(q[0])) << 8 |
            static_cast<unsigned char>(q[1]);
@@ -124,7 +128,7 @@ size_t PlainStretch(const WrapScratch& t, const char* p, int64_t room) {
     switch (t.kind[static_cast<unsigned char>(*q)]) {
       case WrapScratch::kPlainByte:
         do {
-          if (room < 1) return q - p;
+          if (room < 1 || (kLinks && MayBeginPath(q[0], q[1]))) return q - p;
           q += 1;
           room -= 1;
         } while (t.kind[static_cast<unsigned char>(*q)] == WrapScratch::kPlainByte);
@@ -134,6 +138,7 @@ size_t PlainStretch(const WrapScratch& t, const char* p, int64_t room) {
         while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
         const std::string_view word(q, static_cast<size_t>(w - q));
         if (room < TextWidth(word) || t.end.Contains(word)) return q - p;
+        if (kLinks && MayBeginLink(word, *w)) return q - p;
         room -= TextWidth(word);
         q = w;
         break;
@@ -144,6 +149,53 @@ size_t PlainStretch(const WrapScratch& t, const char* p, int64_t room) {
     }
   }
 }
+
+// A Shift_JIS token: as many columns wide as it has bytes.
+struct ShiftJisToken {
+  std::string_view text;
+  int64_t Width() const { return TextWidth(text); }
+  void Extend(const ShiftJisToken& next) {
+    text = text.empty() ? next.text : std::string_view(text.data(), text.size() + next.text.size());
+  }
+};
+
+// The Shift_JIS side of the fill loop (see engine/wrap_fill.h).
+class ShiftJisText {
+ public:
+  using Token = ShiftJisToken;
+  class Line : public OutputLine {
+   public:
+    using OutputLine::OutputLine;
+    void Append(const Token& t) { OutputLine::Append(t.text); }
+    void AppendExpanded(const Token& t, int32_t tabs) { OutputLine::AppendExpanded(t.text, tabs); }
+  };
+
+  ShiftJisText(const WrapScratch& t, const char* buf) : t_(t), buf_(buf) {}
+
+  Token Read(size_t& pos) const { return {ReadToken(buf_, pos)}; }
+  static int64_t PrefixWidth(std::string_view prefix) { return TextWidth(prefix); }
+  bool MustNotEnd(const Token& tok) const { return t_.end.Contains(tok.text); }
+  bool MustNotBegin(const Token& tok) const { return t_.head.Contains(tok.text); }
+  Token ReadLink(size_t begin, size_t end, size_t& pos) const {
+    pos = end + 1;
+    return {std::string_view(buf_ + begin, end - begin)};
+  }
+  static bool IsBlank(const Token& tok) {
+    return tok.text == " " || tok.text == "\t" || IsFullWidthSpace(tok.text);
+  }
+  template <bool kLinks>
+  void TakeStretch(Line& line, size_t& pos, int64_t room) const {
+    const size_t taken = PlainStretch<kLinks>(t_, buf_ + pos - 1, room);
+    if (taken > 0) {
+      line.Append(Token{std::string_view(buf_ + pos - 1, taken)});
+      pos += taken;
+    }
+  }
+
+ private:
+  const WrapScratch& t_;
+  const char* buf_;
+};
 
 }  // namespace
 
@@ -178,93 +230,14 @@ void BuildFirstPrefix(Engine& e, const PostRunState& s, std::string& first) {
 }
 
 void WrapLine(Engine& e, PostRunState& s) {
-  const iniT& ini = e.curIni;
   WrapScratch& t = e.wrap;
+  const iniT& ini = e.curIni;
   if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
   if (t.end.text() != ini.re) {
     t.end.Assign(ini.re);
     t.UpdatePlain();
   }
-  const char* buf = e.lineBuf.c_str();
-  const int64_t rp = ini.rp;
-
-  // The first line's prefix: indentation, then marks or the number.
-  std::string& first = t.prefix;
-  BuildFirstPrefix(e, s, first);
-  OutputLine line(t.line);
-  line.Reset(first);
-  // Continuation lines start under the text after a number; otherwise they
-  // repeat the indentation and the marks.
-  if (s.numPending) first.assign(first.size(), ' ');
-  const std::string_view prefix = first;
-
-  // `held` and `tok` are views into lineBuf. Held tokens are always read
-  // one after another, so they form one contiguous stretch.
-  std::string_view held;
-  std::string_view tok;
-  size_t pos = 1;
-  const auto hold = [&held](std::string_view token) {
-    held = held.empty() ? token : std::string_view(held.data(), held.size() + token.size());
-  };
-
-  for (;;) {
-    tok = ReadToken(buf, pos);
-    // Fill while the line stays within rp.
-    while (!IsEndMarker(tok) && line.Width() + TextWidth(held) + TextWidth(tok) <= rp) {
-      if (t.end.Contains(tok)) {
-        hold(tok);
-      } else {
-        line.Append(held);
-        held = {};
-        line.AppendExpanded(tok, ini.tabs);
-        // Most tokens are appended as they are: take the stretch of them
-        // that fits in one step. Each goes exactly the way of this loop.
-        const size_t taken = PlainStretch(t, buf + pos - 1, rp - line.Width());
-        if (taken > 0) {
-          line.Append(std::string_view(buf + pos - 1, taken));
-          pos += taken;
-        }
-      }
-      tok = ReadToken(buf, pos);
-    }
-    if (held.empty() && !IsEndMarker(tok) && t.head.Contains(tok)) {
-      // Hang: head-prohibited characters stay on this line.
-      do {
-        line.AppendExpanded(tok, ini.tabs);
-        tok = ReadToken(buf, pos);
-      } while (!IsEndMarker(tok) && t.head.Contains(tok));
-    } else if (IsEndMarker(tok)) {
-      line.Append(held);
-      held = {};
-      tok = {};
-    }
-    // The last token of an input line never starts an output line of its
-    // own.
-    if (AtEndMarker(buf, pos) && !IsEndMarker(tok)) {
-      line.Append(held);
-      line.Append(tok);
-      held = {};
-      tok = {};
-    }
-
-    const int64_t width = line.WriteTrimmed(e.outFile);
-    ++s.outLine;
-    if (width >= rp + ini.rpa) {
-      ReportMessage(e, texts::kLineTooLong, e.jobName, s.inLine, s.outLine);
-    } else if (!tok.empty() && width <= rp - ini.rpm) {
-      ReportMessage(e, texts::kLineTooShort, e.jobName, s.inLine, s.outLine);
-    }
-    PumpMessages(e);
-    if (AtEndMarker(buf, pos)) break;
-
-    // The next line starts with the prefix, the held tokens and the carried
-    // token, as they are (a carried tab stays a tab).
-    line.Reset(prefix);
-    line.Append(held);
-    line.Append(tok);
-    held = {};
-  }
-  s.numPending = false;
+  internal::FillLines<ShiftJisText>(e, s, t, e.lineBuf.c_str());
 }
 
 }  // namespace quillox

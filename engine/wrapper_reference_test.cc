@@ -25,6 +25,7 @@
 #include "testing/recording_host.h"
 #include "testing/reference_wrapper.h"
 #include "testing/sjis.h"
+#include "testing/worked_examples.h"
 
 namespace quillox::testing {
 namespace {
@@ -186,166 +187,23 @@ TEST(ReferenceReaderTest, CutsLinesAsDescribed) {
   }
 }
 
-iniT ExampleSettings() { return testing::WorkedExampleSettings(); }
-
+// The same table of worked examples that the engine's wrappers are held
+// against (engine/wrapper_test.cc).
 TEST(ReferenceWrapperTest, FollowsTheWorkedExamples) {
-  const std::string too_long = texts::kLineTooLong;
-  const std::string too_short = texts::kLineTooShort;
-  const auto message = [](const std::string& text, int out_no) {
-    return FormatMessageLine(false, text, "TEST.MPP", 1, out_no);
-  };
-  struct Case {
-    const char* name;
-    iniT ini;
-    PostRunState state;
-    std::string line;
+  for (const WorkedExample& c : WorkedExamples()) {
+    SCOPED_TRACE(std::string(c.what) + ": \"" + c.input + "\"");
+    const PostRunState state = ExampleState(c.state, 1);
+    const ReferenceWrapResult got =
+        ReferenceWrapLine(ExampleIni(c.settings, false), state, Sjis(c.input));
     std::vector<std::string> lines;
+    for (const ExampleLine& o : c.out) lines.push_back(Sjis(o.text));
     std::vector<std::string> messages;
-  };
-  const iniT ex = ExampleSettings();
-  iniT rp19 = ex;
-  rp19.rp = 19;
-  iniT rp19_blank = rp19;
-  rp19_blank.rs += " ";
-  iniT rpa0 = ex;
-  rpa0.rpa = 0;
-  PostRunState plain;
-  plain.inLine = 1;
-  PostRunState item = plain;
-  item.level = 1;
-  item.numPending = true;
-  item.numStack[1] = 3;
-  PostRunState quoted2 = plain;
-  quoted2.quoteDepth = 2;
-  iniT rp3 = ex;
-  rp3.rp = 3;
-  PostRunState indented = plain;
-  indented.level = 1;
-  PostRunState quoted1 = plain;
-  quoted1.quoteDepth = 1;
-  PostRunState first_item = plain;
-  first_item.numPending = true;
-  first_item.numStack[0] = 1;
-  PostRunState both = plain;
-  both.quoteDepth = 1;
-  both.numPending = true;
-  both.outLine = 4;
-  const std::string fox = "The quick brown fox jumps over the lazy dog again.";
-  const Case cases[] = {
-      {"closing bracket hangs",
-       ex,
-       plain,
-       Sjis("彼は「今日は雨です。」と言った。あしたは晴れ。"),
-       {Sjis("彼は「今日は雨です。」"), Sjis("と言った。あしたは晴"), Sjis("れ。")},
-       {}},
-      {"words", ex, plain, fox, {"The quick brown fox", "jumps over the lazy", "dog again."}, {}},
-      {"blank starts the next line",
-       rp19,
-       plain,
-       fox,
-       {"The quick brown fox", " jumps over the", "lazy dog again."},
-       {}},
-      {"blank in rs hangs",
-       rp19_blank,
-       plain,
-       fox,
-       {"The quick brown fox", "jumps over the lazy", "dog again."},
-       {}},
-      {"last token is added", ex, plain, "aaaa bbbb cccc dddd e", {"aaaa bbbb cccc dddd e"}, {}},
-      {"last token makes it too long",
-       ex,
-       plain,
-       "aaaa bbbb cccc dddd eeee",
-       {"aaaa bbbb cccc dddd eeee"},
-       {message(too_long, 1)}},
-      {"held bracket moves on",
-       ex,
-       plain,
-       "aaaa bbbb cccc ddd" + Sjis("「eeee」"),
-       {"aaaa bbbb cccc ddd", Sjis("「eeee」")},
-       {}},
-      {"overlong word",
-       ex,
-       plain,
-       "abcdefghijklmnopqrstuvwxyz and more",
-       {"", "abcdefghijklmnopqrstuvwxyz", " and more"},
-       {message(too_short, 1), message(too_long, 2)}},
-      {"tabs", ex, plain, "x\ty\tz", {"x   y   z"}, {}},
-      {"item number",
-       ex,
-       item,
-       "one two three four five six seven",
-       {"     3. one two", "        three four", "        five six seven"},
-       {}},
-      {"quotation marks",
-       ex,
-       quoted2,
-       "one two three four five six seven",
-       {">>one two three four", ">> five six seven"},
-       {}},
-      {"empty quoted line", ex, quoted1, "", {">"}, {}},
-      {"empty item", ex, first_item, "", {" 1."}, {}},
-      {"quoting and a number",
-       ex,
-       both,
-       "ab",
-       {"ab"},
-       {FormatMessageLine(false, texts::kQuoteAndNumber, "TEST.MPP", 1, 4)}},
-      {"exactly rp with rpa 0",
-       rpa0,
-       plain,
-       "aaaa bbbb cccc ddddd",
-       {"aaaa bbbb cccc ddddd"},
-       {message(too_long, 1)}},
-      {"one byte more moves on",
-       ex,
-       plain,
-       "aaaa bbbb cccc ddddd x",
-       {"aaaa bbbb cccc ddddd", " x"},
-       {}},
-      {"carried tab stays a tab",
-       ex,
-       plain,
-       "aaaa bbbb cccc ddddd\tx",
-       {"aaaa bbbb cccc ddddd", "\tx"},
-       {}},
-      {"carried full-width space stays one",
-       ex,
-       plain,
-       "aaaa bbbb cccc ddddd" + Sjis("　") + "x",
-       {"aaaa bbbb cccc ddddd", Sjis("　") + "x"},
-       {}},
-      {"end-prohibited character at the end stays",
-       ex,
-       plain,
-       "abc" + Sjis("「"),
-       {"abc" + Sjis("「")},
-       {}},
-      {"several characters hang",
-       ex,
-       plain,
-       "aaaa bbbb cccc ddddd" + Sjis("。」") + " yy",
-       {"aaaa bbbb cccc ddddd" + Sjis("。」"), " yy"},
-       {message(too_long, 1)}},
-      {"no hanging while tokens are held",
-       ex,
-       plain,
-       "aaaa bbbb cccc ddd" + Sjis("「。") + "x y",
-       {"aaaa bbbb cccc ddd", Sjis("「。") + "x y"},
-       {}},
-      {"rp below the prefix",
-       rp3,
-       indented,
-       "ab cd",
-       {"", "    ab", "     cd"},
-       {message(too_long, 2), message(too_long, 3)}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ReferenceWrapResult got = ReferenceWrapLine(c.ini, c.state, c.line);
-    EXPECT_EQ(got.lines, c.lines) << DumpLines(got.lines);
-    EXPECT_EQ(got.messages, c.messages);
-    EXPECT_EQ(got.state.outLine, c.state.outLine + static_cast<int32_t>(c.lines.size()));
+    for (const auto& [m, out] : c.messages) {
+      messages.push_back(FormatMessageLine(false, ExampleMessageText(m), "TEST.MPP", 1, out));
+    }
+    EXPECT_EQ(got.lines, lines) << DumpLines(got.lines);
+    EXPECT_EQ(got.messages, messages);
+    EXPECT_EQ(got.state.outLine, state.outLine + static_cast<int32_t>(lines.size()));
     EXPECT_FALSE(got.state.numPending);
   }
 }

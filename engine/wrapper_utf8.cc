@@ -6,6 +6,8 @@
 #include "engine/messages.h"
 #include "engine/reader.h"
 #include "engine/unicode_width.h"
+#include "engine/links.h"
+#include "engine/wrap_fill.h"
 #include "engine/wrapper.h"
 
 namespace quillox {
@@ -14,9 +16,15 @@ namespace {
 
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
 
+// A token with its columns, computed once.
 struct Token {
   std::string_view text;
   int64_t width = 0;
+  int64_t Width() const { return width; }
+  void Extend(const Token& next) {
+    text = text.empty() ? next.text : std::string_view(text.data(), text.size() + next.text.size());
+    width += next.width;
+  }
 };
 
 // The output line being filled, with its width in columns.
@@ -73,7 +81,7 @@ void BuildPlainWide(WrapScratch& t, const uint8_t* props, bool wide) {
   const int shift = wide ? unicode_props::kWideWidthShift : 0;
   for (char32_t cp = 0; cp < 0x10000; ++cp) {
     const uint8_t pr = props[cp];
-    t.plain_wide8[cp] = (pr & kAlwaysBreaks) && !(pr & kPrepend) &&
+    t.plain_wide8[cp] = (pr & kAlwaysBreaks) && !(pr & (kPrepend | unicode_props::kMayJoinNext)) &&
                         (pr >> shift & unicode_props::kNarrowWidthMask) == 2 && cp != 0x3000 &&
                         !t.end8.ContainsBmp(cp);
   }
@@ -81,6 +89,7 @@ void BuildPlainWide(WrapScratch& t, const uint8_t* props, bool wide) {
   t.plain_wide8_ambiguous = wide;
 }
 
+template <bool kLinks>
 size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& plain_wide,
                     const uint8_t* blocks, const uint8_t* props, bool wide, const char* p,
                     const char* line_end, int64_t room, int64_t* width) {
@@ -146,7 +155,8 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
       ahead_length = 0;
       const uint8_t pr = BmpPropertiesOf(blocks, props, cp);
       const int w = pr >> shift & unicode_props::kNarrowWidthMask;
-      if ((pr & kPrepend) || w > room || cp == 0x3000 || end.ContainsBmp(cp) ||
+      if ((pr & (kPrepend | unicode_props::kMayJoinNext)) || w > room || cp == 0x3000 ||
+          end.ContainsBmp(cp) ||
           !begins_cluster(q + n)) {
         break;
       }
@@ -157,7 +167,8 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
       const char* w = q + 1;
       while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
       const std::string_view word(q, static_cast<size_t>(w - q));
-      if (static_cast<int64_t>(word.size()) > room || end.Contains(word) || !begins_cluster(w)) {
+      if (static_cast<int64_t>(word.size()) > room || end.Contains(word) || !begins_cluster(w) ||
+          (kLinks && MayBeginLink(word, *w))) {
         break;
       }
       room -= static_cast<int64_t>(word.size());
@@ -165,7 +176,7 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
     } else {
       ahead_length = 0;
       if (b == '\0' || b == '\t' || b == '@' || room < 1 || end.ContainsBmp(b) ||
-          !begins_cluster(q + 1)) {
+          !begins_cluster(q + 1) || (kLinks && MayBeginPath(q[0], q[1]))) {
         break;
       }
       room -= 1;
@@ -175,6 +186,66 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
   *width = start_room - room;
   return static_cast<size_t>(q - p);
 }
+
+// The UTF-8 side of the fill loop (see engine/wrap_fill.h). It notes the
+// bytes that are not UTF-8 as it reads the line: they come as tokens of one
+// byte, or inside a directive token; everything else the reader and the
+// stretch take is valid UTF-8.
+class Utf8Text {
+ public:
+  using Token = quillox::Token;
+  using Line = Utf8Line;
+
+  Utf8Text(const WrapScratch& t, const uint8_t* blocks, const uint8_t* props, bool wide,
+           const char* buf, const char* end)
+      : t_(t), blocks_(blocks), props_(props), wide_(wide), buf_(buf), end_(end) {}
+
+  Token Read(size_t& pos) {
+    Token tok;
+    tok.text = ReadTokenUtf8(buf_, end_, pos, wide_, tok.width);
+    const unsigned char b = static_cast<unsigned char>(tok.text[0]);
+    if ((tok.text.size() == 1 && b >= 0x80) || (b == '@' && !IsValidUtf8(tok.text))) {
+      bad_bytes_ = true;
+    }
+    return tok;
+  }
+  int64_t PrefixWidth(std::string_view prefix) const { return Utf8TextWidth(prefix, wide_); }
+  bool MustNotEnd(const Token& tok) const { return t_.end8.Contains(tok.text); }
+  bool MustNotBegin(const Token& tok) const { return t_.head8.Contains(tok.text); }
+  // A mark after the link's last character stays with it.
+  Token ReadLink(size_t begin, size_t end, size_t& pos) const {
+    if (static_cast<unsigned char>(buf_[end]) >= 0x80) {
+      const Utf8Cluster c = NextUtf8Cluster(buf_ + end - 1, end_, wide_);
+      if (c.valid) end += c.length - 1;
+    }
+    pos = end + 1;
+    const std::string_view text(buf_ + begin, end - begin);
+    return {text, Utf8TextWidth(text, wide_)};
+  }
+  static bool IsBlank(const Token& tok) {
+    return tok.text == " " || tok.text == "\t" || tok.text == kIdeographicSpace;
+  }
+  template <bool kLinks>
+  void TakeStretch(Line& line, size_t& pos, int64_t room) const {
+    int64_t width = 0;
+    const size_t taken = PlainStretch<kLinks>(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
+                                      buf_ + pos - 1, end_, room, &width);
+    if (taken > 0) {
+      line.Append(Token{std::string_view(buf_ + pos - 1, taken), width});
+      pos += taken;
+    }
+  }
+  bool bad_bytes() const { return bad_bytes_; }
+
+ private:
+  const WrapScratch& t_;
+  const uint8_t* blocks_;
+  const uint8_t* props_;
+  bool wide_;
+  const char* buf_;
+  const char* end_;
+  bool bad_bytes_ = false;
+};
 
 }  // namespace
 
@@ -191,96 +262,9 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   if (!t.plain_wide8_ready || t.plain_wide8_ambiguous != e.ambiguousWide) {
     BuildPlainWide(t, props, e.ambiguousWide);
   }
-  const bool wide = e.ambiguousWide;
-  const char* buf = e.lineBuf.c_str();
-  const char* end = LineEnd(e);
-  const int64_t rp = ini.rp;
-
-  std::string& first = t.prefix;
-  BuildFirstPrefix(e, s, first);
-  const int64_t first_width = Utf8TextWidth(first, wide);
-  Utf8Line line(t.line);
-  line.Reset(first, first_width);
-  // Continuation lines start under the text after a number.
-  if (s.numPending) first.assign(static_cast<size_t>(first_width), ' ');
-  const std::string_view prefix = first;
-  const int64_t prefix_width = first_width;  // as many blanks as columns, or the same text
-
-  Token held;
-  Token tok;
-  size_t pos = 1;
-  // Bytes that are not UTF-8 come as tokens of one byte, or inside a
-  // directive token; everything else the reader and the stretch take is
-  // valid UTF-8.
-  bool bad_bytes = false;
-  const auto read = [&] {
-    tok.text = ReadTokenUtf8(buf, end, pos, wide, tok.width);
-    const unsigned char b = static_cast<unsigned char>(tok.text[0]);
-    if ((tok.text.size() == 1 && b >= 0x80) || (b == '@' && !IsValidUtf8(tok.text))) {
-      bad_bytes = true;
-    }
-  };
-  const auto hold = [&held](const Token& token) {
-    held.text = held.text.empty()
-                    ? token.text
-                    : std::string_view(held.text.data(), held.text.size() + token.text.size());
-    held.width += token.width;
-  };
-
-  for (;;) {
-    read();
-    while (!IsEndMarker(tok.text) && line.Width() + held.width + tok.width <= rp) {
-      if (t.end8.Contains(tok.text)) {
-        hold(tok);
-      } else {
-        line.Append(held);
-        held = {};
-        line.AppendExpanded(tok, ini.tabs);
-        // Most tokens are appended as they are: take the stretch of them
-        // that fits in one step. Each goes exactly the way of this loop.
-        int64_t width = 0;
-        const size_t taken = PlainStretch(t.end8, t.plain_wide8, blocks, props, wide, buf + pos - 1,
-                                          end, rp - line.Width(), &width);
-        if (taken > 0) {
-          line.Append(Token{std::string_view(buf + pos - 1, taken), width});
-          pos += taken;
-        }
-      }
-      read();
-    }
-    if (held.text.empty() && !IsEndMarker(tok.text) && t.head8.Contains(tok.text)) {
-      do {
-        line.AppendExpanded(tok, ini.tabs);
-        read();
-      } while (!IsEndMarker(tok.text) && t.head8.Contains(tok.text));
-    } else if (IsEndMarker(tok.text)) {
-      line.Append(held);
-      held = {};
-      tok = {};
-    }
-    if (AtEndMarker(buf, pos) && !IsEndMarker(tok.text)) {
-      line.Append(held);
-      line.Append(tok);
-      held = {};
-      tok = {};
-    }
-
-    const int64_t width = line.WriteTrimmed(e.outFile);
-    ++s.outLine;
-    if (width >= rp + ini.rpa) {
-      ReportMessage(e, texts::kLineTooLong, e.jobName, s.inLine, s.outLine);
-    } else if (!tok.text.empty() && width <= rp - ini.rpm) {
-      ReportMessage(e, texts::kLineTooShort, e.jobName, s.inLine, s.outLine);
-    }
-    PumpMessages(e);
-    if (AtEndMarker(buf, pos)) break;
-
-    line.Reset(prefix, prefix_width);
-    line.Append(held);
-    line.Append(tok);
-    held = {};
-  }
-  s.numPending = false;
+  const bool bad_bytes = internal::FillLines<Utf8Text>(e, s, t, blocks, props, e.ambiguousWide,
+                                                      e.lineBuf.c_str(), LineEnd(e))
+                             .bad_bytes();
   if (!e.lineChecked) {
     e.lineChecked = true;
     if (bad_bytes) ReportMessage(e, texts::kNotUtf8, e.jobName, s.inLine, -1);

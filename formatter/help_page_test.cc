@@ -29,13 +29,20 @@ TEST(HelpPageTest, EveryMessageOfTheWindowIsExplained) {
   const QString html = QString::fromUtf8(page.readAll());
   const QString messages = html.mid(html.indexOf(QStringLiteral("id=\"messages\"")));
   const QString own[] = {
-      QString::fromUtf8(texts::kWaveFileWrong),    QString::fromUtf8(texts::kSoundTooLong),
-      QString::fromUtf8(texts::kNoSoundDevice),    QString::fromUtf8(texts::kSaveFailed),
-      QString::fromUtf8(texts::kIniReadOnly),      QString::fromUtf8(texts::kIniUnreadable),
-      QString::fromUtf8(texts::kIniUnreadableOnSave), QString::fromUtf8(texts::kRunIoError),
+      QString::fromUtf8(texts::kWaveFileWrong),
+      QString::fromUtf8(texts::kSoundTooLong),
+      QString::fromUtf8(texts::kNoSoundDevice),
+      QString::fromUtf8(texts::kSaveFailed),
+      QString::fromUtf8(texts::kIniReadOnly),
+      QString::fromUtf8(texts::kIniUnreadable),
+      QString::fromUtf8(texts::kIniUnreadableOnSave),
+      QString::fromUtf8(texts::kRunIoError),
       QString::fromUtf8(texts::kFieldNotSjis),
-      QString::fromUtf8(texts::kFieldNotUtf8),     QString::fromUtf8(texts::kHelpMissing),
+      QString::fromUtf8(texts::kFieldNotUtf8),
+      QString::fromUtf8(texts::kHelpMissing),
       QString::fromUtf8(texts::kHelpFailed),
+      QString::fromUtf8(texts::kIniNotRewritten).arg(QStringLiteral("Shift_JIS")),
+      QString::fromUtf8(texts::kIniNotRewritten).arg(QStringLiteral("UTF-8")),
   };
   const char* shared[] = {texts::kCannotOpenForRead, texts::kCannotOpenForWrite,
                           texts::kNotAJobExtension, texts::kOneFileOnly};

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/utf8.h"
 #include "formatter/window_text.h"
 #include "formatter/window_texts.h"
 
@@ -50,6 +51,33 @@ std::optional<QString> IniSaveRefusal(const std::filesystem::path& ini) {
 QString SaveFailureDetail(int errnum) {
   return QString::fromUtf8(JapaneseReason(errnum)) + QStringLiteral(" (") +
          QString::fromLocal8Bit(std::strerror(errnum)) + QLatin1Char(')');
+}
+
+namespace {
+
+QString EncodingName(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf8 ? QStringLiteral("UTF-8") : QStringLiteral("Shift_JIS");
+}
+
+}  // namespace
+
+QString UnconvertedLineText(const ProfileFile::UnconvertedLine& line, TextEncoding from,
+                            TextEncoding to, const std::filesystem::path& ini) {
+  const bool utf8 = from == TextEncoding::kUtf8;
+  const QString number = QString::number(line.number);
+  const QString where = line.key.empty() ? QString::fromUtf8(texts::kIniLine).arg(number)
+                                         : QString::fromUtf8(texts::kIniKeyLine)
+                                               .arg(FromJobText(utf8, line.section),
+                                                    FromJobText(utf8, line.key), number);
+  // A UTF-8 line fails for a character code page 932 lacks, unless its
+  // bytes are no UTF-8 at all; a Shift_JIS line only for its bytes.
+  const QString what = utf8 && IsValidUtf8(line.text)
+                           ? QString::fromUtf8(texts::kIniLineNotSjis) +
+                                 CharactersOutsideCp932(FromJobText(true, line.text))
+                           : QString::fromUtf8(texts::kIniLineNotText).arg(EncodingName(from));
+  return QString::fromUtf8(texts::kIniNotRewritten).arg(EncodingName(to)) + QLatin1Char('\n') +
+         FromNative(ini.native()) + QLatin1Char('\n') + where + QStringLiteral("：") + what +
+         QLatin1Char('\n') + QString::fromUtf8(texts::kIniRewriteHint).arg(EncodingName(from));
 }
 
 }  // namespace quillox

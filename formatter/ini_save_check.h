@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/job.h"
+#include "platform/profile_file.h"
+
 namespace quillox {
 
 // A message when `ini` must not be replaced: it exists and is read-only
@@ -18,6 +21,12 @@ std::optional<QString> IniSaveRefusal(const std::filesystem::path& ini);
 // The reason of a failed write in Japanese, with the system's own text
 // after it: "書き込む権限がありません (Permission denied)".
 QString SaveFailureDetail(int errnum);
+
+// Why a save that rewrites the settings file `ini` from the encoding `from`
+// into `to` was refused: the line that has no form in `to`, named by its
+// key (or its number), what is wrong with it, and how to go on.
+QString UnconvertedLineText(const ProfileFile::UnconvertedLine& line, TextEncoding from,
+                            TextEncoding to, const std::filesystem::path& ini);
 
 }  // namespace quillox
 

@@ -322,6 +322,7 @@ void TMainForm::ShowFieldsOf(const MainFormFields& fields, TextEncoding texts) {
   if (cexit_ != nullptr) cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
   line_end_ = fields.LineEnd;
+  layout_ = fields.Layout;
 }
 
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
@@ -351,6 +352,7 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
   fields.AmbiguousWidth = ambiguous_width_;
   fields.LineEnd = line_end_;
+  fields.Layout = layout_;
   return fields;
 }
 
@@ -580,6 +582,18 @@ void TMainForm::SaveButtonClick() {
                     QString::fromLocal8Bit(loaded.Message()));
     return;
   }
+  // A save in the other encoding rewrites the whole file; a line it
+  // cannot take stops the save before any question is asked.
+  if (ProfileFile trial = ini; const auto unconverted = WriteQuilloxIni(trial, *fields, {})) {
+    // Before the user's first save the lines are the installed defaults'.
+    std::error_code ec;
+    const bool from_defaults =
+        !ini_location_.defaults.empty() && !std::filesystem::exists(ini_path_, ec);
+    boxes_.Show(this, MessageBoxes::Kind::kWarning,
+                UnconvertedLineText(*unconverted, IniTextEncoding(ini), fields->Encoding,
+                                    from_defaults ? ini_location_.defaults : ini_path_));
+    return;
+  }
   std::optional<std::pair<int32_t, int32_t>> position;
   if (boxes_.AskYesNo(this, FromSjis(texts::kSavePositionQuestion))) {
     position = std::make_pair(static_cast<int32_t>(x()), static_cast<int32_t>(y()));
@@ -591,7 +605,9 @@ void TMainForm::SaveButtonClick() {
                 QString::fromUtf8(texts::kSaveFailed) + QLatin1Char('\n') +
                     FromNative(ini_path_.native()) + QLatin1Char('\n') +
                     SaveFailureDetail(saved.errnum()));
+    return;
   }
+  ini_texts_utf8_ = fields->Encoding == TextEncoding::kUtf8;  // the whole file is now
 }
 
 void TMainForm::HelpbuttonClick() {

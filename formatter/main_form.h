@@ -170,6 +170,7 @@ class TMainForm : public QWidget {
   bool checking_sjis_ = true;    // the fields' validators' the same
   int32_t ambiguous_width_ = 1;  // from the INI file; no control shows it
   LineEnds line_end_ = LineEnds::kCrLf;  // the same
+  LayoutOptions layout_;                 // the same
   bool ini_looks_utf8_ = false;
   std::map<std::string, QPushButton*> buttons_;
   MainFormFields last_fields_;

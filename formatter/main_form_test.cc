@@ -479,6 +479,32 @@ TEST_F(MainFormTest, LineEndFromTheIniReachesEveryJobAndSurvivesASave) {
   EXPECT_EQ(saved.Read("File", "LineEnd"), "Input");
 }
 
+// The layout options have no control either: the window takes them from
+// section Other for every job, and a save leaves their lines alone.
+TEST_F(MainFormTest, LayoutOptionsFromTheIniReachEveryJobAndSurviveASave) {
+  WriteIni(
+      "[Position]\r\nReturn1=71\r\nReturnRimA=5\r\nReturnRimM=20\r\n"
+      "[Other]\r\nEndToExit=0\r\nMailSafety=2\r\nReflow=1\r\n");
+  Start();
+  const fs::path draft = WriteDraft("safe.mpp", "①と㈱\r\n");
+  Drop(form.get(), {draft});
+  EXPECT_EQ(ReadBytes(dir.path() / "safe.TXT"), Sjis("(1)と(株)\r\n"));
+  EXPECT_EQ(ReadBytes(dir.path() / "safe.ERR"),
+            Sjis("safe.mpp     1 : ISO-2022-JP で送れない文字を置き換えました: ① ㈱\r\n"));
+  const fs::path mail = WriteDraft(
+      "mail.txt",
+      "> aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm\r\n> nnnn\r\n");
+  Drop(form.get(), {mail});
+  EXPECT_EQ(ReadBytes(dir.path() / "mail.OUT"),
+            "@~2\r\naaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm nnnn\r\n");
+  boxes.answers = {false};
+  form->SaveButtonClick();
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("Other", "MailSafety"), "2");
+  EXPECT_EQ(saved.Read("Other", "Reflow"), "1");
+}
+
 TEST_F(MainFormTest, OtherExtensionGivesTheMessageAndTheEndRuleApplies) {
   WriteIni(kCleanIni);
   Start();
@@ -1187,6 +1213,103 @@ TEST_F(MainFormUtf8Test, ShiftJisModeNotesAUtf8DraftInTheReportOnly) {
   EXPECT_TRUE(lines[0].contains(QString::fromUtf8("入力ファイルは UTF-8 のようです")));
   EXPECT_FALSE(fs::exists(dir.path() / "u.ERR"));
   EXPECT_TRUE(fs::exists(dir.path() / "u.TXT"));
+}
+
+// 文字コード other than the settings file's: a save writes the whole file in
+// the chosen encoding, so that what the window does not show (comments, the
+// dialog's directory, the sound, keys of other programs) reads back the
+// same at the next start, and back again.
+TEST_F(MainFormUtf8Test, ASaveInTheOtherEncodingRewritesTheWholeFile) {
+  const fs::path open_dir = dir.path() / "文書";
+  fs::create_directories(open_dir);
+  // The save adds its keys to the section File after these lines.
+  const std::string head = "; 設定のメモ\r\n[File]\r\nCurrentOpenDir=" + open_dir.string() +
+                           "\r\nwavefile=お知らせ.wav\r\n";
+  const std::string mine = "[Mine]\r\nNote=メモ\r\n";
+  WriteIni(head + mine + kCleanIni);
+  const QString wave = FromNative((dir.path() / "お知らせ.wav").native());
+  Start();
+  ASSERT_EQ(sound.opened, std::vector<QString>{wave});
+  for (const int index : {1, 0}) {
+    const bool utf8 = index == 1;
+    SCOPED_TRACE(utf8 ? "to UTF-8" : "back to Shift_JIS");
+    form->CBEncoding()->setCurrentIndex(index);
+    boxes.answers = {false};
+    form->Button("SaveButton")->click();
+    EXPECT_TRUE(BoxTexts(Kind::kWarning).empty());
+    const std::string saved = ReadBytes(dir.path() / "QUILLOX.INI");
+    EXPECT_EQ(saved.rfind(utf8 ? head : Sjis(head), 0), 0u) << saved;
+    EXPECT_NE(saved.find(utf8 ? mine : Sjis(mine)), std::string::npos) << saved;
+    EXPECT_EQ(ProfileFile::FromBytes(saved).Read("File", "Encoding"), utf8 ? "UTF-8" : "Shift_JIS");
+
+    sound.opened.clear();
+    boxes.boxes.clear();
+    Start();
+    EXPECT_EQ(form->CBEncoding()->currentIndex(), index);
+    EXPECT_EQ(form->CurrentOpenDir(), FromNative(open_dir.native()));
+    EXPECT_EQ(sound.opened, std::vector<QString>{wave});
+    EXPECT_TRUE(boxes.boxes.empty());
+  }
+}
+
+// A line of the file that the chosen encoding cannot hold refuses the save
+// with the key or line named, before any question, and the file stays.
+TEST_F(MainFormUtf8Test, ALineTheChosenEncodingCannotHoldRefusesTheSave) {
+  struct Case {
+    std::string file;
+    int index;  // the encoding chosen
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"[File]\r\nEncoding=UTF-8\r\nCurrentOpenDir=/home/u/Café\r\n",
+       0,
+       {"Shift_JIS で書き直せない", "[File] の CurrentOpenDir（3 行目）",
+        "表せない文字があります：é", "UTF-8 に戻して"}},
+      {"\xEF\xBB\xBF; メモ ♪🎵\r\n[Position]\r\nReturn1=71\r\n", 0, {"1 行目：", "🎵"}},
+      {"; \x80\r\n[Position]\r\nReturn1=71\r\n",
+       1,
+       {"UTF-8 で書き直せない", "1 行目：Shift_JIS として読めないバイトがあります",
+        "Shift_JIS に戻して"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteUtf8Ini(c.file);
+    Start();
+    form->CBEncoding()->setCurrentIndex(c.index);
+    boxes.boxes.clear();
+    form->Button("SaveButton")->click();
+    const std::vector<QString> warnings = BoxTexts(Kind::kWarning);
+    ASSERT_EQ(warnings.size(), 1u);
+    for (const std::string& part : c.told) {
+      EXPECT_TRUE(warnings[0].contains(QString::fromUtf8(part))) << warnings[0].toStdString();
+    }
+    EXPECT_TRUE(BoxTexts(Kind::kQuestion).empty());
+    EXPECT_EQ(ReadBytes(dir.path() / "QUILLOX.INI"), c.file);
+  }
+}
+
+// Before the user's first save the file is the installed defaults: a line
+// of theirs that the chosen encoding cannot hold is named with their file,
+// and neither file is written.
+TEST_F(MainFormUtf8Test, AFirstSaveNamesTheDefaultsLineItCannotRewrite) {
+  const fs::path bin = dir.path() / "usr" / "bin";
+  const fs::path defaults = dir.path() / "usr" / "share" / "quillox" / "QUILLOX.INI";
+  fs::create_directories(bin);
+  fs::create_directories(defaults.parent_path());
+  const std::string defaults_text =
+      "\xEF\xBB\xBF[File]\r\nCurrentOpenDir=/srv/Café\r\n[Position]\r\nReturn1=40\r\n";
+  WriteBytes(defaults, defaults_text);
+  executable = bin / "quillox";
+  Start();
+  ASSERT_EQ(form->CBEncoding()->currentIndex(), 0);  // the mark alone: Shift_JIS drafts
+  form->Button("SaveButton")->click();
+  const std::vector<QString> warnings = BoxTexts(Kind::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains(FromNative(defaults.native()))) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains(QString::fromUtf8("[File] の CurrentOpenDir（2 行目）")))
+      << warnings[0].toStdString();
+  EXPECT_FALSE(fs::exists(form->IniPath()));
+  EXPECT_EQ(ReadBytes(defaults), defaults_text);
 }
 
 }  // namespace

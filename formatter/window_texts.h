@@ -43,6 +43,16 @@ inline constexpr char kIniReadOnly[] =
     "このファイルへの書き込みを許可してください。";
 inline constexpr char kIniUnreadableOnSave[] =
     "設定ファイルを読めないため、保存しませんでした（ファイルの中身を失わないため）。";
+// A save that changes the settings file's encoding, refused for a line
+// that has no form in the new one: %1 the new encoding, %2 the old.
+inline constexpr char kIniNotRewritten[] =
+    "設定ファイルを %1 で書き直せないため、保存しませんでした（ファイルは元のままです）。";
+inline constexpr char kIniKeyLine[] = "[%1] の %2（%3 行目）";
+inline constexpr char kIniLine[] = "%1 行目";
+inline constexpr char kIniLineNotSjis[] = "Shift_JIS (コードページ 932) で表せない文字があります：";
+inline constexpr char kIniLineNotText[] = "%1 として読めないバイトがあります";
+inline constexpr char kIniRewriteHint[] =
+    "この行を直すか、文字コードを %1 に戻してから保存してください。";
 inline constexpr char kRunIoError[] =
     "ファイルの読み書き中にエラーが起きたため、処理を中止しました。";
 inline constexpr char kFieldNotSjis[] =

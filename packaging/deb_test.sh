@@ -27,7 +27,7 @@ lintian --fail-on error,warning "$deb" >"$tmp/lintian.txt" 2>&1 || { cat "$tmp/l
 [ "$(dpkg-deb -f "$deb" Package)" = quillox ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Architecture)" = amd64 ] || fail "architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libqt6widgets6 libqt6multimedia6 libsndfile1 libicu72 libutf8proc2; do
+for lib in libc6 libqt6widgets6 libqt6multimedia6 libsndfile1 libicu72; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 

@@ -28,6 +28,10 @@ _quillox_cli() {
       mapfile -t COMPREPLY < <(compgen -W 'crlf lf input' -- "$cur")
       return
       ;;
+    --mail-safety)
+      mapfile -t COMPREPLY < <(compgen -W '0 1 2' -- "$cur")
+      return
+      ;;
     --pri | --post)
       COMPREPLY=(-)
       return
@@ -37,7 +41,8 @@ _quillox_cli() {
       mapfile -t COMPREPLY < <(compgen -S = -W 'PriFileInExt PriFileOutExt PostFileInExt
         PostFileOutExt ErrorFileOutExt Return1 ReturnRimA ReturnRimM Return2 TabExpandSpace
         IndentSpace Refer LineHeaderBoundary LineFooterBoundary CurrentOpenDir wavefile
-        RunNormal RunXpos RunYpos EndToExit TagJump Encoding AmbiguousWidth LineEnd' -- "$cur")
+        RunNormal RunXpos RunYpos EndToExit TagJump Encoding AmbiguousWidth LineEnd
+        KeepUrls CleanBreaks Reflow MailSafety' -- "$cur")
       return
       ;;
     --name)
@@ -47,7 +52,8 @@ _quillox_cli() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '--ini --set --pri --post --name --encoding
-      --ambiguous-width --line-end --help --version' -- "$cur")
+      --ambiguous-width --line-end --keep-urls --clean-breaks --reflow --mail-safety
+      --help --version' -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

@@ -213,7 +213,12 @@ void ProfileFile::Write(std::string_view section, std::string_view key, std::str
   InsertLine(insert_at, std::string(key) + "=" + std::string(value));
 }
 
-void ProfileFile::FillFrom(const ProfileFile& base) {
+void ProfileFile::FillFrom(
+    const ProfileFile& base,
+    const std::function<std::optional<std::string>(std::string_view)>& convert) {
+  const auto in_this = [&convert](std::string_view text) -> std::optional<std::string> {
+    return convert ? convert(text) : std::optional<std::string>(text);
+  };
   size_t header = base.lines_.size();  // the first header of the current section's name
   for (size_t i = 0; i < base.lines_.size(); ++i) {
     const std::string& text = base.lines_[i].text;
@@ -224,10 +229,38 @@ void ProfileFile::FillFrom(const ProfileFile& base) {
     if (header == base.lines_.size()) continue;  // before any section, or a repeated one
     const auto key = KeyName(text);
     if (!key || base.FindKey(header, *key) != i) continue;
-    const std::string section(TrimBlanks(*SectionName(base.lines_[header].text)));
-    if (Read(section, *key)) continue;
-    Write(section, TrimBlanks(*key), text.substr(text.find('=') + 1));
+    const auto section = in_this(TrimBlanks(*SectionName(base.lines_[header].text)));
+    const auto name = in_this(TrimBlanks(*key));
+    const auto value = in_this(std::string_view(text).substr(text.find('=') + 1));
+    if (!section || !name || !value || Read(*section, *name)) continue;
+    Write(*section, *name, *value);
   }
+}
+
+std::optional<ProfileFile::UnconvertedLine> ProfileFile::ConvertLines(
+    const std::function<std::optional<std::string>(std::string_view)>& convert) {
+  std::vector<std::string> converted;
+  converted.reserve(lines_.size());
+  size_t header = lines_.size();  // the header of the section the line is in
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    const std::string& text = lines_[i].text;
+    if (SectionName(text)) header = i;
+    std::optional<std::string> line = convert(text);
+    if (!line) {
+      UnconvertedLine failed;
+      failed.number = i + 1;
+      failed.text = text;
+      const auto key = header < i ? KeyName(text) : std::nullopt;
+      if (key) {
+        failed.section = std::string(TrimBlanks(*SectionName(lines_[header].text)));
+        failed.key = std::string(TrimBlanks(*key));
+      }
+      return failed;
+    }
+    converted.push_back(std::move(*line));
+  }
+  for (size_t i = 0; i < lines_.size(); ++i) lines_[i].text = std::move(converted[i]);
+  return std::nullopt;
 }
 
 }  // namespace quillox

@@ -24,6 +24,7 @@
 #define QUILLOX_PLATFORM_PROFILE_FILE_H_
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,8 @@ class ProfileFile {
   // The file began with a UTF-8 byte order mark: its texts are UTF-8. The
   // mark is kept out of the lines and written back by Save.
   bool HasUtf8Mark() const { return utf8_mark_; }
+  // Gives the file the mark, or takes it away: Save writes it when set.
+  void SetUtf8Mark(bool mark) { utf8_mark_ = mark; }
 
   // Replaces this profile with the file `name` of `fs`. A file that does
   // not exist (ENOENT) gives the empty profile and ok. Any other failure
@@ -103,7 +106,27 @@ class ProfileFile {
   // first-match rule) and this profile lacks is written into this one with
   // its value from `base`, as Write adds keys. Keys this profile holds keep
   // their values; nothing else of `base` (comments, blank lines) is taken.
-  void FillFrom(const ProfileFile& base);
+  // With `convert`, `base` is in another encoding: its section, key and
+  // value are taken as `convert` gives them, and a key of which one has no
+  // converted form is not taken.
+  void FillFrom(const ProfileFile& base,
+                const std::function<std::optional<std::string>(std::string_view)>& convert = {});
+
+  // A line that a conversion could not take: its number in the file (the
+  // first line is 1), and for a key line its section and key as the file
+  // spells them (both empty for another line), and its bytes.
+  struct UnconvertedLine {
+    size_t number = 0;
+    std::string section;
+    std::string key;
+    std::string text;
+  };
+  // Replaces the bytes of every line (line ends and the byte order mark
+  // aside) with `convert` of them, as when the file changes its encoding.
+  // When `convert` gives nullopt for a line, nothing is changed and that
+  // line (the first such) is returned.
+  std::optional<UnconvertedLine> ConvertLines(
+      const std::function<std::optional<std::string>(std::string_view)>& convert);
 
  private:
   struct Line {

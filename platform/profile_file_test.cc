@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -390,6 +391,49 @@ TEST(ProfileFileFillFromTest, TakesOnlyTheKeysThisProfileLacks) {
     own.FillFrom(ProfileFile::FromBytes(c.base));
     EXPECT_EQ(Visible(own.ToBytes()), Visible(c.expected)) << "own:\n" << Visible(c.own)
                                                            << "base:\n" << Visible(c.base);
+  }
+}
+
+// Converting every line: the bytes of each line change, its line end and
+// the byte order mark stay; a line the conversion refuses is named and the
+// profile stays as it was.
+TEST(ProfileFileConvertLinesTest, ConvertsEveryLineOrNone) {
+  // Upper-cases a line; refuses one that holds "!".
+  const auto upper = [](std::string_view line) -> std::optional<std::string> {
+    if (line.find('!') != std::string_view::npos) return std::nullopt;
+    std::string out(line);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+  };
+  ProfileFile ini = ProfileFile::FromBytes("\xEF\xBB\xBF; note\r\n[p]\nk=v\r\n\r\nlast=x");
+  EXPECT_EQ(ini.ConvertLines(upper), std::nullopt);
+  EXPECT_EQ(Visible(ini.ToBytes()), Visible("\xEF\xBB\xBF; NOTE\r\n[P]\nK=V\r\n\r\nLAST=X"));
+  ini.SetUtf8Mark(false);
+  EXPECT_EQ(Visible(ini.ToBytes()), Visible("; NOTE\r\n[P]\nK=V\r\n\r\nLAST=X"));
+
+  struct Case {
+    std::string file;
+    size_t number;
+    std::string section, key, text;
+  };
+  const std::vector<Case> cases = {
+      {"[P]\r\nA=1\r\n [ Q ] \r\n B =no!\r\nC=!\r\n", 4, "Q", "B", " B =no!"},
+      {"; hi!\r\n[P]\r\nA=!\r\n", 1, "", "", "; hi!"},
+      {"[P]\r\n; a comment!\r\n", 2, "", "", "; a comment!"},
+      {"[P!]\r\nA=1\r\n", 1, "", "", "[P!]"},
+      {"A=!\r\n[P]\r\n", 1, "", "", "A=!"},  // before any section: no key
+      {"[P]\r\nodd line!", 2, "", "", "odd line!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Visible(c.file));
+    ProfileFile profile = ProfileFile::FromBytes(c.file);
+    const auto failed = profile.ConvertLines(upper);
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->number, c.number);
+    EXPECT_EQ(failed->section, c.section);
+    EXPECT_EQ(failed->key, c.key);
+    EXPECT_EQ(failed->text, c.text);
+    EXPECT_EQ(profile.ToBytes(), c.file);
   }
 }
 

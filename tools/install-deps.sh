@@ -9,8 +9,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config  # build
   libcli11-dev                      # quillox-cli's argument parsing
-  libutf8proc-dev                   # display widths and graphemes of UTF-8 drafts
-  libicu-dev                        # East Asian ambiguous widths of UTF-8 drafts
+  libicu-dev                        # widths, graphemes and normal forms of UTF-8 drafts
   qt6-base-dev qt6-multimedia-dev   # the windows of quillox and crvl
   qt6-qpa-plugins libgl-dev         # offscreen and X11 platforms; Qt's GL headers
   libxcb1-dev                       # crvl's clipboard hand-over at its end; quillox's display check

@@ -1,0 +1,44 @@
+// Characters that mail through ISO-2022-JP gateways loses: everything but
+// ASCII and JIS X 0208. In Shift_JIS text these are the half-width
+// katakana, the NEC and IBM extensions of code page 932 and its user-defined
+// area; in UTF-8 text every character beyond.
+#ifndef QUILLOX_ENGINE_MAIL_SAFETY_H_
+#define QUILLOX_ENGINE_MAIL_SAFETY_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/run_state.h"
+
+namespace quillox {
+
+// What a look at one line found.
+struct MailSafetyResult {
+  std::vector<std::string> unsendable;  // distinct, in order; no plain form or not replaced
+  std::vector<std::string> replaced;    // distinct, in order (with `replace` only)
+  std::string line;                     // the line with the replacements
+};
+
+// Looks at `line` (Shift_JIS, or UTF-8 when `utf8`): names each character
+// ISO-2022-JP cannot carry, and with `replace` puts the plain form in place
+// of the usual ones: ① (1), ㈱ (株), Ⅰ I, ㍉ ミリ, half-width katakana
+// full-width (ｶﾞ ガ), and the NEC duplicates of JIS X 0208 characters
+// (≒ ∵ ∩ ...) their JIS X 0208 codes. A byte that is no character of the
+// encoding is left alone. A UTF-8 character with marks is named whole.
+MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace);
+
+// With MailSafety on, checks the line in lineBuf before it is formatted or
+// copied: reports its unsendable characters once ("ISO-2022-JP で送れない
+// 文字があります: ① ㈱") and, with MailSafety=2, replaces the usual ones in
+// lineBuf and says so once ("... を置き換えました: ...").
+namespace internal {
+void CheckLineForMail(Engine& e, const PostRunState& state);
+}  // namespace internal
+inline void ApplyMailSafety(Engine& e, const PostRunState& state) {
+  if (e.layout.MailSafety > 0) internal::CheckLineForMail(e, state);
+}
+
+}  // namespace quillox
+
+#endif  // QUILLOX_ENGINE_MAIL_SAFETY_H_

@@ -1,0 +1,132 @@
+// Re-flowing received mail in the pri run (Reflow=1), in both encodings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/engine_fixture.h"
+#include "testing/sjis.h"
+
+namespace quillox {
+namespace {
+
+using testing::Sjis;
+
+struct Received {
+  const char* what;
+  std::vector<std::string> mail;  // received lines, UTF-8
+  std::vector<std::string> out;   // the pri run's output lines, UTF-8
+};
+
+std::vector<std::string> Encode(const std::vector<std::string>& lines, bool utf8) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) out.push_back(utf8 ? l : Sjis(l));
+  return out;
+}
+
+// The pri run's output of `mail` with Reflow on (or off).
+std::vector<std::string> Pri(const std::vector<std::string>& mail, bool utf8, bool reflow) {
+  testing::EngineFixture f;
+  f.engine.utf8 = f.engine.ambiguousWide = utf8;
+  f.engine.layout.Reflow = reflow;
+  EXPECT_TRUE(f.RunPri(testing::JoinCrLf(Encode(mail, utf8))).ok());
+  return f.Lines("TEST.OUT");
+}
+
+const std::string kW1 = "> aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm";
+const std::string kW1Text = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm";
+const std::string kW2 = "> nnnn oooo pppp";
+
+TEST(ReflowTest, JoinsOnlyWhatTheSenderHardWrapped) {
+  const Received cases[] = {
+      {"a wrapped line and its continuation", {kW1, kW2}, {"@~2", kW1Text + " nnnn oooo pppp"}},
+      {"a list item starts its own line",
+       {kW1, "> - item one", "> 2. item two"},
+       {"@~2", kW1Text, "- item one", "2. item two"}},
+      {"a separator", {kW1, "> ----------"}, {"@~2", kW1Text, "----------"}},
+      {"an indented line (code)", {kW1, ">     return 0;"}, {"@~2", kW1Text, "    return 0;"}},
+      {"a sentence that ended well before the width",
+       {kW1, "> aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii.", "> Supercalifragilistic word"},
+       {"@~2", kW1Text + " aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii.",
+        "Supercalifragilistic word"}},
+      {"short lines were not wrapped by a machine",
+       {"> Thanks,", "> Taro"},
+       {"@~2", "Thanks,", "Taro"}},
+      {"another depth is another block", {kW1, ">> nnnn"}, {"@~2", kW1Text, "@~3", "nnnn"}},
+      {"an empty line ends the paragraph",
+       {kW1, ">", kW2},
+       {"@~2", kW1Text, "", "@~2", "nnnn oooo pppp"}},
+      {"a received directive line stays alone and inert",
+       {kW1, ">@nop", kW2},
+       {"@~2", kW1Text, " @nop", "nnnn oooo pppp"}},
+      {"nothing after a signature delimiter is joined",
+       {kW1, "> -- ", kW1, kW2},
+       {"@~2", kW1Text, "-- ", kW1Text, "nnnn oooo pppp"}},
+      {"Japanese lines meet without a blank",
+       {"> 明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。",
+        "> 会議室は三階の大会議室です。"},
+       {"@~2",
+        "明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。会議室は三階の大会"
+        "議室です。"}},
+      {"Latin after Japanese gets a blank",
+       {"> 明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。",
+        "> Room 301."},
+       {"@~2",
+        "明日の会議は十時からです。資料は前日までに共有フォルダに置いてください。 Room 301."}},
+  };
+  for (const Received& c : cases) {
+    for (const bool utf8 : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (utf8 ? " (UTF-8)" : " (Shift_JIS)"));
+      EXPECT_EQ(Pri(c.mail, utf8, true), Encode(c.out, utf8));
+    }
+  }
+}
+
+TEST(ReflowTest, OffKeepsEveryReceivedLine) {
+  for (const bool utf8 : {false, true}) {
+    EXPECT_EQ(Pri({kW1, kW2, ">@nop"}, utf8, false),
+              Encode({"@~2", " " + kW1Text, " nnnn oooo pppp", " @nop"}, utf8));
+  }
+}
+
+// The pri run's output, formatted by the post run at width 71: the quoted
+// paragraph is wrapped evenly instead of into long and very short lines.
+TEST(ReflowTest, TheReplyQuotesParagraphsEvenly) {
+  const std::vector<std::string> mail = {
+      "> I tried the new version of the formatter on the mail of last week, and the",
+      "> quoted text reads as paragraphs again, even at depth two. Thank you for the",
+      "> fix, and for the report that came with it.",
+  };
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");
+    for (const bool reflow : {false, true}) {
+      testing::EngineFixture f;
+      f.engine.utf8 = utf8;
+      f.engine.layout.Reflow = reflow;
+      iniT ini = testing::DefaultSettings();
+      ini.rpa = 5;
+      ini.rpm = 20;
+      f.UseSettings(ini);
+      ASSERT_TRUE(f.RunPri(testing::JoinCrLf(mail)).ok());
+      ASSERT_TRUE(f.RunPost(f.fs.Get("TEST.OUT")).ok());
+      const std::vector<std::string> reply = f.Lines("TEST.TXT");
+      if (reflow) {
+        EXPECT_EQ(reply, (std::vector<std::string>{
+                             ">>I tried the new version of the formatter on the mail of last week,",
+                             ">>and the quoted text reads as paragraphs again, even at depth two.",
+                             ">>Thank you for the fix, and for the report that came with it."}));
+      } else {
+        // Each received line is a paragraph: a long and a very short line.
+        EXPECT_EQ(reply,
+                  (std::vector<std::string>{
+                      ">> I tried the new version of the formatter on the mail of last week,",
+                      ">>and the",
+                      ">> quoted text reads as paragraphs again, even at depth two. Thank you",
+                      ">>for the", ">> fix, and for the report that came with it."}));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillox

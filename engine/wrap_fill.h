@@ -1,0 +1,194 @@
+// The fill loop of the line wrapper, written once for both encodings.
+//
+// The loop knows the rules (fill while the line stays within rp, hold
+// tokens that must not end a line, hang tokens that must not begin one,
+// the last token never starts a line of its own, the length checks); the
+// encoding says what a token is, how wide it is, how a line is built and
+// how a stretch of plain tokens is taken in one step. Internal to the
+// wrapper: included by engine/wrapper.cc and engine/wrapper_utf8.cc only.
+//
+// An encoding `Text` provides:
+//   Token                   with `text` (a view into lineBuf), Width() and
+//                           Extend(next) (next follows it in lineBuf);
+//   Line                    built on a std::string: Reset(prefix, width),
+//                           Width(), Append(token), AppendExpanded(token,
+//                           tabs), WriteTrimmed(out) returning the width;
+//   Read(pos)               the token at pos, moving pos past it;
+//   PrefixWidth(text)       the columns of a prefix;
+//   MustNotEnd/MustNotBegin the prohibited lists;
+//   TakeStretch<kLinks>(line, pos, room)
+//                           appends the plain tokens from pos that fit in
+//                           room columns (those that would go the ordinary
+//                           way of the fill loop, each appended as it is)
+//                           and moves pos past them; with kLinks it stops
+//                           before a token at which a link may begin;
+//   ReadLink(begin, end, pos)
+//                           the bytes [begin, end) of the line (a link:
+//                           ASCII, with what the encoding joins to its last
+//                           character) as one token, moving pos past it;
+//   IsBlank(token)          a blank, a tab or a full-width space.
+//
+// The layout options change the loop only where they are on: KeepUrls
+// reads a link as one token, CleanBreaks drops the blanks at a break and
+// places a token too long for an empty line on that line.
+#ifndef QUILLOX_ENGINE_WRAP_FILL_H_
+#define QUILLOX_ENGINE_WRAP_FILL_H_
+
+#include <string>
+#include <string_view>
+
+#include "engine/links.h"
+#include "engine/message_texts.h"
+#include "engine/messages.h"
+#include "engine/reader.h"
+#include "engine/run_state.h"
+#include "engine/wrapper.h"
+
+namespace quillox::internal {
+
+// Inlined into each encoding's WrapLine, so that the encoding's state
+// (views of the line, the lists, flags) stays in registers. `kClean` and
+// `kUrls` put in the code of CleanBreaks and of KeepUrls: a job without
+// them (and a KeepUrls line that holds no link) is filled by the loop
+// without their code.
+template <bool kClean, bool kUrls, class Text>
+[[gnu::always_inline]] inline void FillLinesOf(Engine& e, PostRunState& s, Text& text) {
+  using Token = typename Text::Token;
+  const iniT& ini = e.curIni;
+  const char* buf = e.lineBuf.c_str();
+  const int64_t rp = ini.rp;
+
+  // The first line's prefix: indentation, then marks or the number.
+  std::string& first = e.wrap.prefix;
+  BuildFirstPrefix(e, s, first);
+  const int64_t prefix_width = text.PrefixWidth(first);
+  typename Text::Line line(e.wrap.line);
+  line.Reset(first, prefix_width);
+  // Continuation lines start under the text after a number (as many blanks
+  // as the first prefix has columns); otherwise they repeat the
+  // indentation and the marks.
+  if (s.numPending) first.assign(static_cast<size_t>(prefix_width), ' ');
+  const std::string_view prefix = first;
+
+  // `held` and `tok` are views into lineBuf. Held tokens are always read
+  // one after another, so they form one contiguous stretch.
+  Token held{};
+  Token tok{};
+  size_t pos = 1;
+
+  constexpr bool clean = kClean;
+  constexpr bool keep_urls = kUrls;
+  // With KeepUrls a token at which a link begins is read as the whole link.
+  const size_t line_length = keep_urls ? std::string_view(buf).size() : 0;
+  const auto read = [&]() -> Token {
+    Token t = text.Read(pos);
+    if (keep_urls && MayBeginLink(t.text, buf[pos - 1])) {
+      const size_t begin = static_cast<size_t>(t.text.data() - buf);
+      const size_t length = LinkLengthAt(std::string_view(buf + begin, line_length - begin));
+      if (length > t.text.size()) t = text.ReadLink(begin, begin + length, pos);
+    }
+    return t;
+  };
+  // Whether the line holds nothing but the prefix (and held tokens).
+  bool bare = true;
+
+  for (;;) {
+    tok = read();
+    // Fill while the line stays within rp; with CleanBreaks a token too
+    // long for the empty line is placed on it rather than after it.
+    while (!IsEndMarker(tok.text) &&
+           (line.Width() + held.Width() + tok.Width() <= rp || (clean && bare))) {
+      if (text.MustNotEnd(tok)) {
+        held.Extend(tok);
+      } else {
+        line.Append(held);
+        held = {};
+        line.AppendExpanded(tok, ini.tabs);
+        if constexpr (kClean) bare = false;
+        // Most tokens are appended as they are: take the stretch of them
+        // that fits in one step. Each goes exactly the way of this loop.
+        text.template TakeStretch<keep_urls>(line, pos, rp - line.Width());
+      }
+      tok = read();
+    }
+    if (held.text.empty() && !IsEndMarker(tok.text) && text.MustNotBegin(tok)) {
+      // Hang: head-prohibited characters stay on this line.
+      do {
+        line.AppendExpanded(tok, ini.tabs);
+        tok = read();
+      } while (!IsEndMarker(tok.text) && text.MustNotBegin(tok));
+    } else if (IsEndMarker(tok.text)) {
+      line.Append(held);
+      held = {};
+      tok = {};
+    }
+    // The last token of an input line never starts an output line of its
+    // own.
+    if (AtEndMarker(buf, pos) && !IsEndMarker(tok.text)) {
+      line.Append(held);
+      line.Append(tok);
+      held = {};
+      tok = {};
+    }
+
+    const int64_t width = line.WriteTrimmed(e.outFile);
+    ++s.outLine;
+    if (width >= rp + ini.rpa) {
+      ReportMessage(e, texts::kLineTooLong, e.jobName, s.inLine, s.outLine);
+    } else if (!tok.text.empty() && width <= rp - ini.rpm) {
+      ReportMessage(e, texts::kLineTooShort, e.jobName, s.inLine, s.outLine);
+    }
+    PumpMessages(e);
+    if (AtEndMarker(buf, pos)) break;
+
+    if (clean && held.text.empty() && text.IsBlank(tok)) {
+      // The blank that was the break, and the blanks after it, start no
+      // line; blanks that end the input line are dropped with them.
+      tok = {};
+      for (;;) {
+        size_t ahead = pos;
+        if (!text.IsBlank(text.Read(ahead))) break;
+        pos = ahead;
+      }
+      if (AtEndMarker(buf, pos)) break;
+    }
+    // The next line starts with the prefix, the held tokens and the carried
+    // token, as they are (a carried tab stays a tab).
+    line.Reset(prefix, prefix_width);
+    line.Append(held);
+    line.Append(tok);
+    if constexpr (kClean) bare = held.text.empty() && tok.text.empty();
+    held = {};
+  }
+  s.numPending = false;
+}
+
+// The loop with the layout options, out of line: its code stays out of the
+// plain loop's way, and the plain loop's encoding object never has its
+// address taken (it would be read back from memory after every call).
+template <bool kClean, bool kUrls, class Text, class... Args>
+[[gnu::noinline]] Text FillLinesWithLayout(Engine& e, PostRunState& s, const Args&... args) {
+  Text text(args...);
+  FillLinesOf<kClean, kUrls>(e, s, text);
+  return text;
+}
+
+// Formats the line in lineBuf with an encoding object made from `args`,
+// and returns that object as the loop left it.
+template <class Text, class... Args>
+[[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
+  const bool clean = e.layout.CleanBreaks;
+  // Link checks only on a line that may hold a link, also with CleanBreaks.
+  if (e.layout.KeepUrls && LineMayHoldLink(e.lineBuf)) {
+    return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
+                 : FillLinesWithLayout<false, true, Text>(e, s, args...);
+  }
+  if (clean) return FillLinesWithLayout<true, false, Text>(e, s, args...);
+  Text text(args...);
+  FillLinesOf<false, false>(e, s, text);
+  return text;
+}
+
+}  // namespace quillox::internal
+
+#endif  // QUILLOX_ENGINE_WRAP_FILL_H_
