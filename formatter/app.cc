@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QIcon>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "formatter/qt_translations.h"
 #include "formatter/screenshots.h"
 #include "formatter/lazy_sound.h"
+#include "formatter/window_icon.h"
 #include "platform/executable_path.h"
 #include "platform/pending_files.h"
 
@@ -49,6 +49,15 @@ int RunWithoutDisplay(const std::filesystem::path& executable,
       "quillox-cli FILE で同じ整形ができます。\n",
       stderr);
   return kRunFailed;
+}
+
+// The end of a program that the command-line job ended: the job's files
+// are written and closed. The process ends here without taking Qt down,
+// whose font database, never set up by a job that showed nothing, would
+// first load the whole font configuration only to free it.
+[[noreturn]] void EndAfterCommandLineJob() {
+  std::fflush(nullptr);
+  std::_Exit(0);
 }
 
 }  // namespace
@@ -83,7 +92,7 @@ int RunFormatter(int argc, char** argv) {
   QApplication app(qt_argc, qt_argv.data());
   QApplication::setApplicationName(QStringLiteral("quillox"));
   QGuiApplication::setDesktopFileName(QStringLiteral("quillox"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillox/quillox.png")));
+  QApplication::setWindowIcon(IconReadOnFirstUse(QStringLiteral(":/quillox/quillox.png")));
   InstallQtTranslations();
 
   QtMessageBoxes boxes;
@@ -95,7 +104,7 @@ int RunFormatter(int argc, char** argv) {
                    program_dir + QStringLiteral("/" QUILLOX_SOUND_MODULE_FROM_BIN)});
   TMainForm form(boxes, open_dialog, sound);
   form.FormCreate(executable, line.files);
-  if (form.endAfterRun()) return 0;
+  if (form.endAfterRun()) EndAfterCommandLineJob();
   form.CreateAboutForm();
   // tools/screenshot-quillox.sh: pictures of the windows instead of a session.
   const QString screenshots = qEnvironmentVariable("QUILLOX_SCREENSHOTS");

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "base/file_names.h"
@@ -45,11 +46,16 @@
 namespace quillox {
 
 struct TMainForm::FieldControl {
-  const char* name;
+  const char* name = nullptr;
   QString label;
-  std::string MainFormFields::*member;
-  QLineEdit* edit;
-  Cp932Validator* validator;
+  std::string MainFormFields::*member = nullptr;
+  int left = 0, top = 0, width = 0, tab = 0;
+  QLineEdit* edit = nullptr;  // none until the controls are made
+  Cp932Validator* validator = nullptr;
+  QString text;  // the field's text while it has no control
+  // The text as loaded and the bytes it came from, so that an untouched
+  // field gives back exactly the bytes of the file.
+  std::optional<std::pair<QString, std::string>> loaded;
 };
 
 namespace {
@@ -101,6 +107,11 @@ constexpr int kEncodingWidth = 145;
 // The label of a field ends this far left of it.
 constexpr int kLabelGap = 6;
 
+// The buttons that open a box or a dialog, off while a job runs.
+bool JobOpensBoxes(std::string_view button) {
+  return button == "FileButton" || button == "SaveButton" || button == "AboutButton";
+}
+
 }  // namespace
 
 TMainForm::TMainForm(MessageBoxes& boxes, OpenDialog& open_dialog, NotificationSound& sound)
@@ -114,7 +125,18 @@ TMainForm::TMainForm(MessageBoxes& boxes, OpenDialog& open_dialog, NotificationS
   setObjectName("MainForm");
   ApplyWindowFont(this);
   setFixedSize(592, 362);
-  BuildControls();
+  // The first edit control sets up the fonts, which takes longer than a
+  // whole command-line job: the controls wait until they are needed.
+  for (const FieldLayout& f : kFieldLayout) {
+    FieldControl& field = fields_.emplace_back();
+    field.name = f.name;
+    field.label = QString::fromUtf8(f.label);
+    field.member = f.member;
+    field.left = f.left;
+    field.top = f.top;
+    field.width = f.width;
+    field.tab = f.tab;
+  }
   setWindowState(Qt::WindowMinimized);
   FormResize();
 }
@@ -124,16 +146,22 @@ TMainForm::~TMainForm() {
 }
 
 void TMainForm::BuildControls() {
+  if (cexit_ != nullptr) return;  // made already
   std::vector<std::pair<int, QWidget*>> tab_order;
-  for (const FieldLayout& f : kFieldLayout) {
+  for (FieldControl& f : fields_) {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(f.name);
     edit->setGeometry(f.left, f.top, f.width, 26);
     // A file dropped on a field starts a job; it never becomes its text.
     edit->setAcceptDrops(false);
+    edit->setText(f.text);
+    edit->setCursorPosition(0);  // a long list shows its beginning
+    edit->setReadOnly(job_running_);
+    f.text.clear();
     auto* validator = new Cp932Validator(edit);
+    validator->setChecking(checking_sjis_);
     edit->setValidator(validator);
-    const QString label_text = QString::fromUtf8(f.label);
+    const QString label_text = f.label;
     connect(validator, &Cp932Validator::refused, this,
             [this, label_text](const QString& chars) { ShowRefusedCharacters(label_text, chars); });
 
@@ -144,13 +172,15 @@ void TMainForm::BuildControls() {
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setBuddy(edit);
 
-    fields_.push_back({f.name, label_text, f.member, edit, validator});
+    f.edit = edit;
+    f.validator = validator;
     tab_order.emplace_back(f.tab, edit);
   }
 
   cexit_ = new QCheckBox(QStringLiteral("処理終了時にプログラムを終了する"), this);
   cexit_->setObjectName("CExit");
   cexit_->setGeometry(16, 336, 281, 17);
+  cexit_->setChecked(exit_after_job_);
   tab_order.emplace_back(kCExitTab, cexit_);
 
   // The encoding of drafts and of the texts above.
@@ -158,6 +188,8 @@ void TMainForm::BuildControls() {
   encoding_->setObjectName("CBEncoding");
   encoding_->addItem(QStringLiteral("Shift_JIS"));
   encoding_->addItem(QStringLiteral("UTF-8"));
+  encoding_->setCurrentIndex(utf8_selected_ ? 1 : 0);
+  encoding_->setEnabled(!job_running_);
   encoding_->setGeometry(kEncodingLeft, kEncodingTop, kEncodingWidth, 26);
   auto* encoding_label = new QLabel(QStringLiteral("文字コード"), this);
   encoding_label->setObjectName("CBEncodingLabel");
@@ -174,6 +206,7 @@ void TMainForm::BuildControls() {
     button->setObjectName(b.name);
     button->setGeometry(480, b.top, 97, 33);
     buttons_[b.name] = button;
+    if (JobOpensBoxes(b.name)) button->setEnabled(!job_running_);
     tab_order.emplace_back(b.tab, button);
   }
   // The default button: Enter anywhere in the window (but on another
@@ -195,14 +228,31 @@ void TMainForm::BuildControls() {
   tab_order.front().second->setFocus();
 }
 
-QLineEdit* TMainForm::Field(const char* name) const {
+void TMainForm::setVisible(bool visible) {
+  if (visible) BuildControls();
+  QWidget::setVisible(visible);
+}
+
+QLineEdit* TMainForm::Field(const char* name) {
+  BuildControls();
   for (const FieldControl& f : fields_) {
     if (std::string_view(f.name) == name) return f.edit;
   }
   return nullptr;
 }
 
-QPushButton* TMainForm::Button(const char* name) const {
+QCheckBox* TMainForm::CExit() {
+  BuildControls();
+  return cexit_;
+}
+
+QComboBox* TMainForm::CBEncoding() {
+  BuildControls();
+  return encoding_;
+}
+
+QPushButton* TMainForm::Button(const char* name) {
+  BuildControls();
   const auto it = buttons_.find(name);
   return it == buttons_.end() ? nullptr : it->second;
 }
@@ -212,37 +262,64 @@ void TMainForm::setBusyPanelDelay(int milliseconds) {
   if (splash_) splash_->setShowDelay(milliseconds);
 }
 
-void TMainForm::SetField(QLineEdit* edit, const std::string& bytes, bool utf8) {
-  const QString text = FromJobText(utf8, bytes);
-  if (edit->text() != text) {
-    edit->setText(text);
-    edit->setCursorPosition(0);  // a long list shows its beginning
-  }
-  loaded_[edit] = {text, bytes};
+QString TMainForm::FieldText(const FieldControl& field) const {
+  return field.edit != nullptr ? field.edit->text() : field.text;
 }
 
-bool TMainForm::Utf8Selected() const { return encoding_->currentIndex() == 1; }
+void TMainForm::SetFieldText(FieldControl& field, const QString& text) {
+  if (field.edit == nullptr) {
+    field.text = text;
+  } else if (field.edit->text() != text) {
+    field.edit->setText(text);
+    field.edit->setCursorPosition(0);  // a long list shows its beginning
+  }
+}
+
+void TMainForm::SetField(FieldControl& field, const std::string& bytes, bool utf8) {
+  const QString text = FromJobText(utf8, bytes);
+  SetFieldText(field, text);
+  field.loaded = {text, bytes};
+}
+
+void TMainForm::SetChecking(bool sjis) {
+  checking_sjis_ = sjis;
+  for (const FieldControl& f : fields_) {
+    if (f.validator != nullptr) f.validator->setChecking(sjis);
+  }
+}
+
+bool TMainForm::ExitAfterJob() const {
+  return cexit_ != nullptr ? cexit_->isChecked() : exit_after_job_;
+}
+
+bool TMainForm::Utf8Selected() const {
+  return encoding_ != nullptr ? encoding_->currentIndex() == 1 : utf8_selected_;
+}
 
 void TMainForm::EncodingChanged() {
   // The bytes the fields were loaded from are in the other encoding now:
   // every field is converted from its text from here on.
-  loaded_.clear();
-  for (const FieldControl& f : fields_) f.validator->setChecking(!Utf8Selected());
+  for (FieldControl& f : fields_) f.loaded.reset();
+  SetChecking(!Utf8Selected());
 }
 
 void TMainForm::ShowFieldsOf(const MainFormFields& fields, TextEncoding texts) {
   const bool utf8 = fields.Encoding == TextEncoding::kUtf8;
-  {
+  utf8_selected_ = utf8;
+  if (encoding_ != nullptr) {
     const QSignalBlocker block(encoding_);
     encoding_->setCurrentIndex(utf8 ? 1 : 0);
   }
-  for (const FieldControl& f : fields_) f.validator->setChecking(!utf8);
-  for (const FieldControl& f : fields_) {
-    SetField(f.edit, fields.*(f.member), texts == TextEncoding::kUtf8);
+  SetChecking(!utf8);
+  for (FieldControl& f : fields_) {
+    SetField(f, fields.*(f.member), texts == TextEncoding::kUtf8);
   }
   // The bytes the fields came from serve a job only in the job's encoding.
-  if (texts != fields.Encoding) loaded_.clear();
-  cexit_->setChecked(fields.CExit);
+  if (texts != fields.Encoding) {
+    for (FieldControl& f : fields_) f.loaded.reset();
+  }
+  exit_after_job_ = fields.CExit;
+  if (cexit_ != nullptr) cexit_->setChecked(fields.CExit);
   ambiguous_width_ = fields.AmbiguousWidth;
   line_end_ = fields.LineEnd;
   layout_ = fields.Layout;
@@ -251,11 +328,10 @@ void TMainForm::ShowFieldsOf(const MainFormFields& fields, TextEncoding texts) {
 std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
   MainFormFields fields;
   const bool utf8 = Utf8Selected();
-  for (const FieldControl& f : fields_) {
-    const QString text = f.edit->text();
-    const auto loaded = loaded_.find(f.edit);
-    if (loaded != loaded_.end() && loaded->second.first == text) {
-      fields.*(f.member) = loaded->second.second;
+  for (FieldControl& f : fields_) {
+    const QString text = FieldText(f);
+    if (f.loaded && f.loaded->first == text) {
+      fields.*(f.member) = f.loaded->second;
       continue;
     }
     auto bytes = ToJobText(utf8, text);
@@ -266,12 +342,13 @@ std::optional<MainFormFields> TMainForm::FieldsFromWindow() {
                : QStringLiteral("%1：%2%3")
                      .arg(f.label, QString::fromUtf8(texts::kFieldNotSjis),
                           CharactersOutsideCp932(text)));
+      BuildControls();
       f.edit->setFocus();
       return std::nullopt;
     }
     fields.*(f.member) = std::move(*bytes);
   }
-  fields.CExit = cexit_->isChecked();
+  fields.CExit = ExitAfterJob();
   fields.Encoding = utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
   fields.AmbiguousWidth = ambiguous_width_;
   fields.LineEnd = line_end_;
@@ -451,7 +528,7 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
     if (auto* button = qobject_cast<QPushButton*>(focusWidget())) {
       button->click();
     } else {
-      buttons_["IconButton"]->click();
+      Button("IconButton")->click();
     }
     event->accept();
     return;
@@ -600,7 +677,7 @@ TMainForm::JobEnd TMainForm::StartRunByExtension(const JobSettings& job,
   return JobEnd::kRan;
 }
 
-bool TMainForm::EndOfJobRuleSaysEnd() const { return cexit_->isChecked() && !eform_->isVisible(); }
+bool TMainForm::EndOfJobRuleSaysEnd() const { return ExitAfterJob() && !eform_->isVisible(); }
 
 TMainForm::JobHold::JobHold(TMainForm& form) : form_(form) {
   form_.SetJobRunning(true);
@@ -619,8 +696,9 @@ void TMainForm::SetJobRunning(bool running) {
   // buttons that open one are off, and the fields, whose refusal of a
   // character says so in a box, are read-only (the job has taken their
   // values already).
-  for (const char* name : {"FileButton", "SaveButton", "AboutButton"}) {
-    buttons_[name]->setEnabled(!running);
+  if (cexit_ == nullptr) return;  // the controls take it when they are made
+  for (const auto& [name, button] : buttons_) {
+    if (JobOpensBoxes(name.c_str())) button->setEnabled(!running);
   }
   for (const FieldControl& f : fields_) f.edit->setReadOnly(running);
   encoding_->setEnabled(!running);

@@ -64,6 +64,9 @@ class TMainForm : public QWidget {
   // Creates the About box, hidden (after FormCreate, as the program starts).
   void CreateAboutForm();
 
+  // Makes the controls before the window is first shown.
+  void setVisible(bool visible) override;
+
   // The handlers of the window's buttons.
   void FileButtonClick();
   void IconButtonClick();
@@ -83,10 +86,12 @@ class TMainForm : public QWidget {
   static constexpr int kBusyPanelDelayMs = 300;
 
   // What the window holds, for the program's other windows and for tests.
-  QLineEdit* Field(const char* name) const;  // "Epriin", ... by control name
-  QCheckBox* CExit() const { return cexit_; }
-  QComboBox* CBEncoding() const { return encoding_; }
-  QPushButton* Button(const char* name) const;  // "FileButton", ...
+  // The controls are made when the window is first shown or one of them is
+  // asked for: a command-line job that ends the program never needs them.
+  QLineEdit* Field(const char* name);  // "Epriin", ... by control name
+  QCheckBox* CExit();
+  QComboBox* CBEncoding();
+  QPushButton* Button(const char* name);  // "FileButton", ...
   TEform* Eform() const { return eform_.get(); }
   TSplashF* SplashF() const { return splash_.get(); }
   TAboutForm* AboutForm() const { return about_.get(); }
@@ -107,9 +112,14 @@ class TMainForm : public QWidget {
   struct FieldControl;
   enum class JobEnd { kRefused, kRan, kIoError };
 
+  // Makes the controls (once) from what the window holds until then.
   void BuildControls();
   void FormResize();  // the caption follows the window state
-  void SetField(QLineEdit* edit, const std::string& bytes, bool utf8);
+  QString FieldText(const FieldControl& field) const;
+  void SetFieldText(FieldControl& field, const QString& text);
+  void SetField(FieldControl& field, const std::string& bytes, bool utf8);
+  void SetChecking(bool sjis);  // the fields' Shift_JIS check
+  bool ExitAfterJob() const;    // CExit ticked
   bool Utf8Selected() const;
   void EncodingChanged();
   // In Shift_JIS mode, the notes about a draft or an INI file that look
@@ -151,17 +161,18 @@ class TMainForm : public QWidget {
   std::function<void()> quit_;
   std::function<bool(const QUrl&)> open_url_;
 
+  // The fields, with their texts while the controls do not exist yet.
   std::vector<FieldControl> fields_;
   QCheckBox* cexit_ = nullptr;
   QComboBox* encoding_ = nullptr;
+  bool exit_after_job_ = false;  // CExit's state until it exists
+  bool utf8_selected_ = false;   // CBEncoding's the same
+  bool checking_sjis_ = true;    // the fields' validators' the same
   int32_t ambiguous_width_ = 1;  // from the INI file; no control shows it
   LineEnds line_end_ = LineEnds::kCrLf;  // the same
   LayoutOptions layout_;                 // the same
   bool ini_looks_utf8_ = false;
   std::map<std::string, QPushButton*> buttons_;
-  // Each field's text as loaded and the Shift_JIS bytes it came from, so an
-  // untouched field gives back exactly the bytes of the file.
-  std::map<QLineEdit*, std::pair<QString, std::string>> loaded_;
   MainFormFields last_fields_;
 
   std::filesystem::path executable_dir_;

@@ -559,6 +559,9 @@ TEST_F(MainFormTest, CommandLineJobWithoutMessagesEndsWithoutAWindow) {
   EXPECT_FALSE(form->Eform()->isVisible());
   EXPECT_TRUE(boxes.boxes.empty());
   EXPECT_FALSE(form->acceptDrops());  // the program is ending: no drop hook
+  // Nothing that sets up the fonts was made: no edit field, no report text.
+  EXPECT_TRUE(form->findChildren<QLineEdit*>().isEmpty());
+  EXPECT_TRUE(form->Eform()->findChildren<QPlainTextEdit*>().isEmpty());
 }
 
 TEST_F(MainFormTest, CommandLineJobWithMessagesStaysOpen) {
@@ -582,6 +585,47 @@ TEST_F(MainFormTest, CommandLineJobWithoutEndToExitStaysOpen) {
   Start({draft.native()});
   EXPECT_FALSE(form->endAfterRun());
   EXPECT_TRUE(fs::exists(dir.path() / "a.TXT"));
+}
+
+TEST_F(MainFormTest, ControlsMadeAfterACommandLineJobShowWhatTheJobLeft) {
+  // The job tidies "txt"; ≒ of the NEC row (0x8790) must stay its own bytes.
+  WriteBytes(dir.path() / "QUILLOX.INI",
+             "[File]\r\nPriFileInExt=txt\r\n[Position]\r\nReturnRimA=5\r\nReturnRimM=20\r\n"
+             "[Strings]\r\nLineHeaderBoundary=\x87\x90\x81\x42\r\n");
+  const fs::path draft = WriteDraft("a.MPP", "こんにちは。\r\n");
+  Start({draft.native()});
+  ASSERT_FALSE(form->endAfterRun());
+  EXPECT_TRUE(fs::exists(dir.path() / "a.TXT"));
+  EXPECT_TRUE(form->findChildren<QLineEdit*>().isEmpty());  // not needed so far
+
+  form->show();
+  const QList<QLineEdit*> edits = form->findChildren<QLineEdit*>();
+  ASSERT_EQ(edits.size(), 13);
+  EXPECT_EQ(Field("Epriin"), ".TXT");
+  EXPECT_EQ(Field("Erpa"), "5");
+  EXPECT_EQ(Field("Ers"), FromSjis("\x87\x90\x81\x42"));
+  EXPECT_FALSE(form->CExit()->isChecked());
+  EXPECT_EQ(form->CBEncoding()->currentIndex(), 0);
+  for (QLineEdit* edit : edits) {
+    EXPECT_FALSE(edit->isReadOnly()) << edit->objectName().toStdString();
+    EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
+  }
+  for (const char* name : {"FileButton", "SaveButton", "AboutButton"}) {
+    EXPECT_TRUE(form->Button(name)->isEnabled()) << name;
+  }
+  EXPECT_TRUE(form->CBEncoding()->isEnabled());
+  EXPECT_EQ(form->focusWidget(), form->Button("AboutButton"));  // first in the tab order
+  // The Shift_JIS check is on in the fields made now.
+  QString typed = QString::fromUtf8("😀");
+  int at = 0;
+  EXPECT_EQ(form->Field("Erefs")->validator()->validate(typed, at), QValidator::Invalid);
+
+  boxes.answers = {false};
+  form->SaveButtonClick();
+  ProfileFile saved;
+  ASSERT_TRUE(saved.Load(dir.path() / "QUILLOX.INI").ok());
+  EXPECT_EQ(saved.Read("Strings", "LineHeaderBoundary"), "\x87\x90\x81\x42");
+  EXPECT_EQ(saved.Read("File", "PriFileInExt"), ".TXT");
 }
 
 TEST_F(MainFormTest, CommandLineWithTwoFilesSaysOneOnlyAndEnds) {

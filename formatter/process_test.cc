@@ -190,6 +190,42 @@ TEST_F(ProcessTest, AStartWithASoundLoadsNoAudioLibrary) {
   EXPECT_TRUE(fs::exists(work() / "clean.TXT"));
 }
 
+TEST_F(ProcessTest, AJobThatShowsNothingSetsUpNoFontAndReadsNoPicture) {
+  // Fontconfig says on standard output which configuration files it loads
+  // (FC_DEBUG=1024); the dynamic loader names the image plugins.
+  WriteBytes(work() / "clean.mpp", "hello\r\n");
+  ::setenv("FC_DEBUG", "1024", 1);
+  ::setenv("LD_DEBUG", "files", 1);
+  Child child = Start("quillox", {"clean.mpp"}, "offscreen");
+  ::unsetenv("LD_DEBUG");
+  ::unsetenv("FC_DEBUG");
+  int wstatus = 0;
+  ASSERT_TRUE(child.Wait(10, &wstatus));
+  EXPECT_EQ(Describe(wstatus), "exit 0");
+  EXPECT_TRUE(fs::exists(work() / "clean.TXT"));
+  EXPECT_FALSE(fs::exists(work() / "clean.ERR"));
+  const std::string loaded = ReadBytes(child.err);
+  ASSERT_NE(loaded.find("libQt6Widgets"), std::string::npos) << "LD_DEBUG said nothing";
+  EXPECT_EQ(loaded.find("imageformats"), std::string::npos) << "an image plugin was loaded";
+  EXPECT_EQ(ReadBytes(child.out).find("Loading config file"), std::string::npos)
+      << "the fonts were set up";
+
+  // The same program showing its windows sets up the fonts, and the test
+  // sees it.
+  const fs::path pictures = work() / "pictures";
+  ::setenv("QUILLOX_SCREENSHOTS", pictures.c_str(), 1);
+  ::setenv("FC_DEBUG", "1024", 1);
+  Child shown = Start("quillox", {}, "offscreen");
+  ::unsetenv("FC_DEBUG");
+  ::unsetenv("QUILLOX_SCREENSHOTS");
+  const bool shown_ended = shown.Wait(20, &wstatus);
+  if (!shown_ended) shown.Kill();
+  ASSERT_TRUE(shown_ended);
+  EXPECT_EQ(Describe(wstatus), "exit 0");
+  EXPECT_TRUE(fs::exists(pictures / "main.png"));
+  EXPECT_NE(ReadBytes(shown.out).find("Loading config file"), std::string::npos);
+}
+
 TEST_F(ProcessTest, AFileSizeLimitIsAnErrorOfTheRunNotTheEndOfTheProgram) {
   std::string lines;
   for (int i = 0; i < 400; ++i) lines += "hello, world\r\n";

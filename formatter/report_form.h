@@ -14,7 +14,9 @@ class TEform : public QWidget {
   Q_OBJECT
 
  public:
-  // Created hidden and empty, centred on the screen.
+  // Created hidden and empty, centred on the screen. Its controls are made
+  // when the window is first shown or its text is first needed: a job that
+  // reports nothing never sets up the fonts they take.
   TEform();
 
   // The window's size as the layout rule counts it: the client area plus
@@ -35,8 +37,10 @@ class TEform : public QWidget {
   void LockReport();
 
   QString ReportText();  // flushes first
-  QPlainTextEdit* memo() const { return memo_; }
-  QPushButton* CloseButton() const { return close_button_; }
+  QPlainTextEdit* memo();
+  QPushButton* CloseButton();
+
+  void setVisible(bool visible) override;
 
   // The layout rule: the memo fills the width and is H - 72 high; the
   // button stands at left W - 99, top H - 65 (W, H: the outer size).
@@ -47,9 +51,11 @@ class TEform : public QWidget {
 
  private:
   void CloseButtonClick();
+  void BuildControls();
 
-  QPlainTextEdit* memo_;
-  QPushButton* close_button_;
+  QPlainTextEdit* memo_ = nullptr;
+  bool read_only_ = false;  // the memo's state until it exists
+  QPushButton* close_button_ = nullptr;
   QStringList pending_;
 };
 

@@ -59,6 +59,35 @@ TEST(ReportFormTest, LinesAppendInOrderAndLockingKeepsAppending) {
   EXPECT_TRUE(report.memo()->isReadOnly());  // never editable again
 }
 
+TEST(ReportFormTest, WhatHappensBeforeTheTextIsMadeReachesIt) {
+  // A run that reports nothing clears and locks the report without ever
+  // needing its text control.
+  TEform report;
+  report.ClearReport();
+  report.LockReport();
+  report.HideReport();
+  EXPECT_TRUE(report.findChildren<QPlainTextEdit*>().isEmpty());
+  EXPECT_TRUE(report.ReportText().isEmpty());
+
+  report.AppendReport("一行目");
+  report.ShowReport();
+  ASSERT_EQ(report.findChildren<QPlainTextEdit*>().size(), 1);
+  EXPECT_TRUE(report.memo()->isVisible());
+  EXPECT_TRUE(report.memo()->isReadOnly());
+  EXPECT_EQ(report.memo()->toPlainText(), QString::fromUtf8("一行目"));
+  EXPECT_EQ(report.memo()->geometry(), QRect(0, 0, 587, 217));
+  // The text comes first in the tab order, then the close button.
+  const auto next_tab_stop = [](QWidget* w) {
+    do {
+      w = w->nextInFocusChain();
+    } while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+  };
+  EXPECT_EQ(next_tab_stop(&report), report.memo());
+  EXPECT_EQ(next_tab_stop(report.memo()), report.CloseButton());
+  EXPECT_EQ(next_tab_stop(report.CloseButton()), report.memo());
+}
+
 TEST(ReportFormTest, ClearDropsLinesNotYetShown) {
   TEform report;
   report.AppendReport("a");

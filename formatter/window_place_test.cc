@@ -19,6 +19,7 @@
 #include "formatter/main_form.h"
 #include "platform/profile_file.h"
 #include "testing/disk_files.h"
+#include "testing/x_server.h"
 
 // The window manager's process, when one runs.
 static pid_t window_manager = -1;
@@ -84,25 +85,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 // Starts Xvfb on a free display and openbox on it; both end with the tests.
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  int fds[2];
-  pid_t xvfb = -1;
-  std::string display;
   // Listing the tests (at build time) needs no display.
-  if (!GTEST_FLAG_GET(list_tests) && ::pipe(fds) == 0) {
-    xvfb = ::fork();
-    if (xvfb == 0) {
-      ::close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char buffer[32] = {};
-    const ssize_t n = ::read(fds[0], buffer, sizeof(buffer) - 1);
-    ::close(fds[0]);
-    if (n > 0) display = ":" + std::string(buffer, static_cast<size_t>(n - 1));
-  }
+  std::unique_ptr<quillox::testing::XServer> xvfb;
+  if (!GTEST_FLAG_GET(list_tests)) xvfb = std::make_unique<quillox::testing::XServer>();
+  const std::string display = xvfb ? xvfb->display() : std::string();
   if (!display.empty()) {
     ::setenv("DISPLAY", display.c_str(), 1);
     window_manager = ::fork();
@@ -121,10 +107,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     result = RUN_ALL_TESTS();
   }
-  for (const pid_t child : {window_manager, xvfb}) {
-    if (child <= 0) continue;
-    ::kill(child, SIGTERM);
-    ::waitpid(child, nullptr, 0);
+  if (window_manager > 0) {
+    ::kill(window_manager, SIGTERM);
+    ::waitpid(window_manager, nullptr, 0);
   }
+  xvfb.reset();
   return result;
 }

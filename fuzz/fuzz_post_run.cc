@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/message_texts.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "fuzz/fuzz_util.h"
 #include "fuzz/post_run_job.h"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/status.h"
+#include "base/status.h"
 #include "engine/text_file.h"
 #include "fuzz/fuzz_util.h"
 #include "fuzz/post_run_job.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "engine/run_state.h"
-#include "engine/status.h"
+#include "base/status.h"
 #include "testing/memory_file_system.h"
 #include "testing/recording_host.h"
 

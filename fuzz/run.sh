@@ -49,7 +49,11 @@ if [ ${#targets[@]} -eq 0 ]; then
   targets=(fuzz_read_token fuzz_parse_call fuzz_post_run fuzz_post_run_reference fuzz_post_run_utf8
            fuzz_pri_run fuzz_profile_file fuzz_read_mail fuzz_mail_page)
 fi
-ninja -C "$build" "${targets[@]}" >/dev/null
+if ! ninja -C "$build" "${targets[@]}" >"$build/fuzz-build.log" 2>&1; then
+  tail -n 40 "$build/fuzz-build.log" >&2
+  echo "fuzz/run.sh: the fuzz targets did not build (log: $build/fuzz-build.log)" >&2
+  exit 1
+fi
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1:allocator_may_return_null=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}

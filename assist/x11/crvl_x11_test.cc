@@ -23,7 +23,7 @@
 #include "assist/gui_test_util.h"
 #include "assist/main_form.h"
 #include "assist/setting_form.h"
-#include "assist/x11/x_server.h"
+#include "testing/x_server.h"
 
 namespace crvl {
 namespace {
@@ -245,7 +245,7 @@ TEST(EndTest, EndSignalsStopTheFormatterAndSaveTheSettings) {
 }
 
 TEST(EndTest, ALostDisplayStopsTheFormatterAndSavesTheSettings) {
-  testing::XServer server;
+  quillox::testing::XServer server;
   ASSERT_FALSE(server.display().empty());
   CrvlProgram crvl(server.display());
   crvl.InstallStuckFormatter();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "assist/app_setup.h"
-#include "assist/x11/x_server.h"
+#include "testing/x_server.h"
 
 // With the sanitizers, this binary's own X11 connection leaves the buffers
 // of the system's D-Bus and fontconfig libraries at exit (as in
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
       return RUN_ALL_TESTS();
     }
   }
-  crvl::testing::XServer server;
+  quillox::testing::XServer server;
   if (server.display().empty()) {
     std::fprintf(stderr, "Xvfb could not be started\n");
     return 1;
