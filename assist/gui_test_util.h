@@ -5,6 +5,7 @@
 #define QUILLOX_ASSIST_GUI_TEST_UTIL_H_
 
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -15,6 +16,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -79,6 +81,16 @@ inline bool WaitForFile(const std::filesystem::path& file, int ms = 10000) {
 }
 
 inline QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+// Whether process `pid` still runs; a zombie has ended (only its entry is
+// left).
+inline bool Alive(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
 
 }  // namespace crvl::testing
 

@@ -33,6 +33,7 @@ namespace crvl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Alive;
 using testing::DropFiles;
 using testing::Q;
 using testing::ReadBytes;
@@ -636,15 +637,6 @@ namespace {
 void InstallStuckFormatter(const fs::path& bin, const fs::path& pid_file) {
   fs::copy_file(fs::path(QUILLOX_SOURCE_DIR) / "examples" / "QUILLOX.INI", bin / "QUILLOX.INI");
   WriteScript(bin / "quillox", "echo $$ > '" + pid_file.string() + "'\nexec sleep 600\n");
-}
-
-bool Alive(pid_t pid) {
-  // A zombie has ended: only its entry is left.
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return false;
-  const size_t paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
 }
 
 pid_t ReadPid(const fs::path& file) {

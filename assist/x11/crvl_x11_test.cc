@@ -29,6 +29,7 @@ namespace crvl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Alive;
 using testing::ReadBytes;
 using testing::RecordingBoxes;
 using testing::ScratchDir;
@@ -54,14 +55,6 @@ std::vector<pid_t> RunningCopiesOf(const fs::path& program) {
     pids.push_back(static_cast<pid_t>(std::stol(name)));
   }
   return pids;
-}
-
-bool Alive(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(in, stat)) return false;
-  const size_t paren = stat.rfind(')');
-  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
 }
 
 template <typename Done>
