@@ -12,10 +12,10 @@
 namespace quillox {
 
 namespace {
-
 constexpr char kCp932[] = "CP932";
+}  // namespace
 
-class Iconv {
+class internal::Iconv {
  public:
   Iconv(const std::string& to, const std::string& from)
       : cd_(iconv_open(to.c_str(), from.c_str())) {}
@@ -61,7 +61,7 @@ class Iconv {
   iconv_t cd_;
 };
 
-}  // namespace
+using internal::Iconv;
 
 std::optional<std::string> SjisTo(std::string_view charset, std::string_view sjis) {
   return Iconv(std::string(charset), kCp932).Run(sjis, false, {});
@@ -91,6 +91,16 @@ std::string ConvertForDisplay(std::string_view to, std::string_view from, std::s
   Iconv conv{std::string(to), std::string(from)};
   if (!conv.ok()) return std::string(text);
   return *conv.Run(text, true, "?");
+}
+
+DisplayConverter::DisplayConverter(std::string_view to, std::string_view from)
+    : to_(to), from_(from), conv_(std::make_unique<Iconv>(to_, from_)) {}
+
+DisplayConverter::~DisplayConverter() = default;
+
+std::string DisplayConverter::Convert(std::string_view text) {
+  if (!conv_->ok()) return std::string(text);
+  return *conv_->Run(text, true, "?");
 }
 
 std::string TerminalCharset() {

@@ -8,6 +8,7 @@
 #ifndef QUILLOX_BASE_SJIS_CODEC_H_
 #define QUILLOX_BASE_SJIS_CODEC_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,32 @@ std::optional<std::string> ConvertText(std::string_view to, std::string_view fro
                                        std::string_view text);
 // For display only: an unconvertible byte becomes "?".
 std::string ConvertForDisplay(std::string_view to, std::string_view from, std::string_view text);
+
+namespace internal {
+class Iconv;
+}  // namespace internal
+
+// ConvertForDisplay between two fixed encodings, with the conversion
+// opened once: a job may report thousands of lines, and opening iconv
+// costs more than converting one of them.
+class DisplayConverter {
+ public:
+  DisplayConverter(std::string_view to, std::string_view from);
+  ~DisplayConverter();
+  DisplayConverter(const DisplayConverter&) = delete;
+  DisplayConverter& operator=(const DisplayConverter&) = delete;
+
+  bool Converts(std::string_view to, std::string_view from) const {
+    return to == to_ && from == from_;
+  }
+  // As ConvertForDisplay(to, from, text).
+  std::string Convert(std::string_view text);
+
+ private:
+  std::string to_;
+  std::string from_;
+  std::unique_ptr<internal::Iconv> conv_;
+};
 
 // The UTF-8 form of Shift_JIS text for showing it: a byte or byte pair that
 // code page 932 does not define becomes U+FFFD, so damaged text still shows

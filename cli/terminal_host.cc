@@ -7,12 +7,19 @@ namespace quillox {
 void TerminalHost::AppendReport(std::string_view line) {
   // The message line keeps its own form after the prefix, so an editor's
   // pattern finds the file and line in it.
-  ErrorNative(ConvertForDisplay(charset_, job_charset_, line));
+  ErrorNative(ForTerminal(line));
 }
 
 void TerminalHost::Warn(std::string_view text) {
   if (!warning_.empty()) FlushWarning("");
-  warning_ = ConvertForDisplay(charset_, job_charset_, text);
+  warning_ = ForTerminal(text);
+}
+
+std::string TerminalHost::ForTerminal(std::string_view job_text) {
+  if (!job_to_terminal_ || !job_to_terminal_->Converts(charset_, job_charset_)) {
+    job_to_terminal_ = std::make_unique<DisplayConverter>(charset_, job_charset_);
+  }
+  return job_to_terminal_->Convert(job_text);
 }
 
 void TerminalHost::SetJob(std::string_view native_path) {

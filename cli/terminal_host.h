@@ -5,9 +5,11 @@
 #define QUILLOX_CLI_TERMINAL_HOST_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "base/sjis_codec.h"
 #include "engine/host.h"
 
 namespace quillox {
@@ -62,6 +64,9 @@ class TerminalHost : public Host {
   std::string prefix_;   // "program: " or "program: file: "
   std::string warning_;  // held back, in the terminal's encoding
   bool reported_ = false;
+  // From the job's encoding to the terminal's, kept for the job's lines.
+  std::unique_ptr<DisplayConverter> job_to_terminal_;
+  std::string ForTerminal(std::string_view job_text);
 };
 
 }  // namespace quillox

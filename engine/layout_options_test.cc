@@ -9,6 +9,7 @@
 
 #include "engine/links.h"
 #include "engine/mail_safety.h"
+#include "engine/reader.h"
 #include "testing/engine_fixture.h"
 #include "testing/sjis.h"
 
@@ -26,7 +27,7 @@ TEST(FindLinkTest, FindsUrlsAddressesAndPaths) {
       {"see https://example.org/path?id=12345 now", {"https://example.org/path?id=12345"}},
       {"(https://example.org/a_(b)) and http://x.org/.",
        {"https://example.org/a_(b)", "http://x.org/"}},
-      {"URL:https://example.org, www.example.org.", {"https://example.org", "www.example.org"}},
+      {"URL:https://example.org, www.example.org/a.", {"https://example.org", "www.example.org/a"}},
       {"mailto:taro@example.jp? 'hanako.s+ml@mail.example.co.jp'",
        {"mailto:taro@example.jp", "hanako.s+ml@mail.example.co.jp"}},
       {"参照https://example.org/日本", {"https://example.org/"}},
@@ -40,8 +41,7 @@ TEST(FindLinkTest, FindsUrlsAddressesAndPaths) {
       SCOPED_TRACE(c.line + (utf8 ? " (UTF-8)" : " (Shift_JIS)"));
       const std::string line = utf8 ? c.line : Sjis(c.line);
       std::vector<std::string> found;
-      for (LinkSpan s = FindLink(line, 0, utf8); s.begin < line.size();
-           s = FindLink(line, s.end, utf8)) {
+      for (const LinkSpan s : FindLinks(line, utf8)) {
         found.push_back(line.substr(s.begin, s.end - s.begin));
       }
       std::vector<std::string> want;
@@ -53,8 +53,10 @@ TEST(FindLinkTest, FindsUrlsAddressesAndPaths) {
 
 TEST(FindLinkTest, ShiftJisTrailBytesAreNoPathSeparators) {
   // ソ is 83 5C and 表 is 95 5C in Shift_JIS: their trail bytes are "\".
-  const std::string line = Sjis("ソフト表示ソ");
-  EXPECT_EQ(FindLink(line, 0, false).begin, line.size());
+  EXPECT_TRUE(FindLinks(Sjis("ソフト表示ソ"), false).empty());
+  EXPECT_TRUE(FindLinks(Sjis("ソ表\\ソ") + "a" + Sjis("ソ"), false).empty());
+  // An "@" that is a trail byte (ァ is 83 40) begins no address.
+  EXPECT_TRUE(FindLinks(Sjis("ァb.jp ァ") + "x.y", false).empty());
 }
 
 // One post job per case and encoding, with the worked examples' settings
@@ -294,51 +296,69 @@ TEST(MailSafetyTest, FindsAnUnsendableCharacterWhereverItStands) {
   }
 }
 
-TEST(FindLinkTest, QuickLookForALinkSeesItAtEveryOffset) {
-  // The rule the quick look stands for, one byte at a time.
-  const auto may_hold_link = [](std::string_view l) {
-    for (size_t i = 0; i < l.size(); ++i) {
-      const char c = l[i];
-      const bool after_ascii =
-          i > 0 && (link_bytes::IsAlnum(static_cast<unsigned char>(l[i - 1])) || l[i - 1] == '.');
-      if (c == '/' || (c == ':' && i + 1 < l.size() && l[i + 1] == '\\') ||
-          ((c == '@' || c == '\\') && after_ascii) || l.substr(i, 4) == "www." ||
-          l.substr(i, 4) == "WWW.") {
-        return true;
+// The links a walk over every token of the line meets, reading a link at
+// each token where one begins: what FindLinks finds without reading the
+// tokens between the bytes a link needs.
+std::vector<LinkSpan> LinksOfEveryToken(const std::string& line, bool utf8) {
+  std::string buf = line;
+  buf.push_back('\0');
+  const char* end = buf.data() + line.size();
+  std::vector<LinkSpan> links;
+  size_t pos = 1;
+  for (;;) {
+    const size_t start = pos - 1;
+    int64_t width = 0;
+    const std::string_view token =
+        utf8 ? ReadTokenUtf8(buf.data(), end, pos, false, width) : ReadToken(buf.data(), pos);
+    if (IsEndMarker(token)) break;
+    if (MayBeginLink(token, buf[pos - 1])) {
+      const size_t n = LinkLengthAt(std::string_view(buf.data() + start, line.size() - start));
+      if (n > token.size()) {
+        links.push_back({start, start + n});
+        pos = start + n + 1;
       }
     }
-    return false;
+  }
+  return links;
+}
+
+TEST(FindLinkTest, FindsWhatAWalkOverEveryTokenFinds) {
+  // Pieces that meet in every order: links, near-links, directive tokens
+  // that swallow what follows them, and double-byte characters whose trail
+  // bytes are "\" (ソ 83 5C, 表 95 5C), "@" (ァ 83 40), "w" (8B 77) or
+  // lead bytes themselves (亜 88 9F, ＝ 81 81).
+  const std::vector<std::string> ascii = {
+      "http://a.b/c", "x@y.jp",  "\\\\srv\\s", "a/b",      "www.x.jp", "Www.X.jp", "@incl(a b)",
+      "@a<b/c/d",     "@x(y)",   "C:\\t\\u", "~/m",      "../p",     "ww",       "w",
+      "(",            ")",       ".",        ":",        "@",        "\\",       "/",
+      " ",            "  ",      "\t",       "ab",       "1,2.3",    "mailto:k@l.m", "x://",
+      "\"",           "<",       ">",        "see:",     "a.",       "ftp:/x/y"};
+  const std::vector<std::string> sjis = {Sjis("ソ"), Sjis("表"), Sjis("ァ"), "\x8B\x77",
+                                         Sjis("亜"), "\x81\x81", Sjis("日本"), "\xB1"};
+  const std::vector<std::string> utf8 = {"ソ", "表", "日本", "e\u0301", "\u0600", "😀", "ｱ"};
+  uint32_t seed = 12345;
+  const auto next = [&seed](size_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<size_t>(seed >> 8) % n;
   };
-  struct Case {
-    std::string piece;
-    bool link;
-  };
-  const Case cases[] = {
-      {"/", true},    {"C:\\", true}, {"a@b", true},          {".@", true},
-      {"a\\b", true}, {"www.", true}, {"WWW.", true},         {"wWw.", false},
-      {"ww.", false}, {"www", false}, {":", false},           {": \\", false},
-      {"@b", false},  {" \\", false}, {Sjis("ソ表@"), false}, {Sjis("ソ\\"), false},
-      {"w", false},   {"W", false},
-  };
-  const std::string filler = Sjis("あいう") + " xyz ";  // no byte of it is looked at closer
-  for (const Case& c : cases) {
-    for (size_t before = 0; before < 36; ++before) {
-      for (size_t after = 0; after < 20; after += 3) {
-        std::string line;
-        for (size_t i = 0; line.size() < before; ++i) line += filler[i % filler.size()];
-        line.resize(before);
-        // A cut lead byte would pair with the piece: end the prefix on ASCII.
-        if (!line.empty() && static_cast<unsigned char>(line.back()) >= 0x80) line.back() = 'q';
-        if (c.piece[0] == '@' || c.piece[0] == '\\' || c.piece[0] == ':') {
-          if (!line.empty()) line.back() = ' ';
-        }
-        line += c.piece;
-        line += std::string(after, ' ');
-        SCOPED_TRACE(::testing::Message() << "\"" << c.piece << "\" after " << before << " bytes, "
-                                          << after << " blanks after it");
-        EXPECT_EQ(LineMayHoldLink(line), may_hold_link(line));
-        EXPECT_EQ(LineMayHoldLink(line), c.link);
+  for (const bool in_utf8 : {false, true}) {
+    const std::vector<std::string>& wide = in_utf8 ? utf8 : sjis;
+    for (int round = 0; round < 4000; ++round) {
+      std::string line;
+      const size_t pieces = 1 + next(12);
+      for (size_t k = 0; k < pieces; ++k) {
+        line += next(3) == 0 ? wide[next(wide.size())] : ascii[next(ascii.size())];
       }
+      // Lines longer than one step of the quick look, with the pieces at
+      // every offset.
+      line = std::string(next(40), 'q') + line;
+      const auto as_text = [&line](const std::vector<LinkSpan>& links) {
+        std::vector<std::string> out;
+        for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
+        return out;
+      };
+      SCOPED_TRACE(::testing::Message() << (in_utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+      ASSERT_EQ(as_text(FindLinks(line, in_utf8)), as_text(LinksOfEveryToken(line, in_utf8)));
     }
   }
 }

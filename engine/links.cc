@@ -2,8 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 
 #include "base/dbcs.h"
+#include "engine/reader.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// A 32-byte look on processors that have AVX2, chosen when the program
+// runs; GCC and Clang build it for x86-64 whatever the target.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLOX_LINKS_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace quillox {
 
@@ -28,56 +41,104 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// Where the link in the run of link characters `run` begins, or npos.
-size_t LinkStart(std::string_view run) {
-  static constexpr std::string_view kSchemes[] = {
-      "http:", "https:", "ftp:", "ftps:", "file:", "mailto:", "www."};
-  for (const std::string_view scheme : kSchemes) {
-    if (StartsWithNoCase(run, scheme) && run.size() > scheme.size()) return 0;
+// What one pass over a run of link characters finds.
+struct RunFacts {
+  size_t end = 0;                           // the run is [0, end)
+  size_t scheme = std::string_view::npos;   // the first "://"
+  size_t at = std::string_view::npos;       // the first "@"
+  size_t separators = 0;                    // "/" and "\\"
+  bool two_segments = false;  // a second separator or later with a character before it
+  bool segment = false;       // a character after the last separator
+  bool marker = false;        // ":", "@", "/" or "\\"
+};
+
+RunFacts ReadRun(std::string_view rest) {
+  RunFacts f;
+  const size_t n = rest.size();
+  size_t i = 0;
+  for (; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(rest[i]);
+    const unsigned char k = kClass[c];
+    if (!(k & kLinkChar)) break;
+    if (!(k & kMarker)) {
+      f.segment = true;
+      continue;
+    }
+    f.marker = true;
+    if (c == '/' || c == '\\') {
+      ++f.separators;
+      if (f.segment && f.separators >= 2) f.two_segments = true;
+      f.segment = false;
+      continue;
+    }
+    f.segment = true;
+    if (c == '@') {
+      if (f.at == std::string_view::npos) f.at = i;
+    } else if (f.scheme == std::string_view::npos && i + 2 < n && rest[i + 1] == '/' &&
+               rest[i + 2] == '/') {
+      f.scheme = i;
+    }
   }
-  // Any scheme written with "://", also after punctuation ("URL:https://").
-  const size_t sep = run.find("://");
+  f.end = i;
+  return f;
+}
+
+// Whether the run `run` begins with one of the schemes that need no "//"
+// (or "www.") and goes on after it.
+bool StartsWithScheme(std::string_view run) {
+  if (run.empty()) return false;
+  const auto is = [run](std::string_view scheme) {
+    return run.size() > scheme.size() && StartsWithNoCase(run, scheme);
+  };
+  switch (Lower(run[0])) {
+    case 'h':
+      return is("http:") || is("https:");
+    case 'f':
+      return is("ftp:") || is("ftps:") || is("file:");
+    case 'm':
+      return is("mailto:");
+    case 'w':
+      return is("www.");
+    default:
+      return false;
+  }
+}
+
+// Whether a link begins at the start of the run `run` that `f` describes.
+bool IsLinkRun(std::string_view run, const RunFacts& f) {
+  if (StartsWithScheme(run)) return true;
+  // Any scheme written with "://", also after punctuation ("URL:https://"):
+  // a link begins at the scheme's letters, so here only when they begin
+  // the run.
+  const size_t sep = f.scheme;
   if (sep != std::string_view::npos && sep > 0 && sep + 3 < run.size()) {
     size_t s = sep;
     while (s > 0 && IsAlnum(static_cast<unsigned char>(run[s - 1]))) --s;
-    if (s < sep) return s;
+    if (s < sep) return s == 0;
   }
   // An address: a local part from the start of the run, "@", a domain with
   // a dot that is neither its first nor its last character.
-  const size_t at = run.find('@');
+  const size_t at = f.at;
   if (at != std::string_view::npos && at > 0) {
     bool local = true;
-    for (size_t i = 0; i < at; ++i)
-      local = local && IsLocalPartChar(static_cast<unsigned char>(run[i]));
+    for (size_t i = 0; i < at && local; ++i) {
+      local = IsLocalPartChar(static_cast<unsigned char>(run[i]));
+    }
     const std::string_view domain = run.substr(at + 1);
     const size_t dot = domain.find('.');
     if (local && dot != std::string_view::npos && dot > 0 && dot + 1 < domain.size() &&
         IsAlnum(static_cast<unsigned char>(domain[dot + 1]))) {
-      return 0;
+      return true;
     }
   }
   // A path: two separators with something between them, or one after a
   // home, current or parent directory or a drive letter.
-  size_t separators = 0;
-  bool segment = false;  // a character since the last separator
-  bool two_segments = false;
-  for (const char c : run) {
-    if (c == '/' || c == '\\') {
-      ++separators;
-      if (segment && separators >= 2) two_segments = true;
-      segment = false;
-    } else {
-      segment = true;
-    }
-  }
-  if (separators >= 2 && (two_segments || segment)) return 0;
-  if (separators >= 1 && run.size() >= 3 &&
-      (StartsWithNoCase(run, "~/") || StartsWithNoCase(run, "./") || StartsWithNoCase(run, "../") ||
-       (IsAlnum(static_cast<unsigned char>(run[0])) && run[1] == ':' &&
-        (run[2] == '\\' || run[2] == '/')))) {
-    return 0;
-  }
-  return std::string_view::npos;
+  if (f.separators >= 2 && (f.two_segments || f.segment)) return true;
+  return f.separators >= 1 && run.size() >= 3 &&
+         (StartsWithNoCase(run, "~/") || StartsWithNoCase(run, "./") ||
+          StartsWithNoCase(run, "../") ||
+          (IsAlnum(static_cast<unsigned char>(run[0])) && run[1] == ':' &&
+           (run[2] == '\\' || run[2] == '/')));
 }
 
 // The end of the link [0, end) without the punctuation of the sentence
@@ -110,42 +171,216 @@ size_t TrimLinkEnd(std::string_view link) {
 }  // namespace
 
 size_t LinkLengthAt(std::string_view rest) {
-  size_t end = 0;
-  unsigned char seen = 0;
-  while (end < rest.size() && (kClass[static_cast<unsigned char>(rest[end])] & kLinkChar)) {
-    seen |= kClass[static_cast<unsigned char>(rest[end])];
-    ++end;
-  }
+  const RunFacts f = ReadRun(rest);
   // Only a run with a scheme's colon, an "@" or a separator, or one that
   // begins with "www.", can hold a link.
-  if (!(seen & kMarker) && !StartsWithNoCase(rest, "www.")) return 0;
-  const std::string_view run = rest.substr(0, end);
-  return LinkStart(run) == 0 ? TrimLinkEnd(run) : 0;
+  if (!f.marker && !StartsWithNoCase(rest, "www.")) return 0;
+  const std::string_view run = rest.substr(0, f.end);
+  return IsLinkRun(run, f) ? TrimLinkEnd(run) : 0;
 }
 
-LinkSpan FindLink(std::string_view line, size_t from, bool utf8) {
-  // Where the wrapper looks: at the start of each word and each byte that
-  // may begin a path, character by character (in Shift_JIS double-byte
-  // characters are stepped over whole).
-  const size_t n = line.size();
-  bool after_word = false;
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = static_cast<unsigned char>(line[i]);
-    if (!utf8 && IsLeadByte(c) && i + 1 < n) {
-      i += 2;
-      after_word = false;
-      continue;
+namespace {
+
+bool IsLinkChar(char c) { return kClass[static_cast<unsigned char>(c)] & kLinkChar; }
+
+// Whether byte i of a Shift_JIS line begins a character. The bytes that
+// can be lead bytes right before it alternate lead and trail from the
+// first of them (a byte that can be no lead byte ends a character, and so
+// does the line's start): byte i is a trail byte when their number is odd.
+bool BeginsCharacter(const char* buf, size_t i) {
+  size_t leads = 0;
+  while (leads < i && IsLeadByte(buf[i - 1 - leads])) ++leads;
+  return leads % 2 == 0;
+}
+
+// Reads the line's links out of the run of link characters around byte
+// `at` (a byte that a link needs), as the wrapper's walk over the tokens
+// meets them, from `walk` or from the run's start, whichever comes later
+// (`walk`: where the walk stands, at the start of a token). Returns where
+// the walk stands after the run.
+class RunReader {
+ public:
+  RunReader(const char* buf, size_t length, const char* buf_end, bool utf8, bool wide,
+            std::vector<LinkSpan>& out)
+      : buf_(buf), length_(length), buf_end_(buf_end), utf8_(utf8), wide_(wide), out_(out) {}
+
+  size_t Read(size_t at, size_t walk) const {
+    size_t begin = at;
+    while (begin > walk && IsLinkChar(buf_[begin - 1])) --begin;
+    // Link characters are ASCII: only the first of them can be the trail
+    // byte of a double-byte character.
+    if (!utf8_ && begin > walk && !BeginsCharacter(buf_, begin)) ++begin;
+    if (begin > at) return walk;  // `at` itself is a trail byte
+    // In UTF-8 a token may hold non-ASCII characters and ASCII ones: a
+    // word with a mark on a letter (cafe + U+0301 + s), a prepended
+    // character with what follows it (U+0600 1). After a non-ASCII
+    // character the walk is read from the last blank before the run that an
+    // ASCII byte follows (a token begins there: no directive token, which
+    // alone may hold a blank, begins after `walk`), or from `walk`.
+    if (utf8_ && begin > walk && static_cast<unsigned char>(buf_[begin - 1]) >= 0x80) {
+      while (begin > walk && !((buf_[begin - 1] == ' ' || buf_[begin - 1] == '\t') &&
+                               static_cast<unsigned char>(buf_[begin]) < 0x80)) {
+        --begin;
+      }
     }
-    const bool alnum = IsAlnum(c);
-    if (i >= from && ((alnum && !after_word) ||
-                      MayBeginPath(static_cast<char>(c), i + 1 < n ? line[i + 1] : '\0'))) {
-      const size_t length = LinkLengthAt(line.substr(i));
-      if (length > 0) return {i, i + length};
+    size_t end = at + 1;
+    while (IsLinkChar(buf_[end])) ++end;  // the zero byte ends the run
+    size_t pos = begin + 1;  // 1-based, as the reader counts
+    while (pos - 1 < end) {
+      const size_t start = pos - 1;
+      std::string_view token;
+      if (utf8_) {
+        int64_t width = 0;
+        token = ReadTokenUtf8(buf_, buf_end_, pos, wide_, width);
+      } else {
+        token = ReadToken(buf_, pos);
+      }
+      if (IsEndMarker(token)) break;
+      if (MayBeginLink(token, buf_[pos - 1])) {
+        const size_t n = LinkLengthAt(std::string_view(buf_ + start, length_ - start));
+        if (n > token.size()) {
+          out_.push_back({start, start + n});
+          pos = start + n + 1;
+        }
+      }
     }
-    after_word = alnum;
-    ++i;
+    return pos - 1;
   }
-  return {n, n};
+
+ private:
+  const char* buf_;
+  size_t length_;
+  const char* buf_end_;
+  bool utf8_;
+  bool wide_;
+  std::vector<LinkSpan>& out_;
+};
+
+// Whether byte i of the line is a byte that the walk must read the tokens
+// around: in every link stands a "/" or "\\" right after a link character
+// (its second separator, or its only one after "~", "." or a drive
+// letter), an "@" or "www."; an "@" also begins a directive token, which
+// can run past the link characters after it. An "@" that is the trail byte
+// of a double-byte character (ァ is 83 40) is none.
+[[gnu::always_inline]] inline bool NeedsWalk(const char* buf, size_t i, bool utf8) {
+  const char c = buf[i];
+  if (c == '/' || c == '\\') return i > 0 && IsLinkChar(buf[i - 1]);
+  if (c == '@') return utf8 || i == 0 || !IsLeadByte(buf[i - 1]) || BeginsCharacter(buf, i);
+  // "ww": the first two letters of "www." (in any case) in one look.
+  return (c | 0x20) == 'w' && (buf[i + 1] | 0x20) == 'w' && (buf[i + 2] | 0x20) == 'w' &&
+         buf[i + 3] == '.';
+}
+
+// The walk over a line's links, told the bytes that may need a look in
+// the order they stand.
+class LinkWalk {
+ public:
+  LinkWalk(const char* buf, size_t length, const char* buf_end, bool utf8, bool wide,
+           std::vector<LinkSpan>& out)
+      : buf_(buf), utf8_(utf8), runs_(buf, length, buf_end, utf8, wide, out) {}
+
+  [[gnu::always_inline]] void Look(size_t k) {
+    if (k >= walk_ && NeedsWalk(buf_, k, utf8_)) walk_ = runs_.Read(k, walk_);
+  }
+
+ private:
+  const char* buf_;
+  bool utf8_;
+  RunReader runs_;
+  size_t walk_ = 0;  // the walk stands at the start of a token here
+};
+
+#if defined(__SSE2__)
+// Of the sixteen bytes at `p`, those that may need a look: "/", "\\", "@",
+// and a "w" before another one (`p[16]` is read).
+[[gnu::always_inline]] inline unsigned Candidates16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  const __m128i fold = _mm_set1_epi8(0x20), w = _mm_set1_epi8('w');
+  const __m128i ww = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(v, fold), w),
+                                   _mm_cmpeq_epi8(_mm_or_si128(next, fold), w));
+  const __m128i any = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('@'))),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), ww));
+  return static_cast<unsigned>(_mm_movemask_epi8(any));
+}
+
+// The bytes from `i` on, sixteen a step, and the last ones; the byte after
+// the line is readable (the zero byte).
+void LookFrom16(const char* buf, size_t length, size_t i, LinkWalk& walk) {
+  for (; length - i >= 16; i += 16) {
+    for (unsigned mask = Candidates16(buf + i); mask != 0; mask &= mask - 1) {
+      walk.Look(i + static_cast<size_t>(__builtin_ctz(mask)));
+    }
+  }
+  if (i == length) return;
+  // The sixteen bytes that end the line, without those looked at already,
+  // or a padded copy of a line shorter than that.
+  unsigned mask;
+  size_t base;
+  if (length >= 16) {
+    base = length - 16;
+    mask = Candidates16(buf + base) & ~((1u << (i - base)) - 1);
+  } else {
+    char copy[32] = {};
+    std::memcpy(copy, buf, length);
+    base = 0;
+    mask = Candidates16(copy) & ((1u << length) - 1);
+  }
+  for (; mask != 0; mask &= mask - 1) walk.Look(base + static_cast<size_t>(__builtin_ctz(mask)));
+}
+#endif
+
+#if defined(QUILLOX_LINKS_AVX2)
+// The same, thirty-two bytes a step, on a processor with AVX2; returns
+// where it left off.
+[[gnu::target("avx2")]] size_t LookAvx2(const char* buf, size_t length, LinkWalk& walk) {
+  const __m256i fold = _mm256_set1_epi8(0x20), w = _mm256_set1_epi8('w');
+  const __m256i slash = _mm256_set1_epi8('/'), at = _mm256_set1_epi8('@');
+  const __m256i backslash = _mm256_set1_epi8('\\');
+  size_t i = 0;
+  for (; length - i >= 32; i += 32) {
+    const char* p = buf + i;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
+    const __m256i ww = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, fold), w),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(next, fold), w));
+    const __m256i any = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, slash), _mm256_cmpeq_epi8(v, at)),
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, backslash), ww));
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(any)); mask != 0;
+         mask &= mask - 1) {
+      walk.Look(i + static_cast<size_t>(__builtin_ctz(mask)));
+    }
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
+               bool ambiguous_wide, std::vector<LinkSpan>& out) {
+  out.clear();
+  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
+#if defined(__SSE2__)
+  size_t i = 0;
+#if defined(QUILLOX_LINKS_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && length >= 32) i = LookAvx2(buf, length, walk);
+#endif
+  LookFrom16(buf, length, i, walk);
+#else
+  for (size_t i = 0; i < length; ++i) walk.Look(i);
+#endif
+}
+
+std::vector<LinkSpan> FindLinks(std::string_view line, bool utf8, bool ambiguous_wide) {
+  std::string buf(line);
+  buf.push_back('\0');
+  std::vector<LinkSpan> out;
+  FindLinks(buf.data(), line.size(), buf.data() + line.size(), utf8, ambiguous_wide, out);
+  return out;
 }
 
 }  // namespace quillox

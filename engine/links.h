@@ -5,12 +5,8 @@
 
 #include <array>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <vector>
 
 namespace quillox {
 
@@ -20,10 +16,11 @@ struct LinkSpan {
   size_t end = 0;
 };
 
-// The first link of `line` that begins at byte `from` or after it, or a span
-// with begin == line.size() when there is none. A link is a stretch of
-// ASCII characters that may stand in a URL, begun by a character that may
-// not, which is
+// The links of a line, as the wrapper meets them while it reads the line's
+// tokens from its start: a link begins at a token that may begin one
+// (MayBeginLink) where LinkLengthAt finds one longer than the token, and
+// the next token begins after it. A link is a stretch of ASCII characters
+// that may stand in a URL, begun by a character that may not, which is
 //   - a URL: a scheme (http, https, ftp, ftps, file, mailto, and any
 //     letters followed by "://") and what follows it, or "www." and what
 //     follows;
@@ -33,9 +30,19 @@ struct LinkSpan {
 // A full stop, comma, colon, semicolon, exclamation or question mark,
 // quotation mark or unbalanced closing bracket at its end belongs to the
 // sentence, not to the link. In Shift_JIS text (`utf8` false) double-byte
-// characters are stepped over whole, so a trail byte is never taken for
-// a "\" or a letter.
-LinkSpan FindLink(std::string_view line, size_t from, bool utf8);
+// characters are whole tokens, so a trail byte is never taken for a "\",
+// an "@" or a letter.
+//
+// Only the runs of link characters around a byte that a link needs (":",
+// "@", "/", "\", the "ww" of "www.") are read token by token: the rest of
+// the line is passed over sixteen bytes at a time.
+// `buf` holds the line's `length` bytes followed by a zero byte; `buf_end`
+// points at the zero byte that ends the whole buffer (it is where UTF-8
+// reading stops). The links go to `out`, in order.
+void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
+               bool ambiguous_wide, std::vector<LinkSpan>& out);
+// The same for a line given as a view.
+std::vector<LinkSpan> FindLinks(std::string_view line, bool utf8, bool ambiguous_wide = false);
 
 // The length of the link that begins at the start of `rest` (the line from
 // a token's start to its end), or 0 when none begins there.
@@ -90,78 +97,6 @@ inline bool MayBeginLink(std::string_view token, char next) {
     }
   }
   return false;
-}
-
-// False when `line` holds no link for certain: no "/", no ":" before a
-// separator, no "@" or "\\" after an ASCII letter, digit or full stop (a
-// Shift_JIS trail byte may be "@" or "\\", but never after ASCII), and no
-// "www.". A line it lets through is only looked at closer.
-inline bool LineMayHoldLink(std::string_view line) {
-  const char* begin = line.data();
-  const char* end = begin + line.size();
-#if defined(__SSE2__)
-  // One pass, sixteen bytes at a time: only a "/", ":", "@", "\\", "w" or
-  // "W" is looked at closer.
-  const auto hit = [begin, end](const char* p) {
-    switch (*p) {
-      case '/':
-        return true;
-      case ':':
-        return p + 1 < end && p[1] == '\\';
-      case '@':
-      case '\\':
-        return p > begin &&
-               (link_bytes::IsAlnum(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
-      case 'w':
-      case 'W':
-        return end - p >= 4 && (std::memcmp(p, "www.", 4) == 0 || std::memcmp(p, "WWW.", 4) == 0);
-      default:
-        return false;
-    }
-  };
-  const char* p = begin;
-  const __m128i slash = _mm_set1_epi8('/'), colon = _mm_set1_epi8(':'), at = _mm_set1_epi8('@');
-  const __m128i backslash = _mm_set1_epi8('\\'), w = _mm_set1_epi8('w'), fold = _mm_set1_epi8(0x20);
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmpeq_epi8(v, colon)),
-                     _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, at), _mm_cmpeq_epi8(v, backslash)),
-                                  _mm_cmpeq_epi8(_mm_or_si128(v, fold), w)));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0;
-         mask &= mask - 1) {
-      if (hit(p + __builtin_ctz(mask))) return true;
-    }
-  }
-  for (; p < end; ++p) {
-    if (hit(p)) return true;
-  }
-  return false;
-#else
-  if (std::memchr(begin, '/', line.size()) != nullptr) return true;
-  const auto any_hit = [begin, end](char c, auto&& fits) {
-    for (const char* p = static_cast<const char*>(std::memchr(begin, c, end - begin)); p != nullptr;
-         p = static_cast<const char*>(std::memchr(p + 1, c, end - p - 1))) {
-      if (fits(p)) return true;
-    }
-    return false;
-  };
-  const auto after_ascii = [begin](const char* p) {
-    return p > begin && (link_bytes::IsAlnum(static_cast<unsigned char>(p[-1])) || p[-1] == '.');
-  };
-  if (any_hit(':', [end](const char* p) { return p + 1 < end && p[1] == '\\'; }) ||
-      any_hit('@', after_ascii) || any_hit('\\', after_ascii)) {
-    return true;
-  }
-  return line.find("www.") != std::string_view::npos || line.find("WWW.") != std::string_view::npos;
-#endif
-}
-
-// Whether a path may begin at the byte `b` that `next` follows: the bytes
-// of a line that a quick stretch of plain tokens must not pass over when
-// links are kept whole.
-inline bool MayBeginPath(char b, char next) {
-  return b == '/' || b == '\\' || ((b == '~' || b == '.') && (next == '/' || next == '.'));
 }
 
 }  // namespace quillox

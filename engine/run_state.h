@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/host.h"
 #include "engine/job.h"
+#include "engine/links.h"
 #include "engine/prohibited.h"
 #include "engine/text_file.h"
 
@@ -65,6 +67,8 @@ struct WrapScratch {
   std::bitset<65536> plain_pair;
   std::string line;
   std::string prefix;
+  // With KeepUrls: the links of the line being filled.
+  std::vector<LinkSpan> links;
 };
 
 struct Engine {

@@ -16,12 +16,14 @@
 //   Read(pos)               the token at pos, moving pos past it;
 //   PrefixWidth(text)       the columns of a prefix;
 //   MustNotEnd/MustNotBegin the prohibited lists;
-//   TakeStretch<kLinks>(line, pos, room)
+//   TakeStretch(line, pos, room)
 //                           appends the plain tokens from pos that fit in
 //                           room columns (those that would go the ordinary
 //                           way of the fill loop, each appended as it is)
-//                           and moves pos past them; with kLinks it stops
-//                           before a token at which a link may begin;
+//                           and moves pos past them;
+//   TakeStretchBefore(line, pos, room, stop)
+//                           the same, stopping before byte `stop` (where a
+//                           link begins);
 //   ReadLink(begin, end, pos)
 //                           the bytes [begin, end) of the line (a link:
 //                           ASCII, with what the encoding joins to its last
@@ -29,11 +31,14 @@
 //   IsBlank(token)          a blank, a tab or a full-width space.
 //
 // The layout options change the loop only where they are on: KeepUrls
-// reads a link as one token, CleanBreaks drops the blanks at a break and
+// reads a link (engine/links.h, found before the line is filled) as one
+// token, CleanBreaks drops the blanks at a break and
 // places a token too long for an empty line on that line.
 #ifndef QUILLOX_ENGINE_WRAP_FILL_H_
 #define QUILLOX_ENGINE_WRAP_FILL_H_
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -78,16 +83,25 @@ template <bool kClean, bool kUrls, class Text>
 
   constexpr bool clean = kClean;
   constexpr bool keep_urls = kUrls;
-  // With KeepUrls a token at which a link begins is read as the whole link.
-  const size_t line_length = keep_urls ? std::string_view(buf).size() : 0;
+  // With KeepUrls the line's links (found beforehand, in order) are read
+  // as whole tokens, and no stretch of plain tokens runs into one.
+  const LinkSpan* link = nullptr;
+  const LinkSpan* const links_end = e.wrap.links.data() + e.wrap.links.size();
+  if constexpr (keep_urls) link = e.wrap.links.data();
+  // The byte where the next link begins (a link that a token before it
+  // covered, which only a UTF-8 cluster can do, is passed over).
+  const auto next_link = [&]() -> size_t {
+    while (link != links_end && link->begin < pos - 1) ++link;
+    return link != links_end ? link->begin : SIZE_MAX;
+  };
   const auto read = [&]() -> Token {
-    Token t = text.Read(pos);
-    if (keep_urls && MayBeginLink(t.text, buf[pos - 1])) {
-      const size_t begin = static_cast<size_t>(t.text.data() - buf);
-      const size_t length = LinkLengthAt(std::string_view(buf + begin, line_length - begin));
-      if (length > t.text.size()) t = text.ReadLink(begin, begin + length, pos);
+    if constexpr (keep_urls) {
+      if (next_link() == pos - 1) {
+        const LinkSpan l = *link++;
+        return text.ReadLink(l.begin, l.end, pos);
+      }
     }
-    return t;
+    return text.Read(pos);
   };
   // Whether the line holds nothing but the prefix (and held tokens).
   bool bare = true;
@@ -107,7 +121,11 @@ template <bool kClean, bool kUrls, class Text>
         if constexpr (kClean) bare = false;
         // Most tokens are appended as they are: take the stretch of them
         // that fits in one step. Each goes exactly the way of this loop.
-        text.template TakeStretch<keep_urls>(line, pos, rp - line.Width());
+        if constexpr (keep_urls) {
+          text.TakeStretchBefore(line, pos, rp - line.Width(), next_link());
+        } else {
+          text.TakeStretch(line, pos, rp - line.Width());
+        }
       }
       tok = read();
     }
@@ -178,10 +196,14 @@ template <bool kClean, bool kUrls, class Text, class... Args>
 template <class Text, class... Args>
 [[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
   const bool clean = e.layout.CleanBreaks;
-  // Link checks only on a line that may hold a link, also with CleanBreaks.
-  if (e.layout.KeepUrls && LineMayHoldLink(e.lineBuf)) {
-    return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
-                 : FillLinesWithLayout<false, true, Text>(e, s, args...);
+  // The loop with the link checks only for a line that holds a link.
+  if (e.layout.KeepUrls) {
+    const char* buf = e.lineBuf.c_str();
+    FindLinks(buf, std::strlen(buf), LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
+    if (!e.wrap.links.empty()) {
+      return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
+                   : FillLinesWithLayout<false, true, Text>(e, s, args...);
+    }
   }
   if (clean) return FillLinesWithLayout<true, false, Text>(e, s, args...);
   Text text(args...);

@@ -1,11 +1,12 @@
 #include "engine/wrapper.h"
 
+#include <algorithm>
+
 #include "base/dbcs.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/reader.h"
 #include "engine/unicode_width.h"
-#include "engine/links.h"
 #include "engine/wrap_fill.h"
 
 namespace quillox {
@@ -110,8 +111,6 @@ class OutputLine {
 // more readable byte (lineBuf is a std::string whose last byte is the zero,
 // and a std::string always has a terminator after its bytes), so that the
 // pair at the zero byte can be looked up.
-// With kLinks it also stops before a token at which a link may begin.
-template <bool kLinks>
 [[gnu::always_inline]] inline size_t PlainStretch(const WrapScratch& t, const char* p, int64_t room) {
   const auto pair_at = [](const char* q) {
     return static_cast<unsigned>(static_cast<unsigned char>(q[0])) << 8 |
@@ -128,7 +127,7 @@ template <bool kLinks>
     switch (t.kind[static_cast<unsigned char>(*q)]) {
       case WrapScratch::kPlainByte:
         do {
-          if (room < 1 || (kLinks && MayBeginPath(q[0], q[1]))) return q - p;
+          if (room < 1) return q - p;
           q += 1;
           room -= 1;
         } while (t.kind[static_cast<unsigned char>(*q)] == WrapScratch::kPlainByte);
@@ -138,7 +137,6 @@ template <bool kLinks>
         while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
         const std::string_view word(q, static_cast<size_t>(w - q));
         if (room < TextWidth(word) || t.end.Contains(word)) return q - p;
-        if (kLinks && MayBeginLink(word, *w)) return q - p;
         room -= TextWidth(word);
         q = w;
         break;
@@ -183,13 +181,18 @@ class ShiftJisText {
   static bool IsBlank(const Token& tok) {
     return tok.text == " " || tok.text == "\t" || IsFullWidthSpace(tok.text);
   }
-  template <bool kLinks>
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
-    const size_t taken = PlainStretch<kLinks>(t_, buf_ + pos - 1, room);
+    const size_t taken = PlainStretch(t_, buf_ + pos - 1, room);
     if (taken > 0) {
       line.Append(Token{std::string_view(buf_ + pos - 1, taken)});
       pos += taken;
     }
+  }
+  // A plain token is as many columns wide as it has bytes, so the stretch
+  // that ends before `stop` is the one that fits in as many columns.
+  void TakeStretchBefore(Line& line, size_t& pos, int64_t room, size_t stop) const {
+    const int64_t before = static_cast<int64_t>(std::min<size_t>(stop - (pos - 1), INT64_MAX));
+    TakeStretch(line, pos, std::min(room, before));
   }
 
  private:

@@ -6,7 +6,6 @@
 #include "engine/messages.h"
 #include "engine/reader.h"
 #include "engine/unicode_width.h"
-#include "engine/links.h"
 #include "engine/wrap_fill.h"
 #include "engine/wrapper.h"
 
@@ -89,10 +88,12 @@ void BuildPlainWide(WrapScratch& t, const uint8_t* props, bool wide) {
   t.plain_wide8_ambiguous = wide;
 }
 
-template <bool kLinks>
+// With kStop it also ends before `stop` (where a link begins: an ASCII
+// byte at the start of a token).
+template <bool kStop>
 size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& plain_wide,
                     const uint8_t* blocks, const uint8_t* props, bool wide, const char* p,
-                    const char* line_end, int64_t room, int64_t* width) {
+                    const char* line_end, const char* stop, int64_t room, int64_t* width) {
   using unicode_props::kAlwaysBreaks;
   using unicode_props::kPrepend;
   const int shift = wide ? unicode_props::kWideWidthShift : 0;
@@ -167,16 +168,16 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
       const char* w = q + 1;
       while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
       const std::string_view word(q, static_cast<size_t>(w - q));
-      if (static_cast<int64_t>(word.size()) > room || end.Contains(word) || !begins_cluster(w) ||
-          (kLinks && MayBeginLink(word, *w))) {
+      if ((kStop && q == stop) || static_cast<int64_t>(word.size()) > room ||
+          end.Contains(word) || !begins_cluster(w)) {
         break;
       }
       room -= static_cast<int64_t>(word.size());
       q = w;
     } else {
       ahead_length = 0;
-      if (b == '\0' || b == '\t' || b == '@' || room < 1 || end.ContainsBmp(b) ||
-          !begins_cluster(q + 1) || (kLinks && MayBeginPath(q[0], q[1]))) {
+      if ((kStop && q == stop) || b == '\0' || b == '\t' || b == '@' || room < 1 ||
+          end.ContainsBmp(b) || !begins_cluster(q + 1)) {
         break;
       }
       room -= 1;
@@ -225,19 +226,26 @@ class Utf8Text {
   static bool IsBlank(const Token& tok) {
     return tok.text == " " || tok.text == "\t" || tok.text == kIdeographicSpace;
   }
-  template <bool kLinks>
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
+    Take<false>(line, pos, room, nullptr);
+  }
+  void TakeStretchBefore(Line& line, size_t& pos, int64_t room, size_t stop) const {
+    Take<true>(line, pos, room, stop == SIZE_MAX ? nullptr : buf_ + stop);
+  }
+  bool bad_bytes() const { return bad_bytes_; }
+
+ private:
+  template <bool kStop>
+  void Take(Line& line, size_t& pos, int64_t room, const char* stop) const {
     int64_t width = 0;
-    const size_t taken = PlainStretch<kLinks>(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
-                                      buf_ + pos - 1, end_, room, &width);
+    const size_t taken = PlainStretch<kStop>(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
+                                             buf_ + pos - 1, end_, stop, room, &width);
     if (taken > 0) {
       line.Append(Token{std::string_view(buf_ + pos - 1, taken), width});
       pos += taken;
     }
   }
-  bool bad_bytes() const { return bad_bytes_; }
 
- private:
   const WrapScratch& t_;
   const uint8_t* blocks_;
   const uint8_t* props_;
