@@ -88,12 +88,21 @@ void BuildPlainWide(WrapScratch& t, const uint8_t* props, bool wide) {
   t.plain_wide8_ambiguous = wide;
 }
 
-// With kStop it also ends before `stop` (where a link begins: an ASCII
-// byte at the start of a token).
-template <bool kStop>
+// Where a stretch must end besides: nowhere, or before the byte where a
+// link begins (an ASCII byte at the start of a token). NoStop takes no
+// register in the call.
+struct NoStop {
+  static constexpr bool At(const char*) { return false; }
+};
+struct StopAt {
+  const char* stop;
+  bool At(const char* q) const { return q == stop; }
+};
+
+template <class Stop>
 size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& plain_wide,
                     const uint8_t* blocks, const uint8_t* props, bool wide, const char* p,
-                    const char* line_end, const char* stop, int64_t room, int64_t* width) {
+                    const char* line_end, Stop stop, int64_t room, int64_t* width) {
   using unicode_props::kAlwaysBreaks;
   using unicode_props::kPrepend;
   const int shift = wide ? unicode_props::kWideWidthShift : 0;
@@ -168,7 +177,7 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
       const char* w = q + 1;
       while (internal::IsWordByte(static_cast<unsigned char>(*w))) ++w;
       const std::string_view word(q, static_cast<size_t>(w - q));
-      if ((kStop && q == stop) || static_cast<int64_t>(word.size()) > room ||
+      if (stop.At(q) || static_cast<int64_t>(word.size()) > room ||
           end.Contains(word) || !begins_cluster(w)) {
         break;
       }
@@ -176,7 +185,7 @@ size_t PlainStretch(const Utf8ProhibitedList& end, const std::bitset<0x10000>& p
       q = w;
     } else {
       ahead_length = 0;
-      if ((kStop && q == stop) || b == '\0' || b == '\t' || b == '@' || room < 1 ||
+      if (stop.At(q) || b == '\0' || b == '\t' || b == '@' || room < 1 ||
           end.ContainsBmp(b) || !begins_cluster(q + 1)) {
         break;
       }
@@ -227,18 +236,18 @@ class Utf8Text {
     return tok.text == " " || tok.text == "\t" || tok.text == kIdeographicSpace;
   }
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
-    Take<false>(line, pos, room, nullptr);
+    Take(line, pos, room, NoStop{});
   }
   void TakeStretchBefore(Line& line, size_t& pos, int64_t room, size_t stop) const {
-    Take<true>(line, pos, room, stop == SIZE_MAX ? nullptr : buf_ + stop);
+    Take(line, pos, room, StopAt{stop == SIZE_MAX ? nullptr : buf_ + stop});
   }
   bool bad_bytes() const { return bad_bytes_; }
 
  private:
-  template <bool kStop>
-  void Take(Line& line, size_t& pos, int64_t room, const char* stop) const {
+  template <class Stop>
+  void Take(Line& line, size_t& pos, int64_t room, Stop stop) const {
     int64_t width = 0;
-    const size_t taken = PlainStretch<kStop>(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
+    const size_t taken = PlainStretch(t_.end8, t_.plain_wide8, blocks_, props_, wide_,
                                              buf_ + pos - 1, end_, stop, room, &width);
     if (taken > 0) {
       line.Append(Token{std::string_view(buf_ + pos - 1, taken), width});
