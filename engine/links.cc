@@ -204,7 +204,9 @@ class RunReader {
             std::vector<LinkSpan>& out)
       : buf_(buf), length_(length), buf_end_(buf_end), utf8_(utf8), wide_(wide), out_(out) {}
 
-  size_t Read(size_t at, size_t walk) const {
+  // Out of line: most lines need no run read, and the scans that call
+  // this stay small.
+  [[gnu::noinline]] size_t Read(size_t at, size_t walk) const {
     size_t begin = at;
     while (begin > walk && IsLinkChar(buf_[begin - 1])) --begin;
     // Link characters are ASCII: only the first of them can be the trail

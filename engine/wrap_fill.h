@@ -37,6 +37,7 @@
 #ifndef QUILLOX_ENGINE_WRAP_FILL_H_
 #define QUILLOX_ENGINE_WRAP_FILL_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -191,21 +192,44 @@ template <bool kClean, bool kUrls, class Text, class... Args>
   return text;
 }
 
+// Whether the line in lineBuf (of at most `length` bytes) fits on its first output
+// line whatever its tokens: then no break falls in it, and the layout
+// options that act at breaks (KeepUrls, CleanBreaks) leave it as the plain
+// loop lays it out. A token is at most as many columns wide as it has
+// bytes, but for a tab; the first line's prefix is the indentation, the
+// quotation marks (at most a byte a column) or a number.
+inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length) {
+  const iniT& ini = e.curIni;
+  const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
+  const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
+  constexpr int64_t kNumberWidth = 24;  // "NN. " with the widest number
+  const int64_t widest = static_cast<int64_t>(length) + indent + marks + kNumberWidth;
+  return length == 0 ||
+         (widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr);
+}
+
 // Formats the line in lineBuf with an encoding object made from `args`,
 // and returns that object as the loop left it.
 template <class Text, class... Args>
 [[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
   const bool clean = e.layout.CleanBreaks;
-  // The loop with the link checks only for a line that holds a link.
-  if (e.layout.KeepUrls) {
+  if (clean || e.layout.KeepUrls) {
     const char* buf = e.lineBuf.c_str();
-    FindLinks(buf, std::strlen(buf), LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
-    if (!e.wrap.links.empty()) {
-      return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
-                   : FillLinesWithLayout<false, true, Text>(e, s, args...);
+    // The line ends at the first zero byte, at the latest at the one that
+    // ends lineBuf: what lies after an earlier one is never read.
+    const size_t length = e.lineBuf.size() - 1;
+    if (!FitsOnOneLine(e, s, length)) {
+      // The loop with the link checks only for a line that holds a link.
+      if (e.layout.KeepUrls) {
+        FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
+        if (!e.wrap.links.empty()) {
+          return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
+                       : FillLinesWithLayout<false, true, Text>(e, s, args...);
+        }
+      }
+      if (clean) return FillLinesWithLayout<true, false, Text>(e, s, args...);
     }
   }
-  if (clean) return FillLinesWithLayout<true, false, Text>(e, s, args...);
   Text text(args...);
   FillLinesOf<false, false>(e, s, text);
   return text;
