@@ -69,6 +69,7 @@ struct LayoutCase {
   std::string input;                  // one line, UTF-8
   std::vector<std::string> out;       // UTF-8
   std::vector<std::string> messages;  // error-file lines, UTF-8
+  int32_t tabs = 4;
 };
 
 void RunLayoutCases(const std::vector<LayoutCase>& cases, int32_t quote_depth = 0) {
@@ -81,6 +82,7 @@ void RunLayoutCases(const std::vector<LayoutCase>& cases, int32_t quote_depth = 
       f.engine.layout = c.options;
       iniT ini = testing::WorkedExampleSettings();
       ini.rp = c.rp;
+      ini.tabs = c.tabs;
       if (utf8) {
         ini.rs = testing::Utf8(ini.rs);
         ini.re = testing::Utf8(ini.re);
@@ -201,6 +203,22 @@ TEST(CleanBreaksTest, NoLineStartsWithTheBlankOfItsBreak) {
        "あいうえおかきくけこ　さし",
        {"あいうえおかきくけこ", "さし"},
        {}},
+      // Eight bytes are far fewer than the line's 40 columns, but the tabs
+      // take it to column 48: the line breaks at the blank after them.
+      {"a short line that tabs make long",
+       clean,
+       40,
+       "a\t\t\t b c",
+       {"a", "b c"},
+       {kShort1},
+       16},
+      {"without the option the blank starts the next line",
+       off,
+       40,
+       "a\t\t\t b c",
+       {"a", " b c"},
+       {kShort1},
+       16},
       {"with KeepUrls: an overlong address alone on its line",
        {.KeepUrls = true, .CleanBreaks = true},
        20,
