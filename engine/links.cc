@@ -213,6 +213,7 @@ class RunReader {
     // byte of a double-byte character.
     if (!utf8_ && begin > walk && !BeginsCharacter(buf_, begin)) ++begin;
     if (begin > at) return walk;  // `at` itself is a trail byte
+    const size_t run = begin;
     // In UTF-8 a token may hold non-ASCII characters and ASCII ones: a
     // word with a mark on a letter (cafe + U+0301 + s), a prepended
     // character with what follows it (U+0600 1). After a non-ASCII
@@ -225,11 +226,12 @@ class RunReader {
         --begin;
       }
     }
-    size_t end = at + 1;
-    while (IsLinkChar(buf_[end])) ++end;  // the zero byte ends the run
+    // The walk goes on while a token begins at a link character of the
+    // run (or before the run); LinkLengthAt finds where the run ends.
     size_t pos = begin + 1;  // 1-based, as the reader counts
-    while (pos - 1 < end) {
+    for (;;) {
       const size_t start = pos - 1;
+      if (start >= run && !IsLinkChar(buf_[start])) break;  // also at the zero byte
       std::string_view token;
       if (utf8_) {
         int64_t width = 0;
