@@ -2,14 +2,17 @@
 //
 // Input layout: 4 header bytes, then the line (a line end in it is cut off).
 //   0  bit 0 ambiguous characters wide; bits 1-7 rp (0-127)
-//   1  rpa, 2 rpm (low 4 bits each), 3 tabs (low 3 bits)
+//   1  rpa, 2 rpm (low 4 bits each), 3 tabs (low 3 bits), bit 3 KeepUrls,
+//      bit 4 CleanBreaks
 // The line-break lists are 、。」 and 「, with ☕ and a combining acute
 // accent among the head-prohibited characters.
 //
 // Checked for every run: it ends with ok; a byte order mark at the start
 // comes back at the start of the output; no byte is lost, added or moved:
 // the output lines, joined, are the input line when blanks, tabs and
-// ideographic spaces are left out of both; an input line that is valid
+// ideographic spaces are left out of both (CleanBreaks drops only blanks);
+// with KeepUrls every link of the line stands whole on one output line;
+// an input line that is valid
 // UTF-8 gives valid UTF-8 lines (no character is cut), and is not reported
 // as holding a bad byte; a line with a bad byte is reported once.
 #include <cstddef>
@@ -17,7 +20,9 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/links.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
 #include "engine/post_run.h"
@@ -84,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.ErrorFileOutExt = ".ERR";
   e.utf8 = true;
   e.ambiguousWide = data[0] & 1;
+  e.layout.KeepUrls = data[3] & 0x08;
+  e.layout.CleanBreaks = data[3] & 0x10;
   fs.Put("TEST.MPP", line + "\r\n");
   quillox::SetJobName(e, "TEST.MPP");
   Check(quillox::PostRun(e).ok());
@@ -94,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     out.erase(0, kBom.size());
   }
   std::string joined;
+  std::vector<std::string_view> lines;
   const bool valid = quillox::IsValidUtf8(body);
   for (size_t start = 0; start < out.size();) {
     const size_t end = out.find("\r\n", start);
@@ -104,9 +112,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Line by line: bad bytes on two lines must not join into what looks
     // like an ideographic space.
     joined.append(WithoutBlanks(l));
+    lines.push_back(l);
     start = end + 2;
   }
   Check(joined == WithoutBlanks(body));
+  if (e.layout.KeepUrls) {
+    for (const quillox::LinkSpan& link : quillox::FindLinks(body, true, e.ambiguousWide)) {
+      const std::string_view text(body.data() + link.begin, link.end - link.begin);
+      bool whole = false;
+      for (const std::string_view l : lines) whole = whole || l.find(text) != std::string_view::npos;
+      Check(whole);
+    }
+  }
   size_t bad_reports = 0;
   const std::string_view bad = quillox::InJobEncoding(e, quillox::texts::kNotUtf8);
   for (const std::string& r : host.report) {
