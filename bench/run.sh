@@ -564,6 +564,40 @@ profile_post() {
   sed -n '/^Ir/,$p' "$OUT_DIR/callgrind.txt" | sed -n '1,25p' | cut -c1-160 | sed 's/^/   /'
 }
 
+# The layout options in instructions, which the machine's load does not
+# move: callgrind program totals of the post run of the 2 MB slice and the
+# pri run of the first 2 MB of mail.txt, with the default settings and with
+# all four options, and the goal of at most 1.15 times the default.
+profile_layout_options() {
+  note "profile: instructions of the layout options (callgrind, 2 MB slices)"
+  head -c "$PROFILE_SLICE_BYTES" "$OUT_DIR/mail.txt" | sed '$d' >"$OUT_DIR/mslice.txt"
+  local job ini in total
+  declare -A count
+  for job in post:bench post:bench-options pri:bench pri:bench-options; do
+    ini=${job#*:}
+    in=slice.mpp
+    [[ ${job%%:*} == pri ]] && in=mslice.txt
+    local rc=0
+    (cd "$OUT_DIR" && LC_ALL=C.UTF-8 valgrind --tool=callgrind --callgrind-out-file="$OUT_DIR/callgrind-$job.out" \
+      "$CLI" --ini "$OUT_DIR/$ini.ini" "$in" >/dev/null 2>"$OUT_DIR/$in.stderr") || rc=$?
+    ((rc <= 1)) || die "callgrind run failed with exit status $rc (see bench/out/$in.stderr)"
+    total=$(awk '/^(summary|totals):/ { print $2; exit }' "$OUT_DIR/callgrind-$job.out")
+    count[$job]=$total
+  done
+  printf '\n   %-26s %14s %14s %8s\n' run "default Ir" "options Ir" ratio
+  local run
+  for run in post pri; do
+    printf '   %-26s %14s %14s %8s\n' "$run ($([[ $run == post ]] && echo slice.mpp || echo mslice.txt))" \
+      "${count[$run:bench]}" "${count[$run:bench-options]}" \
+      "$(awk -v a="${count[$run:bench-options]}" -v b="${count[$run:bench]}" 'BEGIN { printf "%.3f", a / b }')"
+  done
+  local r
+  r=$(awk -v a="${count[post:bench-options]}" -v b="${count[pri:bench-options]}" \
+    -v c="${count[post:bench]}" -v d="${count[pri:bench]}" 'BEGIN { printf "%.3f", (a + b) / (c + d) }')
+  printf '   %-26s %14s %14s %8s   %s\n\n' both "" "" "$r" \
+    "goal <= 1.15x: $(awk -v r="$r" 'BEGIN { print (r <= 1.15) ? "met" : "NOT met" }')"
+}
+
 main() {
   ensure_packages
   check_cli
@@ -578,7 +612,10 @@ main() {
   measure_speed
   measure_layout_options
   measure_memory
-  if ((PROFILE)); then profile_post; fi
+  if ((PROFILE)); then
+    profile_post
+    profile_layout_options
+  fi
 }
 
 main
