@@ -239,64 +239,15 @@ SjisUnit SjisUnitAt(std::string_view line, size_t i) {
 // Whether every character of the line is sendable, looked at quickly; a
 // line for which this says no is looked at character by character.
 bool AllSendable(std::string_view line, bool utf8) {
-  const char* p = line.data();
-  const char* end = p + line.size();
-  if (!utf8) {
-    // 0: a byte of its own that is sendable (or no character); 1: the lead
-    // byte of a JIS X 0208 character; 2: unsendable.
-    static constexpr std::array<unsigned char, 256> kKind = [] {
-      std::array<unsigned char, 256> k{};
-      for (int b = 0x81; b <= 0xFC; ++b) {
-        if (IsLeadByte(static_cast<unsigned char>(b))) {
-          k[b] = (b <= 0x84 || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) ? 1 : 2;
-        }
-      }
-      for (int b = 0xA1; b <= 0xDF; ++b) k[b] = 2;  // half-width katakana
-      return k;
-    }();
-    // The bytes a character of each kind moves on by; 0 for an unsendable
-    // one.
-    static constexpr std::array<unsigned char, 256> kStep = [] {
-      std::array<unsigned char, 256> st{};
-      for (int b = 0; b < 256; ++b) st[b] = kKind[b] == 0 ? 1 : kKind[b] == 1 ? 2 : 0;
-      return st;
-    }();
-    // Four characters a step while they lie within the line for certain
-    // (at most two bytes each, and the byte after them), eight ASCII bytes
-    // a step; the loop below takes the rest and whatever stopped this one.
-    // An unsendable byte moves on by 0, so the steps after it stay there
-    // and it is found after the fourth.
-    while (end - p >= 9) {
-      uint64_t v;
-      std::memcpy(&v, p, sizeof v);
-      if ((v & 0x8080808080808080u) == 0) {
-        p += 8;
-        continue;
-      }
-      p += kStep[static_cast<unsigned char>(p[0])];
-      p += kStep[static_cast<unsigned char>(p[0])];
-      p += kStep[static_cast<unsigned char>(p[0])];
-      p += kStep[static_cast<unsigned char>(p[0])];
-      if (kStep[static_cast<unsigned char>(p[0])] == 0) break;
-    }
-    while (p < end) {
-      const unsigned char k = kKind[static_cast<unsigned char>(*p)];
-      if (k == 1) {
-        p += 2;  // a lead byte: its trail byte is never looked at
-        continue;
-      }
-      if (k == 2) return end - p < 2 && IsLeadByte(*p);  // a lead byte alone at the end is none
-      ++p;
-      // After an ASCII byte, eight more at a time.
-      while (end - p >= 8) {
-        uint64_t v;
-        std::memcpy(&v, p, sizeof v);
-        if ((v & 0x8080808080808080u) != 0) break;
-        p += 8;
-      }
-    }
-    return true;
-  }
+  return utf8 ? internal::Utf8AllSendable(line.data(), line.size())
+              : internal::SjisAllSendable(line.data(), line.size());
+}
+
+}  // namespace
+
+bool internal::Utf8AllSendable(const char* text, size_t size) {
+  const char* p = text;
+  const char* end = p + size;
   while (p < end) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
@@ -315,8 +266,6 @@ bool AllSendable(std::string_view line, bool utf8) {
   }
   return true;
 }
-
-}  // namespace
 
 MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace) {
   MailSafetyResult r;
