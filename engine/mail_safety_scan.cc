@@ -236,74 +236,99 @@ constexpr std::array<unsigned char, 16> kLowHalf = [] {
   return t;
 }();
 
+// The vectors the AVX2 scan works with. They are read from memory, as
+// operands of the instructions that use them; a compiler that sees their
+// values builds each anew in every call, in two or three instructions.
+struct alignas(32) Avx2Vectors {
+  unsigned char high_table[32];  // kHighHalf in both 128-bit lanes
+  unsigned char low_table[32];
+  unsigned char nibble[32];
+  unsigned char to_bad_sign[32];   // class + 0x78 >= 0x80: unsendable
+  unsigned char to_lead_sign[32];  // class << 5 + 0x60 >= 0x80: a lead byte
+};
+constexpr Avx2Vectors kAvx2Vectors = [] {
+  Avx2Vectors v{};
+  for (int k = 0; k < 32; ++k) {
+    v.high_table[k] = kHighHalf[k % 16];
+    v.low_table[k] = kLowHalf[k % 16];
+    v.nibble[k] = 0x0F;
+    v.to_bad_sign[k] = 0x78;
+    v.to_lead_sign[k] = 0x60;
+  }
+  return v;
+}();
+
 #define QUILLOX_AVX2 __attribute__((target("avx2,bmi")))
 
-// The 16 entries of `t`, in each 128-bit lane.
-QUILLOX_AVX2 inline __m256i Table(const std::array<unsigned char, 16>& t) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data())));
+// The vectors, loaded once per scan from where a compiler cannot see their
+// values.
+struct Avx2Registers {
+  __m256i high_table, low_table, nibble, to_bad_sign, to_lead_sign;
+};
+QUILLOX_AVX2 inline __m256i Load32(const unsigned char (&bytes)[32]) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
 }
+QUILLOX_AVX2 inline Avx2Registers LoadAvx2Registers() {
+  const Avx2Vectors* v = &kAvx2Vectors;
+  asm("" : "+r"(v));
+  return {Load32(v->high_table), Load32(v->low_table), Load32(v->nibble), Load32(v->to_bad_sign),
+          Load32(v->to_lead_sign)};
+}
+QUILLOX_AVX2 inline __m128i LowHalf(__m256i x) { return _mm256_castsi256_si128(x); }
 
-// The class bits of each byte of `v`, and from them the masks: a byte is
+// The class bits of each byte, and from them the masks: a byte is
 // unsendable when its class is 0x08 or more, and a lead byte when its
 // class moved up by five bits is 0x20 or more (the 16-bit shift brings the
 // top bits of the byte below into the low five, which stay under 0x20).
-QUILLOX_AVX2 inline ByteMasks Avx2Masks32(const char* p, __m256i high_table, __m256i low_table) {
+QUILLOX_AVX2 inline ByteMasks Avx2Masks32(const char* p, const Avx2Registers& r) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble);
-  const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(high_table, high),
-                                        _mm256_shuffle_epi8(low_table, _mm256_and_si256(v, nibble)));
-  const __m256i bad = _mm256_adds_epu8(bits, _mm256_set1_epi8(0x78));
-  const __m256i lead = _mm256_adds_epu8(_mm256_slli_epi16(bits, 5), _mm256_set1_epi8(0x60));
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
+  const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
+                                        _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
+  const __m256i bad = _mm256_adds_epu8(bits, r.to_bad_sign);
+  const __m256i lead = _mm256_adds_epu8(_mm256_slli_epi16(bits, 5), r.to_lead_sign);
   return {static_cast<uint32_t>(_mm256_movemask_epi8(lead)),
           static_cast<uint32_t>(_mm256_movemask_epi8(bad))};
 }
-QUILLOX_AVX2 inline ByteMasks Avx2Masks16(__m128i v, __m256i high_table, __m256i low_table) {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
+QUILLOX_AVX2 inline ByteMasks Avx2Masks16(__m128i v, const Avx2Registers& r) {
+  const __m128i nibble = LowHalf(r.nibble);
   const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-  const __m128i bits =
-      _mm_and_si128(_mm_shuffle_epi8(_mm256_castsi256_si128(high_table), high),
-                    _mm_shuffle_epi8(_mm256_castsi256_si128(low_table), _mm_and_si128(v, nibble)));
-  const __m128i bad = _mm_adds_epu8(bits, _mm_set1_epi8(0x78));
-  const __m128i lead = _mm_adds_epu8(_mm_slli_epi16(bits, 5), _mm_set1_epi8(0x60));
+  const __m128i bits = _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
+                                     _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
+  const __m128i bad = _mm_adds_epu8(bits, LowHalf(r.to_bad_sign));
+  const __m128i lead = _mm_adds_epu8(_mm_slli_epi16(bits, 5), LowHalf(r.to_lead_sign));
   return {static_cast<uint32_t>(_mm_movemask_epi8(lead)), static_cast<uint32_t>(_mm_movemask_epi8(bad))};
 }
+QUILLOX_AVX2 inline ByteMasks Avx2Masks16(const char* p, const Avx2Registers& r) {
+  return Avx2Masks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), r);
+}
+QUILLOX_AVX2 inline ByteMasks Avx2Block(const char* p, const Avx2Registers& r) {
+  return Avx2Masks32(p, r) | Avx2Masks32(p + 32, r) << 32;
+}
 
-QUILLOX_AVX2 inline ByteMasks Avx2Block(const char* p, __m256i high_table,
-                                                           __m256i low_table) {
-  return Avx2Masks32(p, high_table, low_table) | Avx2Masks32(p + 32, high_table, low_table) << 32;
-}
-QUILLOX_AVX2 inline ByteMasks Avx2Load16(const char* p, __m256i high_table,
-                                                            __m256i low_table) {
-  return Avx2Masks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), high_table, low_table);
-}
-// As Sse2Tail.
+// As Sse2Tail; the last 32 bytes are enough when the rest is no longer.
 QUILLOX_AVX2 inline ByteMasks Avx2Tail(const char* text, size_t size, size_t rest,
-                                                          __m256i high_table, __m256i low_table) {
-  if (size >= 64) return Avx2Block(text + size - 64, high_table, low_table) >> (64 - rest);
-  if (size >= 32) {
-    return Avx2Masks32(text, high_table, low_table) |
-           Avx2Masks32(text + size - 32, high_table, low_table) << (size - 32);
+                                       const Avx2Registers& r) {
+  if (size >= 64) {
+    if (rest <= 32) return Avx2Masks32(text + size - 32, r) >> (32 - rest);
+    return Avx2Block(text + size - 64, r) >> (64 - rest);
   }
-  if (size >= 16) {
-    return Avx2Load16(text, high_table, low_table) |
-           Avx2Load16(text + size - 16, high_table, low_table) << (size - 16);
-  }
+  if (size >= 32) return Avx2Masks32(text, r) | Avx2Masks32(text + size - 32, r) << (size - 32);
+  if (size >= 16) return Avx2Masks16(text, r) | Avx2Masks16(text + size - 16, r) << (size - 16);
   size_t h;
   const __m128i v = LoadShort(text, size, h);
-  return SpreadShort(Avx2Masks16(v, high_table, low_table), size, h);
+  return SpreadShort(Avx2Masks16(v, r), size, h);
 }
 
 QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
   if (size < 4) return ScanScalar(text, size);
-  const __m256i high_table = Table(kHighHalf);
-  const __m256i low_table = Table(kLowHalf);
+  const Avx2Registers r = LoadAvx2Registers();
   uint64_t trail_in = 0;
   size_t i = 0;
   for (; size - i > 64; i += 64) {
-    if (UnsendableStarts(Avx2Block(text + i, high_table, low_table), trail_in) != 0) return false;
+    if (UnsendableStarts(Avx2Block(text + i, r), trail_in) != 0) return false;
   }
-  return LastBlockSendable(Avx2Tail(text, size, size - i, high_table, low_table), trail_in, size - i);
+  return LastBlockSendable(Avx2Tail(text, size, size - i, r), trail_in, size - i);
 }
 
 #undef QUILLOX_AVX2
