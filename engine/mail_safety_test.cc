@@ -209,5 +209,46 @@ TEST(MailSafetyScanTest, ChosenScanDecidesCheckMailSafety) {
   }
 }
 
+// The quick look at UTF-8 lines steps over ASCII many bytes at a time and
+// looks up every other character: pieces of known verdict at every offset
+// after runs of ASCII and of Japanese text. Bytes that are no character
+// count as sendable; each is followed by an ASCII byte here, so that it
+// cannot join the next piece into a character.
+TEST(MailSafetyUtf8Test, QuickLookAgreesWithEachCharacter) {
+  struct Piece {
+    std::string bytes;
+    bool sendable;
+  };
+  const Piece pieces[] = {
+      {"a", true},          {"\u6F22", true},        {"\u3042", true},     {"\u301C", true},
+      {"\uFF5E", true},    {"\u00A7", true},        {"\u0391", true},     {"\u2460", false},
+      {"\u3231", false},   {"\uFF76", false},       {"\u00E9", false},    {"e\u0301", false},
+      {"\U0001F600", false}, {"\U00020BB7", false}, {"\u9AD9", false},    {"\x80x", true},
+      {"\xC0\x80x", true},  {"\xE0\x80\x80x", true}, {"\xED\xA0\x80x", true},
+      {"\xE3\x81x", true},  {"\xF4\x90\x80\x80x", true}, {"\xFFx", true},
+  };
+  const auto quick = [](std::string_view line) {
+    const auto copy = std::make_unique<char[]>(line.size() + 1);
+    if (!line.empty()) std::memcpy(copy.get(), line.data(), line.size());
+    return internal::Utf8AllSendable(copy.get(), line.size());
+  };
+  for (const std::string& filler : {std::string("ab"), std::string("\u6F22\u5B57"), std::string("a\u3042")}) {
+    std::string text;
+    while (text.size() < 80) text += filler;
+    for (const Piece& piece : pieces) {
+      for (size_t at = 0; at < 40; ++at) {
+        // Cut the filler at a character start only.
+        size_t cut = at;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        for (const size_t tail : {size_t{0}, size_t{9}}) {
+          const std::string line = text.substr(0, cut) + piece.bytes + text.substr(0, tail);
+          ASSERT_EQ(quick(line), piece.sendable) << Hex(line);
+          ASSERT_EQ(quick(line + "\u2460" + piece.bytes), false) << Hex(line);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quillox
