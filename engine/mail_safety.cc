@@ -69,7 +69,8 @@ class Converter {
       if (failed) {
         // What the failed piece gave so far is dropped with it.
         const void* feed = std::memchr(src, '\n', src_left);
-        const size_t skip = feed ? static_cast<size_t>(static_cast<const char*>(feed) - src) + 1 : src_left;
+        const size_t skip =
+            feed ? static_cast<size_t>(static_cast<const char*>(feed) - src) + 1 : src_left;
         src += skip;
         src_left -= skip;
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);

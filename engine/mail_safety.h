@@ -48,7 +48,8 @@ inline void ApplyMailSafety(Engine& e, const PostRunState& state) {
   // every character before the zero byte.
   const char* text = e.lineBuf.data();
   const size_t size = e.lineBuf.size() - 1;
-  if (e.utf8 ? internal::Utf8AllSendable(text, size) : internal::SjisAllSendable(text, size)) return;
+  if (e.utf8 ? internal::Utf8AllSendable(text, size) : internal::SjisAllSendable(text, size))
+    return;
   internal::CheckLineForMail(e, state);
 }
 

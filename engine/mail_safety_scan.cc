@@ -85,7 +85,9 @@ struct ByteMasks {
   uint64_t unsendable;  // bytes that are unsendable where a character starts
 };
 
-ByteMasks operator|(ByteMasks a, ByteMasks b) { return {a.lead | b.lead, a.unsendable | b.unsendable}; }
+ByteMasks operator|(ByteMasks a, ByteMasks b) {
+  return {a.lead | b.lead, a.unsendable | b.unsendable};
+}
 ByteMasks operator<<(ByteMasks m, size_t n) { return {m.lead << n, m.unsendable << n}; }
 ByteMasks operator>>(ByteMasks m, size_t n) { return {m.lead >> n, m.unsendable >> n}; }
 
@@ -159,8 +161,8 @@ inline __m128i InRange(__m128i v, unsigned char lo, unsigned char hi) {
 
 inline ByteMasks Sse2Masks(__m128i v) {
   const __m128i lead = _mm_or_si128(InRange(v, 0x81, 0x9F), InRange(v, 0xE0, 0xFC));
-  const __m128i unsendable =
-      _mm_or_si128(_mm_or_si128(InRange(v, 0xA1, 0xDF), InRange(v, 0x85, 0x87)), InRange(v, 0xEB, 0xFC));
+  const __m128i unsendable = _mm_or_si128(
+      _mm_or_si128(InRange(v, 0xA1, 0xDF), InRange(v, 0x85, 0x87)), InRange(v, 0xEB, 0xFC));
   return {static_cast<uint32_t>(_mm_movemask_epi8(lead)),
           static_cast<uint32_t>(_mm_movemask_epi8(unsendable))};
 }
@@ -212,17 +214,16 @@ constexpr unsigned char kBadAll = 0x20;   // 0xB0-0xDF
 constexpr unsigned char kBadE = 0x40;     // 0xEB-0xEF
 constexpr unsigned char kBadF = 0x80;     // 0xF0-0xFC
 
-constexpr std::array<unsigned char, 16> kHighHalf = {
-    0, 0, 0, 0, 0, 0, 0, 0,
-    kLead8 | kBad8,      // 0x8_
-    kLeadAll,            // 0x9_
-    kBadA,               // 0xA_
-    kBadAll,             // 0xB_
-    kBadAll,             // 0xC_
-    kBadAll,             // 0xD_
-    kLeadAll | kBadE,    // 0xE_
-    kLeadF | kBadF,      // 0xF_
-};
+constexpr std::array<unsigned char, 16> kHighHalf = [] {
+  std::array<unsigned char, 16> t{};  // ASCII has no bit
+  t[0x8] = kLead8 | kBad8;
+  t[0x9] = kLeadAll;
+  t[0xA] = kBadA;
+  t[0xB] = t[0xC] = t[0xD] = kBadAll;
+  t[0xE] = kLeadAll | kBadE;
+  t[0xF] = kLeadF | kBadF;
+  return t;
+}();
 constexpr std::array<unsigned char, 16> kLowHalf = [] {
   std::array<unsigned char, 16> t{};
   for (int lo = 0; lo < 16; ++lo) {
@@ -283,8 +284,9 @@ QUILLOX_AVX2 inline __m128i LowHalf(__m256i x) { return _mm256_castsi256_si128(x
 QUILLOX_AVX2 inline ByteMasks Avx2Masks32(const char* p, const Avx2Registers& r) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
-  const __m256i bits = _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
-                                        _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
+  const __m256i bits =
+      _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
+                       _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
   const __m256i bad = _mm256_adds_epu8(bits, r.to_bad_sign);
   const __m256i lead = _mm256_adds_epu8(_mm256_slli_epi16(bits, 5), r.to_lead_sign);
   return {static_cast<uint32_t>(_mm256_movemask_epi8(lead)),
@@ -293,11 +295,13 @@ QUILLOX_AVX2 inline ByteMasks Avx2Masks32(const char* p, const Avx2Registers& r)
 QUILLOX_AVX2 inline ByteMasks Avx2Masks16(__m128i v, const Avx2Registers& r) {
   const __m128i nibble = LowHalf(r.nibble);
   const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-  const __m128i bits = _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
-                                     _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
+  const __m128i bits =
+      _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
+                    _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
   const __m128i bad = _mm_adds_epu8(bits, LowHalf(r.to_bad_sign));
   const __m128i lead = _mm_adds_epu8(_mm_slli_epi16(bits, 5), LowHalf(r.to_lead_sign));
-  return {static_cast<uint32_t>(_mm_movemask_epi8(lead)), static_cast<uint32_t>(_mm_movemask_epi8(bad))};
+  return {static_cast<uint32_t>(_mm_movemask_epi8(lead)),
+          static_cast<uint32_t>(_mm_movemask_epi8(bad))};
 }
 QUILLOX_AVX2 inline ByteMasks Avx2Masks16(const char* p, const Avx2Registers& r) {
   return Avx2Masks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), r);

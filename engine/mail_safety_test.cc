@@ -1,5 +1,8 @@
-// The quick scans of Shift_JIS lines against the rule they stand for, one
-// character at a time, for every scan this build and processor can use.
+// The quick looks at a line before MailSafety checks it, against the rule
+// they stand for, one character at a time: for Shift_JIS with every scan
+// this build and processor can use, and for UTF-8.
+#include "engine/mail_safety.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +13,6 @@
 #include <vector>
 
 #include "base/dbcs.h"
-#include "engine/mail_safety.h"
 #include "engine/mail_safety_scan.h"
 
 namespace quillox {
@@ -96,9 +98,9 @@ TEST_P(SjisScanTest, EveryShortLine) {
       ExpectAsRule(std::string{static_cast<char>(a), static_cast<char>(b)});
     }
   }
-  const unsigned char kClasses[] = {0x00, 'A',  0x40, 0x7F, 0x80, 0x81, 0x84, 0x85, 0x87, 0x88,
-                                    0x9F, 0xA0, 0xA1, 0xDE, 0xDF, 0xE0, 0xEA, 0xEB, 0xFC, 0xFD,
-                                    0xFF};
+  const unsigned char kClasses[] = {0x00, 'A',  0x40, 0x7F, 0x80, 0x81, 0x84,
+                                    0x85, 0x87, 0x88, 0x9F, 0xA0, 0xA1, 0xDE,
+                                    0xDF, 0xE0, 0xEA, 0xEB, 0xFC, 0xFD, 0xFF};
   for (const unsigned char a : kClasses) {
     for (const unsigned char b : kClasses) {
       for (const unsigned char c : kClasses) {
@@ -137,12 +139,11 @@ TEST_P(SjisScanTest, RunsOfLeadBytesAcrossBlocks) {
 // double-byte characters whose trail byte is itself a lead byte, and after
 // half-width katakana with their voiced marks.
 TEST_P(SjisScanTest, EachKindAtEveryOffset) {
-  const std::string fillers[] = {"ab", "\x88\x9F", "\x82\xE0", "\x82\xA0", "\x82\xF0",
-                                 "\xB6\xDE", "\x83\x5C"};
-  const std::string pieces[] = {"\x87\x40", "\xB6",     "\xDE",     "\xDF",     "\xA1",
-                                "\xEB\x40", "\xFC\xFC", "\xF0\x9F", "\x85\xA1", "\x80",
-                                "\xA0",     "\xFD",     "\xFE",     "\xFF",     "\x82",
-                                "\xF0",     "\x81\x40"};
+  const std::string fillers[] = {"ab",       "\x88\x9F", "\x82\xE0", "\x82\xA0",
+                                 "\x82\xF0", "\xB6\xDE", "\x83\x5C"};
+  const std::string pieces[] = {"\x87\x40", "\xB6",     "\xDE",     "\xDF", "\xA1",    "\xEB\x40",
+                                "\xFC\xFC", "\xF0\x9F", "\x85\xA1", "\x80", "\xA0",    "\xFD",
+                                "\xFE",     "\xFF",     "\x82",     "\xF0", "\x81\x40"};
   for (const std::string& filler : fillers) {
     std::string text;
     while (text.size() < 210) text += filler;
@@ -198,8 +199,13 @@ INSTANTIATE_TEST_SUITE_P(EachScan, SjisScanTest,
 // The scan the program chose agrees with the rule through CheckMailSafety.
 TEST(MailSafetyScanTest, ChosenScanDecidesCheckMailSafety) {
   EXPECT_TRUE(internal::CanUseSjisScan(internal::ChosenSjisScan()));
-  const std::string lines[] = {"", "abc", "\x82\xA0\x82\xA2", "\x82\xA0\xB1", "\x82\xA0\x82",
-                               "\x87\x40", std::string(100, '\x82') + "\xA1",
+  const std::string lines[] = {"",
+                               "abc",
+                               "\x82\xA0\x82\xA2",
+                               "\x82\xA0\xB1",
+                               "\x82\xA0\x82",
+                               "\x87\x40",
+                               std::string(100, '\x82') + "\xA1",
                                std::string(101, '\x82') + "\xA1"};
   for (const std::string& line : lines) {
     EXPECT_EQ(internal::SjisAllSendable(line.data(), line.size()), PlainAllSendable(line))
@@ -220,19 +226,36 @@ TEST(MailSafetyUtf8Test, QuickLookAgreesWithEachCharacter) {
     bool sendable;
   };
   const Piece pieces[] = {
-      {"a", true},          {"\u6F22", true},        {"\u3042", true},     {"\u301C", true},
-      {"\uFF5E", true},    {"\u00A7", true},        {"\u0391", true},     {"\u2460", false},
-      {"\u3231", false},   {"\uFF76", false},       {"\u00E9", false},    {"e\u0301", false},
-      {"\U0001F600", false}, {"\U00020BB7", false}, {"\u9AD9", false},    {"\x80x", true},
-      {"\xC0\x80x", true},  {"\xE0\x80\x80x", true}, {"\xED\xA0\x80x", true},
-      {"\xE3\x81x", true},  {"\xF4\x90\x80\x80x", true}, {"\xFFx", true},
+      {"a", true},
+      {"\u6F22", true},
+      {"\u3042", true},
+      {"\u301C", true},
+      {"\uFF5E", true},
+      {"\u00A7", true},
+      {"\u0391", true},
+      {"\u2460", false},
+      {"\u3231", false},
+      {"\uFF76", false},
+      {"\u00E9", false},
+      {"e\u0301", false},
+      {"\U0001F600", false},
+      {"\U00020BB7", false},
+      {"\u9AD9", false},
+      {"\x80x", true},
+      {"\xC0\x80x", true},
+      {"\xE0\x80\x80x", true},
+      {"\xED\xA0\x80x", true},
+      {"\xE3\x81x", true},
+      {"\xF4\x90\x80\x80x", true},
+      {"\xFFx", true},
   };
   const auto quick = [](std::string_view line) {
     const auto copy = std::make_unique<char[]>(line.size() + 1);
     if (!line.empty()) std::memcpy(copy.get(), line.data(), line.size());
     return internal::Utf8AllSendable(copy.get(), line.size());
   };
-  for (const std::string& filler : {std::string("ab"), std::string("\u6F22\u5B57"), std::string("a\u3042")}) {
+  for (const std::string& filler :
+       {std::string("ab"), std::string("\u6F22\u5B57"), std::string("a\u3042")}) {
     std::string text;
     while (text.size() < 80) text += filler;
     for (const Piece& piece : pieces) {
