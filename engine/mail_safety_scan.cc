@@ -126,29 +126,9 @@ inline bool LastBlockSendable(ByteMasks m, uint64_t trail_in, size_t size) {
   return (bad & ~(m.lead & last)) == 0;
 }
 
-// Texts of 4-15 bytes: the first and the last `h` bytes (h = 8 or 4),
-// side by side in one vector, the rest of it zero; the masks of that vector
-// go back to the bytes' places with `SpreadShort`.
-inline __m128i LoadShort(const char* text, size_t size, size_t& h) {
-  if (size >= 8) {
-    h = 8;
-    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(text)),
-                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(text + size - 8)));
-  }
-  h = 4;
-  int32_t first;
-  int32_t last;
-  std::memcpy(&first, text, 4);
-  std::memcpy(&last, text + size - 4, 4);
-  return _mm_unpacklo_epi32(_mm_cvtsi32_si128(first), _mm_cvtsi32_si128(last));
-}
-inline uint64_t SpreadShort(uint64_t mask, size_t size, size_t h) {
-  const uint64_t part = (uint64_t{1} << h) - 1;
-  return (mask & part) | ((mask >> h) & part) << (size - h);
-}
-inline ByteMasks SpreadShort(ByteMasks m, size_t size, size_t h) {
-  return {SpreadShort(m.lead, size, h), SpreadShort(m.unsendable, size, h)};
-}
+// Texts shorter than this are walked byte by byte: for them that costs
+// less than setting up the masks.
+constexpr size_t kShortText = 16;
 
 // --- SSE2: ranges of bytes by signed comparison -------------------------
 
@@ -173,23 +153,18 @@ inline ByteMasks Sse2Block(const char* p) {
   return Sse2Masks16(p) | Sse2Masks16(p + 16) << 16 | Sse2Masks16(p + 32) << 32 |
          Sse2Masks16(p + 48) << 48;
 }
-// The masks of the last `rest` (1-64) bytes of a text of `size` (4 or more)
-// bytes. Loads lie within the text: they may overlap, and bytes loaded twice
+// The masks of the last `rest` (1-64) bytes of a text of `size` (16 or
+// more) bytes. Loads lie within the text: they may overlap, and bytes loaded twice
 // give the same bits twice.
 inline ByteMasks Sse2Tail(const char* text, size_t size, size_t rest) {
   if (size >= 64) return Sse2Block(text + size - 64) >> (64 - rest);
-  if (size >= 16) {
-    ByteMasks m = Sse2Masks16(text + size - 16) << (size - 16);
-    for (size_t k = 0; k + 16 < size; k += 16) m = m | Sse2Masks16(text + k) << k;
-    return m;
-  }
-  size_t h;
-  const __m128i v = LoadShort(text, size, h);
-  return SpreadShort(Sse2Masks(v), size, h);
+  ByteMasks m = Sse2Masks16(text + size - 16) << (size - 16);
+  for (size_t k = 0; k + 16 < size; k += 16) m = m | Sse2Masks16(text + k) << k;
+  return m;
 }
 
 bool ScanSse2(const char* text, size_t size) {
-  if (size < 4) return ScanScalar(text, size);
+  if (size < kShortText) return ScanScalar(text, size);
   uint64_t trail_in = 0;
   size_t i = 0;
   for (; size - i > 64; i += 64) {
@@ -318,14 +293,11 @@ QUILLOX_AVX2 inline ByteMasks Avx2Tail(const char* text, size_t size, size_t res
     return Avx2Block(text + size - 64, r) >> (64 - rest);
   }
   if (size >= 32) return Avx2Masks32(text, r) | Avx2Masks32(text + size - 32, r) << (size - 32);
-  if (size >= 16) return Avx2Masks16(text, r) | Avx2Masks16(text + size - 16, r) << (size - 16);
-  size_t h;
-  const __m128i v = LoadShort(text, size, h);
-  return SpreadShort(Avx2Masks16(v, r), size, h);
+  return Avx2Masks16(text, r) | Avx2Masks16(text + size - 16, r) << (size - 16);
 }
 
 QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
-  if (size < 4) return ScanScalar(text, size);
+  if (size < kShortText) return ScanScalar(text, size);
   const Avx2Registers r = LoadAvx2Registers();
   uint64_t trail_in = 0;
   size_t i = 0;
