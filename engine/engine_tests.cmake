@@ -6,6 +6,7 @@ add_executable(engine_tests
   prohibited_test.cc
   wrapper_test.cc
   layout_options_test.cc
+  mail_safety_test.cc
   messages_test.cc
   text_file_test.cc
   line_end_test.cc

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstring>
 #include <optional>
@@ -46,6 +47,43 @@ class Converter {
     return out;
   }
 
+  // Converts `in`, a run of pieces that each end in a line feed, in one
+  // go, and calls `each` with the conversion of every piece that converts
+  // whole (its line feed left out); a piece that does not is passed over.
+  // Works only for encodings without shift states.
+  template <class Each>
+  void ConvertPieces(std::string_view in, Each&& each) const {
+    if (!ok()) return;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string out(in.size() * 4 + 8, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t src_left = in.size();
+    size_t done = 0;  // bytes of `out` up to the end of the last whole piece
+    while (src_left > 0) {
+      char* dst = out.data() + done;
+      size_t dst_left = out.size() - done;
+      const bool failed = iconv(cd_, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1);
+      const std::string_view converted(out.data(), out.size() - dst_left);
+      const size_t piece_end = converted.rfind('\n');
+      done = piece_end == std::string_view::npos ? 0 : piece_end + 1;
+      if (failed) {
+        // What the failed piece gave so far is dropped with it.
+        const void* feed = std::memchr(src, '\n', src_left);
+        const size_t skip =
+            feed ? static_cast<size_t>(static_cast<const char*>(feed) - src) + 1 : src_left;
+        src += skip;
+        src_left -= skip;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    std::string_view all(out.data(), done);
+    while (!all.empty()) {
+      const size_t feed = all.find('\n');
+      each(all.substr(0, feed));
+      all.remove_prefix(feed + 1);
+    }
+  }
+
  private:
   iconv_t cd_;
 };
@@ -71,27 +109,30 @@ char32_t FirstCodePoint(std::string_view utf8) {
 const std::bitset<0x10000>& Jis0208() {
   static const std::bitset<0x10000> set = [] {
     std::bitset<0x10000> s;
-    const auto mark = [&s](const std::optional<std::string>& u) {
-      if (!u) return;
-      const char32_t cp = FirstCodePoint(*u);
+    const auto mark = [&s](std::string_view u) {
+      const char32_t cp = FirstCodePoint(u);
       if (cp >= 0x80 && cp < 0x10000) s[cp] = true;
     };
+    // Every code of the rows, each with a line feed after it, converted at
+    // once: one conversion a code costs more than all the rest.
+    std::string codes;
     for (int lead = 0x81; lead <= 0xEA; ++lead) {
       if (lead >= 0x85 && lead <= 0x87) continue;  // the NEC row and two empty ones
       if (lead >= 0xA0 && lead <= 0xDF) continue;  // single bytes
       for (int trail = 0x40; trail <= 0xFC; ++trail) {
         if (trail == 0x7F) continue;
-        const char two[] = {static_cast<char>(lead), static_cast<char>(trail)};
-        mark(FromCp932().Convert(std::string_view(two, 2)));
+        codes += {static_cast<char>(lead), static_cast<char>(trail), '\n'};
+      }
+    }
+    FromCp932().ConvertPieces(codes, mark);
+    codes.clear();
+    for (int row = 0xA1; row <= 0xFE; ++row) {
+      for (int col = 0xA1; col <= 0xFE; ++col) {
+        codes += {static_cast<char>(row), static_cast<char>(col), '\n'};
       }
     }
     const Converter euc("UTF-8", "EUC-JP");
-    for (int row = 0xA1; row <= 0xFE; ++row) {
-      for (int col = 0xA1; col <= 0xFE; ++col) {
-        const char two[] = {static_cast<char>(row), static_cast<char>(col)};
-        mark(euc.Convert(std::string_view(two, 2)));
-      }
-    }
+    euc.ConvertPieces(codes, mark);
     return s;
   }();
   return set;
@@ -239,84 +280,53 @@ SjisUnit SjisUnitAt(std::string_view line, size_t i) {
 // Whether every character of the line is sendable, looked at quickly; a
 // line for which this says no is looked at character by character.
 bool AllSendable(std::string_view line, bool utf8) {
-  const char* p = line.data();
-  const char* end = p + line.size();
-  if (!utf8) {
-    // 0: a byte of its own that is sendable (or no character); 1: the lead
-    // byte of a JIS X 0208 character; 2: unsendable.
-    static constexpr std::array<unsigned char, 256> kKind = [] {
-      std::array<unsigned char, 256> k{};
-      for (int b = 0x81; b <= 0xFC; ++b) {
-        if (IsLeadByte(static_cast<unsigned char>(b))) {
-          k[b] = (b <= 0x84 || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) ? 1 : 2;
-        }
-      }
-      for (int b = 0xA1; b <= 0xDF; ++b) k[b] = 2;  // half-width katakana
-      return k;
-    }();
-    // The bytes a character of each kind moves on by; 0 for an unsendable
-    // one.
-    static constexpr std::array<unsigned char, 256> kStep = [] {
-      std::array<unsigned char, 256> st{};
-      for (int b = 0; b < 256; ++b) st[b] = kKind[b] == 0 ? 1 : kKind[b] == 1 ? 2 : 0;
-      return st;
-    }();
-    // Four characters a step while they lie within the line for certain
-    // (at most two bytes each, and the byte after them), eight ASCII bytes
-    // a step; the loop below takes the rest and whatever stopped this one.
-    // An unsendable byte moves on by 0, so the steps after it stay there
-    // and it is found after the fourth.
-    while (end - p >= 9) {
-      uint64_t v;
-      std::memcpy(&v, p, sizeof v);
-      if ((v & 0x8080808080808080u) == 0) {
-        p += 8;
-        continue;
-      }
-      p += kStep[static_cast<unsigned char>(p[0])];
-      p += kStep[static_cast<unsigned char>(p[0])];
-      p += kStep[static_cast<unsigned char>(p[0])];
-      p += kStep[static_cast<unsigned char>(p[0])];
-      if (kStep[static_cast<unsigned char>(p[0])] == 0) break;
-    }
-    while (p < end) {
-      const unsigned char k = kKind[static_cast<unsigned char>(*p)];
-      if (k == 1) {
-        p += 2;  // a lead byte: its trail byte is never looked at
-        continue;
-      }
-      if (k == 2) return end - p < 2 && IsLeadByte(*p);  // a lead byte alone at the end is none
+  return utf8 ? internal::Utf8AllSendable(line.data(), line.size())
+              : internal::SjisAllSendable(line.data(), line.size());
+}
+
+}  // namespace
+
+bool internal::Utf8AllSendable(const char* text, size_t size) {
+  const char* p = text;
+  const char* end = p + size;
+  const std::bitset<0x10000>* jis = nullptr;  // looked up at the first character beyond ASCII
+  while (p < end) {
+    if (static_cast<unsigned char>(*p) < 0x80) {
       ++p;
-      // After an ASCII byte, eight more at a time.
+      // The rest of a stretch of ASCII eight bytes at a time, up to the
+      // first byte beyond.
       while (end - p >= 8) {
         uint64_t v;
         std::memcpy(&v, p, sizeof v);
-        if ((v & 0x8080808080808080u) != 0) break;
+        const uint64_t high = v & 0x8080808080808080u;
+        if (high != 0) {
+          if constexpr (std::endian::native == std::endian::little) {
+            p += std::countr_zero(high) / 8;
+          } else {
+            p += std::countl_zero(high) / 8;
+          }
+          break;
+        }
         p += 8;
       }
-    }
-    return true;
-  }
-  while (p < end) {
-    const unsigned char b = static_cast<unsigned char>(*p);
-    if (b < 0x80) {
-      ++p;
       continue;
     }
     char32_t cp = end - p >= 4 ? DecodeCommonThreeByte(p) : 0;
     int n = 3;
-    if (cp == 0) n = DecodeUtf8(p, end, &cp);
-    if (n == 0) {  // a byte that is no character: the other check skips it
-      ++p;
-      continue;
+    if (cp == 0) {
+      n = DecodeUtf8(p, end, &cp);
+      if (n == 0) {  // a byte that is no character: the other check skips it
+        ++p;
+        continue;
+      }
+      if (cp >= 0x10000) return false;
     }
-    if (!IsSendable(cp)) return false;
+    if (jis == nullptr) jis = &Jis0208();
+    if (!(*jis)[cp]) return false;
     p += n;
   }
   return true;
 }
-
-}  // namespace
 
 MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace) {
   MailSafetyResult r;

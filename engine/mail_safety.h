@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/mail_safety_scan.h"
 #include "engine/run_state.h"
 
 namespace quillox {
@@ -33,10 +34,23 @@ MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace)
 // 文字があります: ① ㈱") and, with MailSafety=2, replaces the usual ones in
 // lineBuf and says so once ("... を置き換えました: ...").
 namespace internal {
+// Whether every character of the `size` UTF-8 bytes at `text` is sendable
+// (a byte that is no character counts as sendable).
+bool Utf8AllSendable(const char* text, size_t size);
 void CheckLineForMail(Engine& e, const PostRunState& state);
 }  // namespace internal
 inline void ApplyMailSafety(Engine& e, const PostRunState& state) {
-  if (e.layout.MailSafety > 0) internal::CheckLineForMail(e, state);
+  // Half the lines of a draft are empty.
+  if (e.layout.MailSafety <= 0 || e.lineBuf.size() == 1) return;
+  // The quick look takes the whole buffer but its closing zero byte. The
+  // line ends at its first zero byte, but what comes after one need not be
+  // cut off first: when every character of the buffer is sendable, so is
+  // every character before the zero byte.
+  const char* text = e.lineBuf.data();
+  const size_t size = e.lineBuf.size() - 1;
+  if (e.utf8 ? internal::Utf8AllSendable(text, size) : internal::SjisAllSendable(text, size))
+    return;
+  internal::CheckLineForMail(e, state);
 }
 
 }  // namespace quillox

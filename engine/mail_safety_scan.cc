@@ -1,0 +1,373 @@
+#include "engine/mail_safety_scan.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "base/dbcs.h"
+
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define QUILLOX_SJIS_SCAN_SIMD 1
+#include <immintrin.h>
+#else
+#define QUILLOX_SJIS_SCAN_SIMD 0
+#endif
+
+namespace quillox::internal {
+
+namespace {
+
+// Byte by byte, with a table of what each byte is at a character start.
+bool ScanScalar(const char* text, size_t size) {
+  const char* p = text;
+  const char* end = p + size;
+  // 0: a byte of its own that is sendable (or no character); 1: the lead
+  // byte of a JIS X 0208 character; 2: unsendable.
+  static constexpr std::array<unsigned char, 256> kKind = [] {
+    std::array<unsigned char, 256> k{};
+    for (int b = 0x81; b <= 0xFC; ++b) {
+      if (IsLeadByte(static_cast<unsigned char>(b))) {
+        k[b] = (b <= 0x84 || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) ? 1 : 2;
+      }
+    }
+    for (int b = 0xA1; b <= 0xDF; ++b) k[b] = 2;  // half-width katakana
+    return k;
+  }();
+  // The bytes a character of each kind moves on by; 0 for an unsendable
+  // one.
+  static constexpr std::array<unsigned char, 256> kStep = [] {
+    std::array<unsigned char, 256> st{};
+    for (int b = 0; b < 256; ++b) st[b] = kKind[b] == 0 ? 1 : kKind[b] == 1 ? 2 : 0;
+    return st;
+  }();
+  // Four characters a step while they lie within the text for certain (at
+  // most two bytes each, and the byte after them), eight ASCII bytes a
+  // step; the loop below takes the rest and whatever stopped this one. An
+  // unsendable byte moves on by 0, so the steps after it stay there and it
+  // is found after the fourth.
+  while (end - p >= 9) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if ((v & 0x8080808080808080u) == 0) {
+      p += 8;
+      continue;
+    }
+    p += kStep[static_cast<unsigned char>(p[0])];
+    p += kStep[static_cast<unsigned char>(p[0])];
+    p += kStep[static_cast<unsigned char>(p[0])];
+    p += kStep[static_cast<unsigned char>(p[0])];
+    if (kStep[static_cast<unsigned char>(p[0])] == 0) break;
+  }
+  while (p < end) {
+    const unsigned char k = kKind[static_cast<unsigned char>(*p)];
+    if (k == 1) {
+      p += 2;  // a lead byte: its trail byte is never looked at
+      continue;
+    }
+    if (k == 2) return end - p < 2 && IsLeadByte(*p);  // a lead byte alone at the end is none
+    ++p;
+    // After an ASCII byte, eight more at a time.
+    while (end - p >= 8) {
+      uint64_t v;
+      std::memcpy(&v, p, sizeof v);
+      if ((v & 0x8080808080808080u) != 0) break;
+      p += 8;
+    }
+  }
+  return true;
+}
+
+#if QUILLOX_SJIS_SCAN_SIMD
+
+// What up to 64 consecutive bytes are, bit k for byte k.
+struct ByteMasks {
+  uint64_t lead;        // lead bytes (IsLeadByte)
+  uint64_t unsendable;  // bytes that are unsendable where a character starts
+};
+
+ByteMasks operator|(ByteMasks a, ByteMasks b) {
+  return {a.lead | b.lead, a.unsendable | b.unsendable};
+}
+ByteMasks operator<<(ByteMasks m, size_t n) { return {m.lead << n, m.unsendable << n}; }
+ByteMasks operator>>(ByteMasks m, size_t n) { return {m.lead >> n, m.unsendable >> n}; }
+
+// The unsendable bytes of a block that start a character. `trail_in` is 1
+// when the first byte of the block is the trail of a character begun in the
+// block before, and becomes the same for the block after.
+//
+// A trail byte follows a lead byte that starts a character. Lead bytes
+// come in runs (a trail byte of the block before excluded): the first byte
+// of a run starts a character and takes the second as its trail, the third
+// starts one, and so on; after a run of odd length the next byte, whatever
+// it is, is a trail too. So within a run the bytes at an even distance from
+// its first byte start characters, and the byte after each of them is a
+// trail. Adding the first bit of every run that begins on an odd bit to the
+// runs clears those runs and sets the bit past each; the sum, shifted by
+// one, tells for each byte after a lead byte whether that lead byte's run
+// began on an odd bit, and with the parity of the byte that says whether
+// the lead byte starts a character. A run that began on an odd bit and
+// fills the block to its last bit ends in a character start there: the
+// addition overflows exactly then.
+inline uint64_t UnsendableStarts(ByteMasks m, uint64_t& trail_in) {
+  constexpr uint64_t kEvenBits = 0x5555555555555555u;
+  const uint64_t lead = m.lead & ~trail_in;
+  const uint64_t odd_run_starts = lead & ~(lead << 1) & ~kEvenBits;
+  const uint64_t sum = odd_run_starts + lead;
+  const uint64_t trail = ((kEvenBits ^ (sum << 1)) & (lead << 1)) | trail_in;
+  trail_in = sum < lead ? 1 : 0;
+  return m.unsendable & ~trail;
+}
+
+// The last block of a text, `size` (1-64) bytes long: whether it has no
+// unsendable character start but a lead byte alone at its end.
+inline bool LastBlockSendable(ByteMasks m, uint64_t trail_in, size_t size) {
+  const uint64_t bad = UnsendableStarts(m, trail_in);
+  const uint64_t last = uint64_t{1} << (size - 1);
+  return (bad & ~(m.lead & last)) == 0;
+}
+
+// Texts shorter than this are walked byte by byte: for them that costs
+// less than setting up the masks.
+constexpr size_t kShortText = 16;
+
+// --- SSE2: ranges of bytes by signed comparison -------------------------
+
+// The bytes of `v` within lo..hi.
+inline __m128i InRange(__m128i v, unsigned char lo, unsigned char hi) {
+  // lo..hi moved to the bottom of the signed bytes, -128..-128+(hi-lo).
+  const __m128i moved = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(hi - lo - 127)));
+}
+
+inline ByteMasks Sse2Masks(__m128i v) {
+  const __m128i lead = _mm_or_si128(InRange(v, 0x81, 0x9F), InRange(v, 0xE0, 0xFC));
+  const __m128i unsendable = _mm_or_si128(
+      _mm_or_si128(InRange(v, 0xA1, 0xDF), InRange(v, 0x85, 0x87)), InRange(v, 0xEB, 0xFC));
+  return {static_cast<uint32_t>(_mm_movemask_epi8(lead)),
+          static_cast<uint32_t>(_mm_movemask_epi8(unsendable))};
+}
+inline ByteMasks Sse2Masks16(const char* p) {
+  return Sse2Masks(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+inline ByteMasks Sse2Block(const char* p) {
+  return Sse2Masks16(p) | Sse2Masks16(p + 16) << 16 | Sse2Masks16(p + 32) << 32 |
+         Sse2Masks16(p + 48) << 48;
+}
+// The masks of the last `rest` (1-64) bytes of a text of `size` (16 or
+// more) bytes. Loads lie within the text: they may overlap, and bytes loaded twice
+// give the same bits twice.
+inline ByteMasks Sse2Tail(const char* text, size_t size, size_t rest) {
+  if (size >= 64) return Sse2Block(text + size - 64) >> (64 - rest);
+  ByteMasks m = Sse2Masks16(text + size - 16) << (size - 16);
+  for (size_t k = 0; k + 16 < size; k += 16) m = m | Sse2Masks16(text + k) << k;
+  return m;
+}
+
+bool ScanSse2(const char* text, size_t size) {
+  if (size < kShortText) return ScanScalar(text, size);
+  uint64_t trail_in = 0;
+  size_t i = 0;
+  for (; size - i > 64; i += 64) {
+    if (UnsendableStarts(Sse2Block(text + i), trail_in) != 0) return false;
+  }
+  return LastBlockSendable(Sse2Tail(text, size, size - i), trail_in, size - i);
+}
+
+// --- AVX2: bytes classed by two table look-ups, on the high and the low
+// half of each byte ---------------------------------------------------------
+//
+// Each bit of a class stands for one high half and the low halves that go
+// with it; a byte has the bit when both of its halves have it. The lead
+// bits are the low three and the unsendable ones the high five, so that a
+// saturating addition moves either group's "any bit set" to the sign bit.
+constexpr unsigned char kLead8 = 0x01;    // 0x81-0x8F
+constexpr unsigned char kLeadAll = 0x02;  // 0x90-0x9F, 0xE0-0xEF
+constexpr unsigned char kLeadF = 0x04;    // 0xF0-0xFC
+constexpr unsigned char kBad8 = 0x08;     // 0x85-0x87
+constexpr unsigned char kBadA = 0x10;     // 0xA1-0xAF
+constexpr unsigned char kBadAll = 0x20;   // 0xB0-0xDF
+constexpr unsigned char kBadE = 0x40;     // 0xEB-0xEF
+constexpr unsigned char kBadF = 0x80;     // 0xF0-0xFC
+
+constexpr std::array<unsigned char, 16> kHighHalf = [] {
+  std::array<unsigned char, 16> t{};  // ASCII has no bit
+  t[0x8] = kLead8 | kBad8;
+  t[0x9] = kLeadAll;
+  t[0xA] = kBadA;
+  t[0xB] = t[0xC] = t[0xD] = kBadAll;
+  t[0xE] = kLeadAll | kBadE;
+  t[0xF] = kLeadF | kBadF;
+  return t;
+}();
+constexpr std::array<unsigned char, 16> kLowHalf = [] {
+  std::array<unsigned char, 16> t{};
+  for (int lo = 0; lo < 16; ++lo) {
+    unsigned char bits = kLeadAll | kBadAll;
+    if (lo != 0) bits |= kLead8 | kBadA;
+    if (lo >= 5 && lo <= 7) bits |= kBad8;
+    if (lo >= 0xB) bits |= kBadE;
+    if (lo <= 0xC) bits |= kLeadF | kBadF;
+    t[lo] = bits;
+  }
+  return t;
+}();
+
+// The vectors the AVX2 scan works with. They are read from memory, as
+// operands of the instructions that use them; a compiler that sees their
+// values builds each anew in every call, in two or three instructions.
+struct alignas(32) Avx2Vectors {
+  unsigned char high_table[32];  // kHighHalf in both 128-bit lanes
+  unsigned char low_table[32];
+  unsigned char nibble[32];
+  unsigned char to_bad_sign[32];   // class + 0x78 >= 0x80: unsendable
+  unsigned char to_lead_sign[32];  // class << 5 + 0x60 >= 0x80: a lead byte
+};
+constexpr Avx2Vectors kAvx2Vectors = [] {
+  Avx2Vectors v{};
+  for (int k = 0; k < 32; ++k) {
+    v.high_table[k] = kHighHalf[k % 16];
+    v.low_table[k] = kLowHalf[k % 16];
+    v.nibble[k] = 0x0F;
+    v.to_bad_sign[k] = 0x78;
+    v.to_lead_sign[k] = 0x60;
+  }
+  return v;
+}();
+
+#define QUILLOX_AVX2 __attribute__((target("avx2,bmi")))
+
+// The vectors, loaded once per scan from where a compiler cannot see their
+// values.
+struct Avx2Registers {
+  __m256i high_table, low_table, nibble, to_bad_sign, to_lead_sign;
+};
+QUILLOX_AVX2 inline __m256i Load32(const unsigned char (&bytes)[32]) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+QUILLOX_AVX2 inline Avx2Registers LoadAvx2Registers() {
+  const Avx2Vectors* v = &kAvx2Vectors;
+  asm("" : "+r"(v));
+  return {Load32(v->high_table), Load32(v->low_table), Load32(v->nibble), Load32(v->to_bad_sign),
+          Load32(v->to_lead_sign)};
+}
+QUILLOX_AVX2 inline __m128i LowHalf(__m256i x) { return _mm256_castsi256_si128(x); }
+
+// The class bits of each byte, and from them the masks: a byte is
+// unsendable when its class is 0x08 or more, and a lead byte when its
+// class moved up by five bits is 0x20 or more (the 16-bit shift brings the
+// top bits of the byte below into the low five, which stay under 0x20).
+QUILLOX_AVX2 inline ByteMasks Avx2Masks32(const char* p, const Avx2Registers& r) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
+  const __m256i bits =
+      _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
+                       _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
+  const __m256i bad = _mm256_adds_epu8(bits, r.to_bad_sign);
+  const __m256i lead = _mm256_adds_epu8(_mm256_slli_epi16(bits, 5), r.to_lead_sign);
+  return {static_cast<uint32_t>(_mm256_movemask_epi8(lead)),
+          static_cast<uint32_t>(_mm256_movemask_epi8(bad))};
+}
+QUILLOX_AVX2 inline ByteMasks Avx2Masks16(__m128i v, const Avx2Registers& r) {
+  const __m128i nibble = LowHalf(r.nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  const __m128i bits =
+      _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
+                    _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
+  const __m128i bad = _mm_adds_epu8(bits, LowHalf(r.to_bad_sign));
+  const __m128i lead = _mm_adds_epu8(_mm_slli_epi16(bits, 5), LowHalf(r.to_lead_sign));
+  return {static_cast<uint32_t>(_mm_movemask_epi8(lead)),
+          static_cast<uint32_t>(_mm_movemask_epi8(bad))};
+}
+QUILLOX_AVX2 inline ByteMasks Avx2Masks16(const char* p, const Avx2Registers& r) {
+  return Avx2Masks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), r);
+}
+QUILLOX_AVX2 inline ByteMasks Avx2Block(const char* p, const Avx2Registers& r) {
+  return Avx2Masks32(p, r) | Avx2Masks32(p + 32, r) << 32;
+}
+
+// As Sse2Tail; the last 32 bytes are enough when the rest is no longer.
+QUILLOX_AVX2 inline ByteMasks Avx2Tail(const char* text, size_t size, size_t rest,
+                                       const Avx2Registers& r) {
+  if (size >= 64) {
+    if (rest <= 32) return Avx2Masks32(text + size - 32, r) >> (32 - rest);
+    return Avx2Block(text + size - 64, r) >> (64 - rest);
+  }
+  if (size >= 32) return Avx2Masks32(text, r) | Avx2Masks32(text + size - 32, r) << (size - 32);
+  return Avx2Masks16(text, r) | Avx2Masks16(text + size - 16, r) << (size - 16);
+}
+
+QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
+  if (size < kShortText) return ScanScalar(text, size);
+  const Avx2Registers r = LoadAvx2Registers();
+  uint64_t trail_in = 0;
+  size_t i = 0;
+  for (; size - i > 64; i += 64) {
+    if (UnsendableStarts(Avx2Block(text + i, r), trail_in) != 0) return false;
+  }
+  return LastBlockSendable(Avx2Tail(text, size, size - i, r), trail_in, size - i);
+}
+
+#undef QUILLOX_AVX2
+
+#endif  // QUILLOX_SJIS_SCAN_SIMD
+
+}  // namespace
+
+bool CanUseSjisScan(SjisScan scan) {
+  switch (scan) {
+    case SjisScan::kScalar:
+      return true;
+    case SjisScan::kSse2:
+      return QUILLOX_SJIS_SCAN_SIMD != 0;
+    case SjisScan::kAvx2:
+#if QUILLOX_SJIS_SCAN_SIMD
+      __builtin_cpu_init();
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+SjisScan ChosenSjisScan() {
+  static const SjisScan chosen = CanUseSjisScan(SjisScan::kAvx2)   ? SjisScan::kAvx2
+                                 : CanUseSjisScan(SjisScan::kSse2) ? SjisScan::kSse2
+                                                                   : SjisScan::kScalar;
+  return chosen;
+}
+
+bool SjisAllSendable(const char* text, size_t size, SjisScan scan) {
+  switch (scan) {
+#if QUILLOX_SJIS_SCAN_SIMD
+    case SjisScan::kAvx2:
+      return ScanAvx2(text, size);
+    case SjisScan::kSse2:
+      return ScanSse2(text, size);
+#endif
+    default:
+      return ScanScalar(text, size);
+  }
+}
+
+namespace {
+
+// The first call chooses the scan for all that follow.
+bool ChooseSjisScanAndRun(const char* text, size_t size) {
+  SjisScanFunction chosen = &ScanScalar;
+#if QUILLOX_SJIS_SCAN_SIMD
+  if (ChosenSjisScan() == SjisScan::kAvx2) {
+    chosen = &ScanAvx2;
+  } else if (ChosenSjisScan() == SjisScan::kSse2) {
+    chosen = &ScanSse2;
+  }
+#endif
+  chosenSjisScan.store(chosen, std::memory_order_relaxed);
+  return chosen(text, size);
+}
+
+}  // namespace
+
+std::atomic<SjisScanFunction> chosenSjisScan{&ChooseSjisScanAndRun};
+
+}  // namespace quillox::internal
