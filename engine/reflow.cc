@@ -177,100 +177,42 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
 
 namespace {
 
-// What the join rules ask of a line.
-struct Facts {
-  int64_t width = 0;       // without trailing blanks
-  int64_t first_word = 0;  // columns of the first word (after blanks), or kUnmeasured
-  size_t indent = 0;
-  bool list = false, separator = false, signature = false, tab = false;
-  bool starts_wide = false;  // its first character (after blanks) is beyond ASCII
-  bool ends_wide = false;    // its last character (before blanks) is
-  bool full_stop = false;    // it ends in a full stop, ! or ?
-};
-
-// An ASCII first word, measured only when the join rules ask: in either
-// encoding it is as many columns wide as it has bytes.
-constexpr int64_t kUnmeasured = -1;
-
 // Whether the last character of `body` (not empty) is beyond ASCII, and
 // whether it is a full stop, question or exclamation mark.
-[[gnu::always_inline]] inline void LookAtLastOfUtf8(std::string_view body, Facts& f) {
+struct LastCharacter {
+  bool wide;
+  bool full_stop;
+};
+
+[[gnu::always_inline]] inline LastCharacter LastOfUtf8(std::string_view body) {
   size_t start = body.size() - 1;
   while (start > 0 && (static_cast<unsigned char>(body[start]) & 0xC0) == 0x80) --start;
   const std::string_view last = body.substr(start);
   const unsigned char b = static_cast<unsigned char>(last[0]);
-  f.ends_wide = b >= 0x80;
-  f.full_stop = b < 0x80 ? b == '.' || b == '!' || b == '?'
-                         : last == "。" || last == "．" || last == "！" || last == "？";
+  if (b < 0x80) return {false, b == '.' || b == '!' || b == '?'};
+  return {true, last == "。" || last == "．" || last == "！" || last == "？"};
 }
 
 // In Shift_JIS a byte that can be no lead byte ends a character; the
 // lead-capable bytes after it pair up from the left. So the last character
 // is two bytes when an odd number of lead-capable bytes stand right before
 // the last byte.
-[[gnu::always_inline]] inline void LookAtLastOfSjis(std::string_view body, Facts& f) {
+[[gnu::always_inline]] inline LastCharacter LastOfSjis(std::string_view body) {
   const size_t n = body.size();
   const unsigned char b = static_cast<unsigned char>(body[n - 1]);
   // A last byte beyond ASCII is a character of its own or the trail of one
   // whose lead is: either way the character is beyond ASCII, and no full
   // stop (each of those ends in a byte below 0x80).
-  if (b >= 0x80) {
-    f.ends_wide = true;
-    f.full_stop = false;
-    return;
-  }
+  if (b >= 0x80) return {true, false};
   if (n >= 2 && IsLeadByte(body[n - 2])) {
     size_t j = n - 2;
     while (j > 0 && IsLeadByte(body[j - 1])) --j;
     if ((n - 1 - j) % 2 == 1) {  // 。．！？ in code page 932
-      f.ends_wide = true;
-      f.full_stop = static_cast<unsigned char>(body[n - 2]) == 0x81 &&
-                    (b == 0x42 || b == 0x44 || b == 0x49 || b == 0x48);
-      return;
+      return {true, static_cast<unsigned char>(body[n - 2]) == 0x81 &&
+                        (b == 0x42 || b == 0x44 || b == 0x49 || b == 0x48)};
     }
   }
-  f.ends_wide = false;
-  f.full_stop = b == '.' || b == '!' || b == '?';
-}
-
-// The facts of `line`, whose text ends at `end` before its trailing blanks
-// and is `width` wide up to there.
-template <bool kUtf8>
-[[gnu::always_inline]] inline Facts Look(std::string_view line, size_t end, int64_t width,
-                                         bool ambiguous_wide) {
-  Facts f;
-  f.width = width;
-  size_t begin = 0;
-  while (begin < line.size() && IsBlank(line[begin])) ++begin;
-  f.indent = begin;
-  // begin <= end <= line.size()
-  const std::string_view rest(line.data() + begin, line.size() - begin);
-  f.tab = line[0] == '\t';
-  f.signature = IsSignatureDelimiter(rest);
-  f.list = IsListItem<kUtf8>(rest);
-  f.separator = IsSeparator<kUtf8>(std::string_view(line.data() + begin, end - begin));
-  // The first word: ASCII up to a blank, or one character.
-  if (!rest.empty()) {
-    if (static_cast<unsigned char>(rest[0]) < 0x80) {
-      f.first_word = kUnmeasured;
-    } else {
-      f.starts_wide = true;
-      if constexpr (kUtf8) {
-        f.first_word = QuickUtf8Width(FirstCharacter(rest, true), ambiguous_wide);
-      } else {
-        f.first_word = IsLeadByte(rest[0]) && rest.size() > 1 ? 2 : 1;
-      }
-    }
-  }
-  // The text before the trailing blanks is never empty: a line held is not,
-  // and a line of blanks alone keeps them.
-  const std::string_view body(line.data(), end);
-  if constexpr (kUtf8) {
-    LookAtLastOfUtf8(body, f);
-  } else {
-    LookAtLastOfSjis(body, f);
-  }
-  return f;
+  return {false, b == '.' || b == '!' || b == '?'};
 }
 
 // Whether the ASCII word at the start of `text` (up to a blank or a byte
@@ -286,32 +228,29 @@ bool AsciiWordLongerThan(std::string_view text, int64_t room) {
   return static_cast<int64_t>(word) > room;
 }
 
-// Whether `next` (`next_line`) goes on the line `before` in a block whose
-// longest line is `longest` wide, in a paragraph whose first line is
-// indented by `first_indent`.
-[[gnu::always_inline]] inline bool Joins(const Facts& before, const Facts& next,
-                                         std::string_view next_line, size_t first_indent,
-                                         int64_t longest) {
-  if (before.width == 0) return false;
-  if (next.list || next.separator || before.separator || next.tab || next.indent > first_indent) {
-    return false;
-  }
-  const int64_t gap = before.ends_wide && next.starts_wide ? 0 : 1;
-  // The columns the first word of `next` would have had to fit in.
-  const int64_t room = longest - Reflower::kSlack - before.width - gap;
-  if (next.first_word == kUnmeasured) {
-    if (!AsciiWordLongerThan(next_line.substr(next.indent), room)) return false;
-  } else if (next.first_word <= room) {
-    return false;
-  }
-  return !(before.full_stop && before.width < longest - Reflower::kSentenceSlack);
-}
-
 std::string_view TrimRight(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && IsBlank(s[n - 1])) --n;
   return s.substr(0, n);
 }
+
+// A line of a block as the join rules look at it. Each fact is found when
+// a rule first asks for it, and only once.
+struct Looked {
+  std::string_view line;
+  size_t indent;   // its leading blanks
+  size_t end;      // where its text ends before its trailing blanks
+  int64_t width;   // up to end
+  int8_t separator = -1;  // unknown until asked
+  std::string_view Rest() const { return line.substr(indent); }
+  template <bool kUtf8>
+  bool IsSeparatorLine() {
+    if (separator < 0) {
+      separator = IsSeparator<kUtf8>(std::string_view(line.data() + indent, end - indent));
+    }
+    return separator != 0;
+  }
+};
 
 }  // namespace
 
@@ -333,26 +272,58 @@ void Reflower::HandOnParagraph() {
   }
 }
 
+// Line N is joined to the line L before it when every rule of the header
+// lets it; the rules are asked cheapest first, and a line's facts are
+// found only as far as they are asked for.
 template <bool kUtf8>
 void Reflower::Join(int64_t longest) {
   const size_t n = held_.size();
-  const auto look = [this](size_t i) {
+  const auto look = [this](size_t i) __attribute__((always_inline)) {
     const size_t begin = Begin(i);
     const std::string_view line(text_.data() + begin, held_[i].stop - begin);
+    size_t indent = 0;
+    while (indent < line.size() && IsBlank(line[indent])) ++indent;
     const size_t end = held_[i].end - begin;
-    const int64_t width = kUtf8 ? widths_[i] : static_cast<int64_t>(end);
-    return std::pair(line, Look<kUtf8>(line, end, width, ambiguous_wide_));
+    return Looked{line, indent, end, kUtf8 ? widths_[i] : static_cast<int64_t>(end)};
   };
-  auto [line, before] = look(0);
+  Looked before = look(0);
   size_t first_indent = before.indent;
-  pieces_.assign(1, {line, false});
+  pieces_.assign(1, {before.line, false});
   size_t i = 1;
   // Nothing after a signature delimiter is joined.
-  if (!before.signature) {
+  if (!IsSignatureDelimiter(before.Rest())) {
     for (; i < n; ++i) {
-      const auto [next_line, next] = look(i);
-      if (next.signature) break;
-      if (Joins(before, next, next_line, first_indent, longest)) {
+      Looked next = look(i);
+      const std::string_view rest = next.Rest();
+      if (IsSignatureDelimiter(rest)) break;
+      bool joins = false;
+      bool blank = true;
+      if (before.width != 0 && next.line[0] != '\t' && next.indent <= first_indent) {
+        // The text before the trailing blanks is never empty: a line held
+        // is not, and a line of blanks alone keeps them.
+        const std::string_view body(before.line.data(), before.end);
+        const LastCharacter last = kUtf8 ? LastOfUtf8(body) : LastOfSjis(body);
+        const bool starts_wide = !rest.empty() && static_cast<unsigned char>(rest[0]) >= 0x80;
+        blank = !(last.wide && starts_wide);
+        // The columns the first word of `next` (ASCII up to a blank, or
+        // one character) would have had to fit in.
+        const int64_t room = longest - kSlack - before.width - (blank ? 1 : 0);
+        bool longer;
+        if (rest.empty()) {
+          longer = room < 0;
+        } else if (!starts_wide) {
+          // As many columns as bytes, in either encoding.
+          longer = AsciiWordLongerThan(rest, room);
+        } else if constexpr (kUtf8) {
+          longer = QuickUtf8Width(FirstCharacter(rest, true), ambiguous_wide_) > room;
+        } else {
+          longer = (IsLeadByte(rest[0]) && rest.size() > 1 ? 2 : 1) > room;
+        }
+        joins = longer && !(last.full_stop && before.width < longest - kSentenceSlack) &&
+                !IsListItem<kUtf8>(rest) && !next.IsSeparatorLine<kUtf8>() &&
+                !before.IsSeparatorLine<kUtf8>();
+      }
+      if (joins) {
         // The blanks at the join go: those the paragraph ends in so far and
         // those the line begins with.
         while (!pieces_.empty()) {
@@ -361,10 +332,10 @@ void Reflower::Join(int64_t longest) {
           if (!back.text.empty()) break;
           pieces_.pop_back();
         }
-        pieces_.push_back({next_line.substr(next.indent), !(before.ends_wide && next.starts_wide)});
+        pieces_.push_back({rest, blank});
       } else {
         HandOnParagraph();
-        pieces_.assign(1, {next_line, false});
+        pieces_.assign(1, {next.line, false});
         first_indent = next.indent;
       }
       before = next;
@@ -386,8 +357,8 @@ void Reflower::Flush() {
       widths_.resize(n);
       for (size_t i = 0; i < n; ++i) {
         const size_t begin = Begin(i);
-        widths_[i] =
-            QuickUtf8Width(std::string_view(text_.data() + begin, held_[i].end - begin), ambiguous_wide_);
+        widths_[i] = QuickUtf8Width(std::string_view(text_.data() + begin, held_[i].end - begin),
+                                    ambiguous_wide_);
         longest = std::max(longest, widths_[i]);
       }
     } else {
