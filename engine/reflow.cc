@@ -86,6 +86,9 @@ template <bool kUtf8>
   if (t.size() < 3 || IsAsciiAlnum(static_cast<unsigned char>(t[0]))) return false;
   const std::string_view first = FirstCharacter(t, kUtf8);
   if (first.size() == 1 && IsAsciiAlnum(static_cast<unsigned char>(first[0]))) return false;
+  // The text ends in the first character again: most lines are told by
+  // their last byte.
+  if (t.back() != first.back()) return false;
   size_t count = 0;
   for (size_t i = 0; i < t.size();) {
     if (IsBlank(t[i])) {
@@ -280,7 +283,7 @@ void Reflower::Join(int64_t longest) {
   const size_t n = held_.size();
   const auto look = [this](size_t i) __attribute__((always_inline)) {
     const size_t begin = Begin(i);
-    const std::string_view line(text_.data() + begin, held_[i].stop - begin);
+    const std::string_view line(text_.get() + begin, held_[i].stop - begin);
     size_t indent = 0;
     while (indent < line.size() && IsBlank(line[indent])) ++indent;
     const size_t end = held_[i].end - begin;
@@ -326,11 +329,19 @@ void Reflower::Join(int64_t longest) {
       if (joins) {
         // The blanks at the join go: those the paragraph ends in so far and
         // those the line begins with.
-        while (!pieces_.empty()) {
-          ReflowSink::Piece& back = pieces_.back();
-          back.text = TrimRight(back.text);
-          if (!back.text.empty()) break;
-          pieces_.pop_back();
+        // The paragraph ends in a piece of the line before, which ends at
+        // that line's text unless the line is blanks alone.
+        ReflowSink::Piece& back = pieces_.back();
+        if (before.indent < before.line.size()) {
+          back.text = std::string_view(back.text.data(),
+                                       before.line.data() + before.end - back.text.data());
+        } else {
+          while (!pieces_.empty()) {
+            ReflowSink::Piece& last = pieces_.back();
+            last.text = TrimRight(last.text);
+            if (!last.text.empty()) break;
+            pieces_.pop_back();
+          }
         }
         pieces_.push_back({rest, blank});
       } else {
@@ -345,25 +356,56 @@ void Reflower::Join(int64_t longest) {
   for (; i < n; ++i) sink_.Line(depth_, HeldLine(i));
 }
 
+void Reflower::Grow(size_t more) {
+  const size_t capacity = std::max({capacity_ * 2, used_ + more, size_t{4096}});
+  std::unique_ptr<char[]> text(new char[capacity]);
+  if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
+  text_ = std::move(text);
+  capacity_ = capacity;
+}
+
 void Reflower::Flush() {
   if (held_.empty()) return;
   const size_t n = held_.size();
+  if (n == 1) {
+    // A block of one line: nothing to join.
+    std::string_view line(text_.get(), held_[0].stop);
+    if (line.size() > 1 && line[0] == ' ') line.remove_prefix(1);
+    sink_.Line(depth_, line);
+    used_ = 0;
+    held_.clear();
+    return;
+  }
+  // The blank of a "> " quotation is left off only when every line of the
+  // block has one. Each line's text ends before its trailing blanks; a
+  // line of blanks alone ends where it ends.
+  bool quoted_blank = true;
+  size_t longest_bytes = 0;  // the quotation's blank included
+  for (size_t i = 0, start = 0; i < n; start = held_[i].stop, ++i) {
+    const std::string_view line(text_.get() + start, held_[i].stop - start);
+    quoted_blank = quoted_blank && line.size() > 1 && line[0] == ' ';
+    size_t end = line.size();
+    while (end > 0 && IsBlank(line[end - 1])) --end;
+    if (end == 0) end = line.size();
+    held_[i].end = start + end;
+    longest_bytes = std::max(longest_bytes, end);
+  }
+  quoted_blank_ = quoted_blank;
   // Lines join only in a block of two or more whose longest line is as
   // wide as a machine's wrap: any other block is handed on line by line
   // without looking further at its lines.
   int64_t longest = 0;
-  if (n > 1) {
-    if (utf8_) {
-      widths_.resize(n);
-      for (size_t i = 0; i < n; ++i) {
-        const size_t begin = Begin(i);
-        widths_[i] = QuickUtf8Width(std::string_view(text_.data() + begin, held_[i].end - begin),
-                                    ambiguous_wide_);
-        longest = std::max(longest, widths_[i]);
-      }
-    } else {
-      longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
+  if (utf8_) {
+    widths_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      const size_t begin = Begin(i);
+      widths_[i] = QuickUtf8Width(std::string_view(text_.get() + begin, held_[i].end - begin),
+                                  ambiguous_wide_);
+      longest = std::max(longest, widths_[i]);
     }
+  } else {
+    // In Shift_JIS a line is as wide as its bytes.
+    longest = static_cast<int64_t>(longest_bytes) - (quoted_blank ? 1 : 0);
   }
   if (longest < kMinWrapWidth) {
     for (size_t i = 0; i < n; ++i) sink_.Line(depth_, HeldLine(i));
@@ -372,7 +414,8 @@ void Reflower::Flush() {
   } else {
     Join<false>(longest);
   }
-  Clear();
+  used_ = 0;
+  held_.clear();
 }
 
 }  // namespace quillox

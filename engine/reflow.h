@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,28 +92,16 @@ class Reflower {
   };
 
   void AddAfterBreak(int32_t depth, std::string_view line, bool alone);
-  // Everything the join rules ask of a line's bytes alone is found when
-  // the line is handed on; what depends on the rest of the block waits
-  // for Flush.
+  // Only the bytes are kept when a line is handed on: what the join rules
+  // ask of it waits for Flush, which need not ask for a block of one line.
   void Hold(std::string_view line) {
-    // The blank of a "> " quotation is left off only when every line of the
-    // block has one.
-    quoted_blank_ = quoted_blank_ && line.size() > 1 && line[0] == ' ';
-    size_t end = line.size();
-    while (end > 0 && IsBlank(line[end - 1])) --end;
-    if (end == 0) end = line.size();
-    // In Shift_JIS a line is as wide as its bytes.
-    longest_bytes_ = std::max(longest_bytes_, end);
-    const size_t start = text_.size();
-    text_.append(line);
-    held_.push_back({start + line.size(), start + end});
+    if (line.size() > capacity_ - used_) Grow(line.size());
+    std::memcpy(text_.get() + used_, line.data(), line.size());
+    used_ += line.size();
+    held_.push_back({used_, 0});
   }
-  void Clear() {
-    text_.clear();
-    held_.clear();
-    quoted_blank_ = true;
-    longest_bytes_ = 0;
-  }
+  // Makes room for `more` bytes after the held ones.
+  void Grow(size_t more);
   // Where the held line `i` begins in text_, after the blank of a "> "
   // quotation.
   size_t Begin(size_t i) const {
@@ -119,7 +109,7 @@ class Reflower {
   }
   std::string_view HeldLine(size_t i) const {
     const size_t begin = Begin(i);
-    return std::string_view(text_.data() + begin, held_[i].stop - begin);
+    return std::string_view(text_.get() + begin, held_[i].stop - begin);
   }
   // Joins the lines of a block of two or more whose longest line is
   // `longest` wide, and hands on its paragraphs.
@@ -132,10 +122,12 @@ class Reflower {
   ReflowSink& sink_;
   int32_t depth_ = 0;
   // The block: its lines one after another in text_.
-  std::string text_;
+  std::unique_ptr<char[]> text_;
+  size_t used_ = 0;
+  size_t capacity_ = 0;
   std::vector<Held> held_;
-  bool quoted_blank_ = true;
-  size_t longest_bytes_ = 0;  // the longest text before trailing blanks, the quotation's blank included
+  // Every line of the block begins with the blank of a "> " quotation.
+  bool quoted_blank_ = false;
   // The widths of a UTF-8 block's lines, found in Flush.
   std::vector<int64_t> widths_;
   // The paragraph being joined.
