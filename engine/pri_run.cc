@@ -63,7 +63,11 @@ Status ProcessAndClose(Engine& e) {
     // A received line that the post run would obey stays text: one blank
     // in front, so that a mail can never make the reply copy a file, set a
     // value or switch the layout.
-    if (IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) e.outFile.Write(" ");
+    // Only a line beginning with '@' can be one.
+    if (!line.empty() && line[0] == '@' &&
+        IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) {
+      e.outFile.Write(" ");
+    }
     e.outFile.WriteLine(line);
   };
   // With Reflow the lines of a block are held until the block ends.
