@@ -291,7 +291,8 @@ void Reflower::Join(int64_t longest) {
   };
   Looked before = look(0);
   size_t first_indent = before.indent;
-  pieces_.assign(1, {before.line, false});
+  pieces_.clear();
+  pieces_.push_back({before.line, false});
   size_t i = 1;
   // Nothing after a signature delimiter is joined.
   if (!IsSignatureDelimiter(before.Rest())) {
@@ -346,7 +347,8 @@ void Reflower::Join(int64_t longest) {
         pieces_.push_back({rest, blank});
       } else {
         HandOnParagraph();
-        pieces_.assign(1, {next.line, false});
+        pieces_.clear();
+        pieces_.push_back({next.line, false});
         first_indent = next.indent;
       }
       before = next;
@@ -369,28 +371,17 @@ void Reflower::Flush() {
   const size_t n = held_.size();
   if (n == 1) {
     // A block of one line: nothing to join.
-    std::string_view line(text_.get(), held_[0].stop);
-    if (line.size() > 1 && line[0] == ' ') line.remove_prefix(1);
-    sink_.Line(depth_, line);
-    used_ = 0;
-    held_.clear();
-    return;
+    sink_.Line(depth_, HeldLine(0));
+  } else {
+    Hand(n);
   }
-  // The blank of a "> " quotation is left off only when every line of the
-  // block has one. Each line's text ends before its trailing blanks; a
-  // line of blanks alone ends where it ends.
-  bool quoted_blank = true;
-  size_t longest_bytes = 0;  // the quotation's blank included
-  for (size_t i = 0, start = 0; i < n; start = held_[i].stop, ++i) {
-    const std::string_view line(text_.get() + start, held_[i].stop - start);
-    quoted_blank = quoted_blank && line.size() > 1 && line[0] == ' ';
-    size_t end = line.size();
-    while (end > 0 && IsBlank(line[end - 1])) --end;
-    if (end == 0) end = line.size();
-    held_[i].end = start + end;
-    longest_bytes = std::max(longest_bytes, end);
-  }
-  quoted_blank_ = quoted_blank;
+  used_ = 0;
+  held_.clear();
+  quoted_blank_ = true;
+  longest_bytes_ = 0;
+}
+
+void Reflower::Hand(size_t n) {
   // Lines join only in a block of two or more whose longest line is as
   // wide as a machine's wrap: any other block is handed on line by line
   // without looking further at its lines.
@@ -405,7 +396,7 @@ void Reflower::Flush() {
     }
   } else {
     // In Shift_JIS a line is as wide as its bytes.
-    longest = static_cast<int64_t>(longest_bytes) - (quoted_blank ? 1 : 0);
+    longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
   }
   if (longest < kMinWrapWidth) {
     for (size_t i = 0; i < n; ++i) sink_.Line(depth_, HeldLine(i));
@@ -414,8 +405,6 @@ void Reflower::Flush() {
   } else {
     Join<false>(longest);
   }
-  used_ = 0;
-  held_.clear();
 }
 
 }  // namespace quillox

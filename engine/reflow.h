@@ -92,13 +92,27 @@ class Reflower {
   };
 
   void AddAfterBreak(int32_t depth, std::string_view line, bool alone);
-  // Only the bytes are kept when a line is handed on: what the join rules
-  // ask of it waits for Flush, which need not ask for a block of one line.
+  // What the join rules ask of a line's two ends is found while the line
+  // is at hand; the rest waits for Flush, which need not ask for it in a
+  // block of one line or of short lines.
   void Hold(std::string_view line) {
-    if (line.size() > capacity_ - used_) Grow(line.size());
-    std::memcpy(text_.get() + used_, line.data(), line.size());
-    used_ += line.size();
-    held_.push_back({used_, 0});
+    const size_t size = line.size();
+    // The text ends before the trailing blanks; a line of blanks alone ends
+    // where it ends.
+    size_t end = size;
+    while (end > 0 && IsBlank(line[end - 1])) --end;
+    if (end == 0) end = size;
+    // The blank of a "> " quotation is left off only when every line of the
+    // block has one.
+    const bool quoted = (size > 1) & (line[0] == ' ');
+    if (size > capacity_ - used_) Grow(size);
+    const size_t start = used_;
+    used_ = start + size;
+    quoted_blank_ = quoted_blank_ & quoted;
+    longest_bytes_ = std::max(longest_bytes_, end);
+    held_.push_back({start + size, start + end});
+    // Last: a copy could alias anything the compiler keeps in registers.
+    std::memcpy(text_.get() + start, line.data(), size);
   }
   // Makes room for `more` bytes after the held ones.
   void Grow(size_t more);
@@ -111,6 +125,8 @@ class Reflower {
     const size_t begin = Begin(i);
     return std::string_view(text_.get() + begin, held_[i].stop - begin);
   }
+  // Hands on the `n` lines held, n > 1.
+  void Hand(size_t n);
   // Joins the lines of a block of two or more whose longest line is
   // `longest` wide, and hands on its paragraphs.
   template <bool kUtf8>
@@ -127,7 +143,9 @@ class Reflower {
   size_t capacity_ = 0;
   std::vector<Held> held_;
   // Every line of the block begins with the blank of a "> " quotation.
-  bool quoted_blank_ = false;
+  bool quoted_blank_ = true;
+  // The longest text before trailing blanks, the quotation's blank included.
+  size_t longest_bytes_ = 0;
   // The widths of a UTF-8 block's lines, found in Flush.
   std::vector<int64_t> widths_;
   // The paragraph being joined.
