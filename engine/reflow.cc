@@ -332,10 +332,18 @@ void Reflower::Join(int64_t longest) {
         // those the line begins with.
         // The paragraph ends in a piece of the line before, which ends at
         // that line's text unless the line is blanks alone.
-        ReflowSink::Piece& back = pieces_.back();
         if (before.indent < before.line.size()) {
-          back.text = std::string_view(back.text.data(),
-                                       before.line.data() + before.end - back.text.data());
+          ReflowSink::Piece& back = pieces_.back();
+          const char* const tail = before.line.data() + before.end;
+          // Where the line follows in text_ as the paragraph goes on, the
+          // paragraph's last piece grows over it.
+          if (blank ? rest.data() == tail + 1 && *tail == ' ' : rest.data() == tail) {
+            back.text =
+                std::string_view(back.text.data(), rest.data() + rest.size() - back.text.data());
+          } else {
+            back.text = std::string_view(back.text.data(), tail - back.text.data());
+            pieces_.push_back({rest, blank});
+          }
         } else {
           while (!pieces_.empty()) {
             ReflowSink::Piece& last = pieces_.back();
@@ -343,8 +351,8 @@ void Reflower::Join(int64_t longest) {
             if (!last.text.empty()) break;
             pieces_.pop_back();
           }
+          pieces_.push_back({rest, blank});
         }
-        pieces_.push_back({rest, blank});
       } else {
         HandOnParagraph();
         pieces_.clear();

@@ -100,8 +100,10 @@ class Reflower {
     // The text ends before the trailing blanks; a line of blanks alone ends
     // where it ends.
     size_t end = size;
-    while (end > 0 && IsBlank(line[end - 1])) --end;
-    if (end == 0) end = size;
+    if (static_cast<unsigned char>(line[size - 1]) <= ' ') {  // most lines end in no blank
+      while (end > 0 && IsBlank(line[end - 1])) --end;
+      if (end == 0) end = size;
+    }
     // The blank of a "> " quotation is left off only when every line of the
     // block has one.
     const bool quoted = (size > 1) & (line[0] == ' ');
