@@ -11,7 +11,7 @@ namespace quillox {
 namespace {
 
 bool IsAsciiAlnum(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return static_cast<unsigned char>(c - '0') < 10 || static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -281,11 +281,14 @@ void Reflower::HandOnParagraph() {
 template <bool kUtf8>
 void Reflower::Join(int64_t longest) {
   const size_t n = held_.size();
-  const auto look = [this](size_t i) __attribute__((always_inline)) {
-    const size_t begin = Begin(i);
+  const size_t skip = quoted_blank_ ? 1 : 0;
+  const auto look = [this, skip](size_t i) __attribute__((always_inline)) {
+    const size_t begin = (i == 0 ? 0 : held_[i - 1].stop) + skip;
     const std::string_view line(text_.get() + begin, held_[i].stop - begin);
     size_t indent = 0;
-    while (indent < line.size() && IsBlank(line[indent])) ++indent;
+    if (IsBlank(line[0])) {
+      while (indent < line.size() && IsBlank(line[indent])) ++indent;
+    }
     const size_t end = held_[i].end - begin;
     return Looked{line, indent, end, kUtf8 ? widths_[i] : static_cast<int64_t>(end)};
   };
