@@ -144,29 +144,50 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
         ++p;
         continue;
       }
-    } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
-      const char32_t c = ahead != 0 ? ahead : DecodeCommonThreeByte(p);
-      ahead = 0;
-      if (c != 0) {
-        const uint8_t pr = BmpPropertiesOf(blocks, props, c);
-        const int w = pr >> shift & unicode_props::kNarrowWidthMask;
-        if (w != 0 && !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) {
-          // A cluster ends after c before ASCII, at the end, or before a
-          // character before which clusters always end.
-          const char* r = p + 3;
-          bool ends = r == end || static_cast<unsigned char>(*r) < 0x80;
-          if (!ends && end - r >= 4) {
-            const char32_t next = DecodeCommonThreeByte(r);
-            ends = next != 0 && (BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) != 0;
-            if (ends) ahead = next;
-          }
-          if (ends) {
-            width += w;
-            p = r;
+      // Before a three-byte character before which clusters always end,
+      // the ASCII character is a cluster of its own too.
+      if (end - p >= 5) {
+        const char32_t next = DecodeCommonThreeByte(p + 1);
+        if (next != 0) {
+          const uint8_t pr = BmpPropertiesOf(blocks, props, b);
+          if ((BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) &&
+              !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) {
+            width += pr >> shift & unicode_props::kNarrowWidthMask;
+            ahead = next;
+            ++p;
             continue;
           }
         }
       }
+    } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
+      char32_t c = ahead != 0 ? ahead : DecodeCommonThreeByte(p);
+      ahead = 0;
+      // A run of such characters, as in kana and kanji, in one loop.
+      bool done = false;
+      uint8_t pr = c != 0 ? BmpPropertiesOf(blocks, props, c) : 0;
+      while (c != 0) {
+        const int w = pr >> shift & unicode_props::kNarrowWidthMask;
+        if (w == 0 || (pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) break;
+        // A cluster ends after c before ASCII, at the end, or before a
+        // character before which clusters always end.
+        const char* r = p + 3;
+        if (r == end || static_cast<unsigned char>(*r) < 0x80) {
+          width += w;
+          p = r;
+          done = true;
+          break;
+        }
+        if (end - r < 4) break;
+        const char32_t next = DecodeCommonThreeByte(r);
+        if (next == 0) break;
+        const uint8_t next_pr = BmpPropertiesOf(blocks, props, next);
+        if (!(next_pr & kAlwaysBreaks)) break;
+        width += w;
+        p = r;
+        c = next;
+        pr = next_pr;
+      }
+      if (done) continue;
     }
     ahead = 0;
     const Utf8Cluster cluster = NextUtf8Cluster(p, end, ambiguous_wide);
