@@ -1,6 +1,7 @@
 #include "engine/reflow.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/dbcs.h"
 #include "base/utf8.h"
@@ -139,6 +140,16 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
   while (p < end) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
+      // Eight ASCII characters followed by ASCII: eight columns.
+      while (end - p >= 9) {
+        uint64_t v;
+        std::memcpy(&v, p + 1, sizeof v);
+        if ((v & 0x8080808080808080u) != 0) break;
+        width += 8;
+        p += 8;
+      }
+      // *p is ASCII still.
+      const unsigned char a = static_cast<unsigned char>(*p);
       if (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80) {
         ++width;
         ++p;
@@ -149,7 +160,7 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
       if (end - p >= 5) {
         const char32_t next = DecodeCommonThreeByte(p + 1);
         if (next != 0) {
-          const uint8_t pr = BmpPropertiesOf(blocks, props, b);
+          const uint8_t pr = BmpPropertiesOf(blocks, props, a);
           if ((BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) &&
               !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) {
             width += pr >> shift & unicode_props::kNarrowWidthMask;
@@ -417,8 +428,10 @@ void Reflower::Hand(size_t n) {
   // Lines join only in a block of two or more whose longest line is as
   // wide as a machine's wrap: any other block is handed on line by line
   // without looking further at its lines.
-  int64_t longest = 0;
-  if (utf8_) {
+  // In Shift_JIS a line is as wide as its bytes; in UTF-8 no wider.
+  int64_t longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
+  if (utf8_ && longest >= kMinWrapWidth) {
+    longest = 0;
     widths_.resize(n);
     for (size_t i = 0; i < n; ++i) {
       const size_t begin = Begin(i);
@@ -426,9 +439,6 @@ void Reflower::Hand(size_t n) {
                                   ambiguous_wide_);
       longest = std::max(longest, widths_[i]);
     }
-  } else {
-    // In Shift_JIS a line is as wide as its bytes.
-    longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
   }
   if (longest < kMinWrapWidth) {
     for (size_t i = 0; i < n; ++i) sink_.Line(depth_, HeldLine(i));
