@@ -92,9 +92,10 @@ class Reflower {
   };
 
   void AddAfterBreak(int32_t depth, std::string_view line, bool alone);
-  // What the join rules ask of a line's two ends is found while the line
-  // is at hand; the rest waits for Flush, which need not ask for it in a
-  // block of one line or of short lines.
+  // Where the line's text ends and whether it begins with a quotation's
+  // blank are found while the line is at hand; what else the join rules
+  // ask waits until the block is handed on, and is never asked in a block
+  // of one line or of short lines.
   void Hold(std::string_view line) {
     const size_t size = line.size();
     // The text ends before the trailing blanks; a line of blanks alone ends
@@ -113,7 +114,8 @@ class Reflower {
     quoted_blank_ = quoted_blank_ & quoted;
     longest_bytes_ = std::max(longest_bytes_, end);
     held_.push_back({start + size, start + end});
-    // Last: a copy could alias anything the compiler keeps in registers.
+    // The copy comes last: the compiler cannot keep members in registers
+    // across it.
     std::memcpy(text_.get() + start, line.data(), size);
   }
   // Makes room for `more` bytes after the held ones.
@@ -148,7 +150,7 @@ class Reflower {
   bool quoted_blank_ = true;
   // The longest text before trailing blanks, the quotation's blank included.
   size_t longest_bytes_ = 0;
-  // The widths of a UTF-8 block's lines, found in Flush.
+  // The widths of a UTF-8 block's lines, found when it is handed on.
   std::vector<int64_t> widths_;
   // The paragraph being joined.
   std::vector<ReflowSink::Piece> pieces_;

@@ -126,6 +126,36 @@ TEST(ReflowTest, JoinedParagraphsComeOutWhole) {
   }
 }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// In UTF-8 the longest line is measured in columns, not bytes: a line of
+// kana is twice as wide as it has characters, a letter with a combining
+// accent one column.
+TEST(ReflowTest, Utf8WidthsAreColumns) {
+  const std::string kKana19 = "ab " + Repeat("か", 19);  // 41 columns
+  const std::string kKana18 = "ab " + Repeat("か", 18);  // 39 columns, 57 bytes
+  const std::string kAccent40 = Repeat("e\u0301", 40);  // 40 columns, 120 bytes
+  const std::string kAccent39 = Repeat("e\u0301", 39);
+  const Received cases[] = {
+      {"kana: 39 columns were not wrapped by a machine",
+       {"> " + kKana18, "> き"},
+       {"@~2", kKana18, "き"}},
+      {"kana: 41 columns were", {"> " + kKana19, "> き"}, {"@~2", kKana19 + "き"}},
+      {"kana wider than the wrap", {"> " + Repeat("あい", 13), "> " + Repeat("うえ", 5)},
+       {"@~2", Repeat("あい", 13) + Repeat("うえ", 5)}},
+      {"combining accents: 39 columns", {"> " + kAccent39, "> x"}, {"@~2", kAccent39, "x"}},
+      {"combining accents: 40 columns", {"> " + kAccent40, "> x"}, {"@~2", kAccent40 + " x"}},
+  };
+  for (const Received& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Pri(c.mail, /*utf8=*/true, true), c.out);
+  }
+}
+
 // Lines longer than the reader's and the writer's buffers are held and
 // joined like any other.
 TEST(ReflowTest, LinesLongerThanTheBuffers) {
