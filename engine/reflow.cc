@@ -86,7 +86,6 @@ template <bool kUtf8>
   // Three characters take three bytes at least.
   if (t.size() < 3 || IsAsciiAlnum(static_cast<unsigned char>(t[0]))) return false;
   const std::string_view first = FirstCharacter(t, kUtf8);
-  if (first.size() == 1 && IsAsciiAlnum(static_cast<unsigned char>(first[0]))) return false;
   // The text ends in the first character again: most lines are told by
   // their last byte.
   if (t.back() != first.back()) return false;
