@@ -306,9 +306,9 @@ void Reflower::HandOnParagraph() {
   }
 }
 
-// Line N is joined to the line L before it when every rule of the header
-// lets it; the rules are asked cheapest first, and a line's facts are
-// found only as far as they are asked for.
+// Line N is joined to the line L before it when every rule told in
+// reflow.h lets it; the rules are asked cheapest first, and a line's facts
+// are found only as far as they are asked for.
 template <bool kUtf8>
 void Reflower::Join(int64_t longest) {
   const size_t n = held_.size();
