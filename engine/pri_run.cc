@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <span>
 
 #include "engine/messages.h"
 #include "engine/post_run.h"
@@ -33,6 +34,13 @@ size_t CountQuoteMarks(std::string_view line, std::string_view refs) {
 // A line holds far fewer than 2^31 copies; the count saturates regardless.
 int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n); }
 
+// The "@~" line that tells the post run the depth of the lines after it.
+[[gnu::always_inline]] inline void WriteDepthLine(TextWriter& out, int32_t d) {
+  char marker[16] = "@~";
+  const auto end = std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
+  out.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
+}
+
 }  // namespace
 
 namespace {
@@ -46,28 +54,55 @@ Status ProcessAndClose(Engine& e) {
   int64_t in_line = 0;
   // Writes one output line at depth d: an "@~" line when the depth changes
   // (and after an empty line), then the line itself.
-  const auto write = [&](int32_t d, std::string_view line) {
+  const auto write = [&](int32_t d, std::string_view line) __attribute__((always_inline)) {
     if (d != prev) {
-      char marker[16] = "@~";
-      const auto end =
-          std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
-      e.outFile.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
+      WriteDepthLine(e.outFile, d);
       prev = d;
     }
     if (line.empty()) prev = -1;
     // A received line that the post run would obey stays text: one blank
     // in front, so that a mail can never make the reply copy a file, set a
     // value or switch the layout.
-    if (IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) e.outFile.Write(" ");
+    // Only a line beginning with '@' can be one.
+    if (!line.empty() && line[0] == '@' &&
+        IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) {
+      e.outFile.Write(" ");
+    }
     e.outFile.WriteLine(line);
   };
   // With Reflow the lines of a block are held until the block ends.
   using Write = decltype(write);
   struct Sink final : ReflowSink {
-    explicit Sink(const Write& w) : to(w) {}
+    Sink(const Write& w, int64_t& p, TextWriter& o) : to(w), prev(p), out(o) {}
     void Line(int32_t depth, std::string_view line) override { to(depth, line); }
+    void Pieces(int32_t depth, std::span<const ReflowSink::Piece> pieces) override {
+      // Only a line beginning with '@' can be a directive line: any other
+      // is written piece by piece.
+      const Piece& first = pieces[0];
+      if (!first.blank_before && (first.text.empty() || first.text[0] == '@')) {
+        joined.clear();
+        for (const Piece& piece : pieces) {
+          if (piece.blank_before) joined += ' ';
+          joined.append(piece.text);
+        }
+        Line(depth, joined);
+        return;
+      }
+      if (depth != prev) {
+        WriteDepthLine(out, depth);
+        prev = depth;
+      }
+      for (const Piece& piece : pieces) {
+        if (piece.blank_before) out.Write(" ");
+        out.Write(piece.text);
+      }
+      out.EndLine();
+    }
     const Write& to;
-  } sink(write);
+    int64_t& prev;
+    TextWriter& out;
+    std::string joined;
+  } sink(write, prev, e.outFile);
   std::unique_ptr<Reflower> reflow;
   if (e.layout.Reflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide, sink);
   ApplyLineEnds(e);
@@ -90,7 +125,10 @@ Status ProcessAndClose(Engine& e) {
       line.remove_prefix(n * refs.size());
       const int32_t d = Depth(n);
       if (reflow) {
-        reflow->Add(d, line, IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch));
+        // Only a line beginning with '@' can be a directive line.
+        reflow->Add(d, line,
+                    !line.empty() && line[0] == '@' &&
+                        IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch));
       } else {
         write(d, line);
       }

@@ -1,6 +1,7 @@
 #include "engine/reflow.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/dbcs.h"
 #include "base/utf8.h"
@@ -11,8 +12,9 @@ namespace quillox {
 namespace {
 
 bool IsAsciiAlnum(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return static_cast<unsigned char>(c - '0') < 10 || static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The first character of a text: a whole double-byte character in
 // Shift_JIS, a grapheme cluster in UTF-8.
@@ -30,50 +32,63 @@ bool StartsWithAny(std::string_view text, std::initializer_list<std::string_view
 }
 
 // List items: bullets and numbers at the start of a line (after blanks).
-// `t`: the line without its leading blanks.
-bool IsListItem(std::string_view t, bool utf8) {
+// `t`: the line without its leading blanks (so not beginning with one).
+template <bool kUtf8>
+[[gnu::always_inline]] inline bool IsListItem(std::string_view t) {
   if (t.empty()) return false;
   const unsigned char b = static_cast<unsigned char>(t[0]);
-  // Most lines begin with a letter or with a character no bullet shares its
-  // first byte with.
-  if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) return false;
-  if (b >= 0x80 && (utf8 ? (b != 0xE2 && b != 0xE3) : (b != 0x81 && b != 0x87))) return false;
-  if (t.size() >= 2 && (t[0] == '-' || t[0] == '*' || t[0] == '+') && IsBlank(t[1])) {
-    return true;
-  }
-  size_t digits = 0;
-  while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') ++digits;
-  if (digits > 0 && digits < 4 && digits + 1 < t.size() && (t[digits] == '.' || t[digits] == ')') &&
-      IsBlank(t[digits + 1])) {
-    return true;
-  }
-  if (t.size() >= 3 && t[0] == '(' && t[1] >= '0' && t[1] <= '9') return true;
-  if (utf8) {
-    if (StartsWithAny(t, {"・", "•", "※", "■", "□", "●", "○", "◆", "◇", "★", "☆", "▼", "▽"})) {
-      return true;
+  if (b >= 0x80) {
+    if constexpr (kUtf8) {
+      if (b != 0xE2 && b != 0xE3) return false;
+      if (StartsWithAny(t, {"・", "•", "※", "■", "□", "●", "○", "◆", "◇", "★", "☆", "▼", "▽"})) {
+        return true;
+      }
+      char32_t cp = 0;
+      return DecodeUtf8(t.data(), t.data() + t.size(), &cp) > 0 && cp >= 0x2460 &&
+             cp <= 0x2473;  // ① .. ⑳
+    } else {
+      // The same bullets in code page 932, and ① .. ⑳ (87 40 .. 87 53).
+      if (t.size() < 2) return false;
+      const unsigned char c = static_cast<unsigned char>(t[1]);
+      if (b == 0x87) return c >= 0x40 && c <= 0x53;
+      if (b != 0x81) return false;
+      switch (c) {
+        case 0x45: case 0xa6: case 0xa1: case 0xa0: case 0x9c: case 0x9b:
+        case 0x9f: case 0x9e: case 0x9a: case 0x99: case 0xa5: case 0xa4:
+          return true;
+        default:
+          return false;
+      }
     }
-    char32_t cp = 0;
-    return !t.empty() && DecodeUtf8(t.data(), t.data() + t.size(), &cp) > 0 && cp >= 0x2460 &&
-           cp <= 0x2473;  // ① .. ⑳
   }
-  // The same bullets in code page 932, and ① .. ⑳ (87 40 .. 87 53).
-  if (StartsWithAny(t, {"\x81\x45", "\x81\xa6", "\x81\xa1", "\x81\xa0", "\x81\x9c", "\x81\x9b",
-                        "\x81\x9f", "\x81\x9e", "\x81\x9a", "\x81\x99", "\x81\xa5", "\x81\xa4"})) {
-    return true;
+  switch (b) {
+    case '-':
+    case '*':
+    case '+':
+      return t.size() >= 2 && IsBlank(t[1]);
+    case '(':
+      return t.size() >= 3 && IsAsciiDigit(t[1]);
+    default:
+      break;
   }
-  return t.size() >= 2 && static_cast<unsigned char>(t[0]) == 0x87 &&
-         static_cast<unsigned char>(t[1]) >= 0x40 && static_cast<unsigned char>(t[1]) <= 0x53;
+  if (!IsAsciiDigit(t[0])) return false;
+  size_t digits = 1;
+  while (digits < t.size() && IsAsciiDigit(t[digits])) ++digits;
+  return digits < 4 && digits + 1 < t.size() && (t[digits] == '.' || t[digits] == ')') &&
+         IsBlank(t[digits + 1]);
 }
 
 // A separator: one character, not a letter or digit, three times or more,
 // blanks allowed between.
 // `t`: the line without its blanks at both ends.
-bool IsSeparator(std::string_view t, bool utf8) {
-  if (t.empty() || IsAsciiAlnum(static_cast<unsigned char>(t[0]))) return false;
-  const std::string_view first = FirstCharacter(t, utf8);
-  if (first.empty() || (first.size() == 1 && IsAsciiAlnum(static_cast<unsigned char>(first[0])))) {
-    return false;
-  }
+template <bool kUtf8>
+[[gnu::always_inline]] inline bool IsSeparator(std::string_view t) {
+  // Three characters take three bytes at least.
+  if (t.size() < 3 || IsAsciiAlnum(static_cast<unsigned char>(t[0]))) return false;
+  const std::string_view first = FirstCharacter(t, kUtf8);
+  // The text ends in the first character again: most lines are told by
+  // their last byte.
+  if (t.back() != first.back()) return false;
   size_t count = 0;
   for (size_t i = 0; i < t.size();) {
     if (IsBlank(t[i])) {
@@ -98,7 +113,9 @@ bool IsSeparator(std::string_view t, bool utf8) {
 
 // "-- " on a line of its own, also after the blank of a "> " quotation.
 // `t`: the line without its leading blanks.
-bool IsSignatureDelimiter(std::string_view t) { return t == "--" || t == "-- "; }
+bool IsSignatureDelimiter(std::string_view t) {
+  return (t.size() == 2 || (t.size() == 3 && t[2] == ' ')) && t[0] == '-' && t[1] == '-';
+}
 
 }  // namespace
 
@@ -122,34 +139,65 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
   while (p < end) {
     const unsigned char b = static_cast<unsigned char>(*p);
     if (b < 0x80) {
+      // Eight ASCII characters followed by ASCII: eight columns.
+      while (end - p >= 9) {
+        uint64_t v;
+        std::memcpy(&v, p + 1, sizeof v);
+        if ((v & 0x8080808080808080u) != 0) break;
+        width += 8;
+        p += 8;
+      }
+      // *p is ASCII still.
+      const unsigned char a = static_cast<unsigned char>(*p);
       if (p + 1 == end || static_cast<unsigned char>(p[1]) < 0x80) {
         ++width;
         ++p;
         continue;
       }
-    } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
-      const char32_t c = ahead != 0 ? ahead : DecodeCommonThreeByte(p);
-      ahead = 0;
-      if (c != 0) {
-        const uint8_t pr = BmpPropertiesOf(blocks, props, c);
-        const int w = pr >> shift & unicode_props::kNarrowWidthMask;
-        if (w != 0 && !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) {
-          // A cluster ends after c before ASCII, at the end, or before a
-          // character before which clusters always end.
-          const char* r = p + 3;
-          bool ends = r == end || static_cast<unsigned char>(*r) < 0x80;
-          if (!ends && end - r >= 4) {
-            const char32_t next = DecodeCommonThreeByte(r);
-            ends = next != 0 && (BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) != 0;
-            if (ends) ahead = next;
-          }
-          if (ends) {
-            width += w;
-            p = r;
+      // Before a three-byte character before which clusters always end,
+      // the ASCII character is a cluster of its own too.
+      if (end - p >= 5) {
+        const char32_t next = DecodeCommonThreeByte(p + 1);
+        if (next != 0) {
+          const uint8_t pr = BmpPropertiesOf(blocks, props, a);
+          if ((BmpPropertiesOf(blocks, props, next) & kAlwaysBreaks) &&
+              !(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) {
+            width += pr >> shift & unicode_props::kNarrowWidthMask;
+            ahead = next;
+            ++p;
             continue;
           }
         }
       }
+    } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
+      char32_t c = ahead != 0 ? ahead : DecodeCommonThreeByte(p);
+      ahead = 0;
+      // A run of such characters, as in kana and kanji, in one loop.
+      bool done = false;
+      uint8_t pr = c != 0 ? BmpPropertiesOf(blocks, props, c) : 0;
+      while (c != 0) {
+        const int w = pr >> shift & unicode_props::kNarrowWidthMask;
+        if (w == 0 || (pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) break;
+        // A cluster ends after c before ASCII, at the end, or before a
+        // character before which clusters always end.
+        const char* r = p + 3;
+        if (r == end || static_cast<unsigned char>(*r) < 0x80) {
+          width += w;
+          p = r;
+          done = true;
+          break;
+        }
+        if (end - r < 4) break;
+        const char32_t next = DecodeCommonThreeByte(r);
+        if (next == 0) break;
+        const uint8_t next_pr = BmpPropertiesOf(blocks, props, next);
+        if (!(next_pr & kAlwaysBreaks)) break;
+        width += w;
+        p = r;
+        c = next;
+        pr = next_pr;
+      }
+      if (done) continue;
     }
     ahead = 0;
     const Utf8Cluster cluster = NextUtf8Cluster(p, end, ambiguous_wide);
@@ -161,98 +209,45 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
 
 }  // namespace
 
-int64_t Reflower::Width(std::string_view text) const {
-  return utf8_ ? QuickUtf8Width(text, ambiguous_wide_) : static_cast<int64_t>(text.size());
-}
-
-std::string_view Reflower::LastCharacter(std::string_view text) const {
-  if (text.empty()) return text;
-  if (utf8_) {
-    size_t start = text.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    return text.substr(start);
-  }
-  // A byte that can be no lead byte ends a character; the lead-capable
-  // bytes after it pair up from the left. So the last character is two
-  // bytes when an odd number of lead-capable bytes stand right before the
-  // last byte.
-  const size_t n = text.size();
-  size_t j = n - 1;
-  while (j > 0 && IsLeadByte(text[j - 1])) --j;
-  return text.substr((n - 1 - j) % 2 == 1 ? n - 2 : n - 1);
-}
-
-
 namespace {
 
-// Where a line's text begins after its leading blanks and ends before its
-// trailing ones (a line of blanks alone ends where it begins).
-struct Extent {
-  size_t begin;
-  size_t end;
+// Whether the last character of `body` (not empty) is beyond ASCII, and
+// whether it is a full stop, question or exclamation mark.
+struct LastCharacter {
+  bool wide;
+  bool full_stop;
 };
-Extent ExtentOf(std::string_view line) {
-  size_t begin = 0;
-  while (begin < line.size() && IsBlank(line[begin])) ++begin;
-  size_t end = line.size();
-  while (end > begin && IsBlank(line[end - 1])) --end;
-  return {begin, end};
+
+[[gnu::always_inline]] inline LastCharacter LastOfUtf8(std::string_view body) {
+  size_t start = body.size() - 1;
+  while (start > 0 && (static_cast<unsigned char>(body[start]) & 0xC0) == 0x80) --start;
+  const std::string_view last = body.substr(start);
+  const unsigned char b = static_cast<unsigned char>(last[0]);
+  if (b < 0x80) return {false, b == '.' || b == '!' || b == '?'};
+  return {true, last == "。" || last == "．" || last == "！" || last == "？"};
 }
 
-}  // namespace
-
-void Reflower::Measure(std::string_view line, Facts& f) const {
-  const Extent x = ExtentOf(line);
-  f.indent = x.begin;
-  f.end = x.end;
-  f.width = Width(std::string_view(line.data(), x.end));
-}
-
-void Reflower::Look(std::string_view line, Facts& f) const {
-  const size_t begin = f.indent;
-  const size_t end = f.end;
-  // begin <= end <= line.size(), as Measure found them.
-  const std::string_view body(line.data(), end);
-  const std::string_view rest(line.data() + begin, line.size() - begin);
-  f.tab = !line.empty() && line[0] == '\t';
-  f.list = IsListItem(rest, utf8_);
-  f.separator = IsSeparator(std::string_view(line.data() + begin, end - begin), utf8_);
-  f.signature = IsSignatureDelimiter(rest);
-  // The first word: ASCII up to a blank, or one character.
-  size_t word = 0;
-  if (!rest.empty() && static_cast<unsigned char>(rest[0]) < 0x80) {
-    // In Shift_JIS the word is measured in Joins, only as far as it must be
-    // to tell whether it would have fitted.
-    if (!utf8_) {
-      f.first_word = kUnmeasured;
-    } else {
-      while (word < rest.size() && static_cast<unsigned char>(rest[word]) < 0x80 &&
-             !IsBlank(rest[word])) {
-        ++word;
-      }
-      f.first_word = Width(rest.substr(0, word));
-    }
-  } else if (!rest.empty()) {
-    f.starts_wide = true;
-    f.first_word = Width(FirstCharacter(rest, utf8_));
-  }
-  if (!body.empty()) {
-    const std::string_view last = LastCharacter(body);
-    const unsigned char b = static_cast<unsigned char>(last[0]);
-    f.ends_wide = b >= 0x80;
-    if (!f.ends_wide) {
-      f.full_stop = b == '.' || b == '!' || b == '?';
-    } else if (!utf8_) {  // 。．！？ in code page 932
-      f.full_stop =
-          last.size() == 2 && b == 0x81 &&
-          (last[1] == '\x42' || last[1] == '\x44' || last[1] == '\x49' || last[1] == '\x48');
-    } else {
-      f.full_stop = last == "。" || last == "．" || last == "！" || last == "？";
+// In Shift_JIS a byte that can be no lead byte ends a character; the
+// lead-capable bytes after it pair up from the left. So the last character
+// is two bytes when an odd number of lead-capable bytes stand right before
+// the last byte.
+[[gnu::always_inline]] inline LastCharacter LastOfSjis(std::string_view body) {
+  const size_t n = body.size();
+  const unsigned char b = static_cast<unsigned char>(body[n - 1]);
+  // A last byte beyond ASCII is a character of its own or the trail of one
+  // whose lead is: either way the character is beyond ASCII, and no full
+  // stop (each of those ends in a byte below 0x80).
+  if (b >= 0x80) return {true, false};
+  if (n >= 2 && IsLeadByte(body[n - 2])) {
+    size_t j = n - 2;
+    while (j > 0 && IsLeadByte(body[j - 1])) --j;
+    if ((n - 1 - j) % 2 == 1) {  // 。．！？ in code page 932
+      return {true, static_cast<unsigned char>(body[n - 2]) == 0x81 &&
+                        (b == 0x42 || b == 0x44 || b == 0x49 || b == 0x48)};
     }
   }
+  return {false, b == '.' || b == '!' || b == '?'};
 }
-
-namespace {
 
 // Whether the ASCII word at the start of `text` (up to a blank or a byte
 // beyond ASCII) is longer than `room` bytes; looks at no more than
@@ -267,96 +262,190 @@ bool AsciiWordLongerThan(std::string_view text, int64_t room) {
   return static_cast<int64_t>(word) > room;
 }
 
-}  // namespace
-
-bool Reflower::Joins(const Facts& before, const Facts& next, std::string_view next_line,
-                     const Facts& first, int64_t longest) const {
-  if (longest < kMinWrapWidth || before.width == 0) return false;
-  if (next.list || next.separator || before.separator || next.tab || next.indent > first.indent) {
-    return false;
-  }
-  const int64_t gap = before.ends_wide && next.starts_wide ? 0 : 1;
-  // The columns the first word of `next` would have had to fit in.
-  const int64_t room = longest - kSlack - before.width - gap;
-  if (next.first_word == kUnmeasured) {
-    const std::string_view rest(next_line.data() + next.indent, next_line.size() - next.indent);
-    if (!AsciiWordLongerThan(rest, room)) return false;
-  } else if (next.first_word <= room) {
-    return false;
-  }
-  return !(before.full_stop && before.width < longest - kSentenceSlack);
+std::string_view TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && IsBlank(s[n - 1])) --n;
+  return s.substr(0, n);
 }
 
-void Reflower::Add(int32_t depth, std::string_view line, bool alone) {
-  if (!ends_.empty() && (depth != depth_ || line.empty() || alone)) Flush();
+// A line of a block as the join rules look at it. Each fact is found when
+// a rule first asks for it, and only once.
+struct Looked {
+  std::string_view line;
+  size_t indent;   // its leading blanks
+  size_t end;      // where its text ends before its trailing blanks
+  int64_t width;   // up to end
+  int8_t separator = -1;  // unknown until asked
+  std::string_view Rest() const { return line.substr(indent); }
+  template <bool kUtf8>
+  bool IsSeparatorLine() {
+    if (separator < 0) {
+      separator = IsSeparator<kUtf8>(std::string_view(line.data() + indent, end - indent));
+    }
+    return separator != 0;
+  }
+};
+
+}  // namespace
+
+void Reflower::AddAfterBreak(int32_t depth, std::string_view line, bool alone) {
+  if (!held_.empty()) Flush();
   if (line.empty() || alone) {
     sink_.Line(depth, line);
     return;
   }
   depth_ = depth;
-  text_.append(line);
-  ends_.push_back(text_.size());
+  Hold(line);
+}
+
+void Reflower::HandOnParagraph() {
+  if (pieces_.size() == 1 && !pieces_[0].blank_before) {
+    sink_.Line(depth_, pieces_[0].text);
+  } else {
+    sink_.Pieces(depth_, pieces_);
+  }
+}
+
+// Line N is joined to the line L before it when every rule told in
+// reflow.h lets it; the rules are asked cheapest first, and a line's facts
+// are found only as far as they are asked for.
+template <bool kUtf8>
+void Reflower::Join(int64_t longest) {
+  const size_t n = held_.size();
+  const size_t skip = quoted_blank_ ? 1 : 0;
+  const auto look = [this, skip](size_t i) __attribute__((always_inline)) {
+    const size_t begin = (i == 0 ? 0 : held_[i - 1].stop) + skip;
+    const std::string_view line(text_.get() + begin, held_[i].stop - begin);
+    size_t indent = 0;
+    if (IsBlank(line[0])) {
+      while (indent < line.size() && IsBlank(line[indent])) ++indent;
+    }
+    const size_t end = held_[i].end - begin;
+    return Looked{line, indent, end, kUtf8 ? widths_[i] : static_cast<int64_t>(end)};
+  };
+  Looked before = look(0);
+  size_t first_indent = before.indent;
+  pieces_.clear();
+  pieces_.push_back({before.line, false});
+  size_t i = 1;
+  // Nothing after a signature delimiter is joined.
+  if (!IsSignatureDelimiter(before.Rest())) {
+    for (; i < n; ++i) {
+      Looked next = look(i);
+      const std::string_view rest = next.Rest();
+      if (IsSignatureDelimiter(rest)) break;
+      bool joins = false;
+      bool blank = true;
+      if (before.width != 0 && next.line[0] != '\t' && next.indent <= first_indent) {
+        // The text before the trailing blanks is never empty: a line held
+        // is not, and a line of blanks alone keeps them.
+        const std::string_view body(before.line.data(), before.end);
+        const LastCharacter last = kUtf8 ? LastOfUtf8(body) : LastOfSjis(body);
+        const bool starts_wide = !rest.empty() && static_cast<unsigned char>(rest[0]) >= 0x80;
+        blank = !(last.wide && starts_wide);
+        // The columns the first word of `next` (ASCII up to a blank, or
+        // one character) would have had to fit in.
+        const int64_t room = longest - kSlack - before.width - (blank ? 1 : 0);
+        bool longer;
+        if (rest.empty()) {
+          longer = room < 0;
+        } else if (!starts_wide) {
+          // As many columns as bytes, in either encoding.
+          longer = AsciiWordLongerThan(rest, room);
+        } else if constexpr (kUtf8) {
+          longer = QuickUtf8Width(FirstCharacter(rest, true), ambiguous_wide_) > room;
+        } else {
+          longer = (IsLeadByte(rest[0]) && rest.size() > 1 ? 2 : 1) > room;
+        }
+        joins = longer && !(last.full_stop && before.width < longest - kSentenceSlack) &&
+                !IsListItem<kUtf8>(rest) && !next.IsSeparatorLine<kUtf8>() &&
+                !before.IsSeparatorLine<kUtf8>();
+      }
+      if (joins) {
+        // The blanks at the join go: those the paragraph ends in so far and
+        // those the line begins with.
+        // The paragraph ends in a piece of the line before, which ends at
+        // that line's text unless the line is blanks alone.
+        if (before.indent < before.line.size()) {
+          ReflowSink::Piece& back = pieces_.back();
+          const char* const tail = before.line.data() + before.end;
+          // Where the line follows in text_ as the paragraph goes on, the
+          // paragraph's last piece grows over it.
+          if (blank ? rest.data() == tail + 1 && *tail == ' ' : rest.data() == tail) {
+            back.text =
+                std::string_view(back.text.data(), rest.data() + rest.size() - back.text.data());
+          } else {
+            back.text = std::string_view(back.text.data(), tail - back.text.data());
+            pieces_.push_back({rest, blank});
+          }
+        } else {
+          while (!pieces_.empty()) {
+            ReflowSink::Piece& last = pieces_.back();
+            last.text = TrimRight(last.text);
+            if (!last.text.empty()) break;
+            pieces_.pop_back();
+          }
+          pieces_.push_back({rest, blank});
+        }
+      } else {
+        HandOnParagraph();
+        pieces_.clear();
+        pieces_.push_back({next.line, false});
+        first_indent = next.indent;
+      }
+      before = next;
+    }
+  }
+  HandOnParagraph();
+  for (; i < n; ++i) sink_.Line(depth_, HeldLine(i));
+}
+
+void Reflower::Grow(size_t more) {
+  const size_t capacity = std::max({capacity_ * 2, used_ + more, size_t{4096}});
+  std::unique_ptr<char[]> text(new char[capacity]);
+  if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
+  text_ = std::move(text);
+  capacity_ = capacity;
 }
 
 void Reflower::Flush() {
-  if (ends_.empty()) return;
-  const size_t n = ends_.size();
-  // The blank after the marks of a "> " quotation goes with the marks, so
-  // that a paragraph's first line and its continuation lines begin alike
-  // once the post run has wrapped it.
-  // The block's lines are found once in text_, which stays as it is until
-  // the block has been handed on.
-  lines_.clear();
-  bool quoted_blank = true;
-  size_t begin = 0;
-  for (const size_t end : ends_) {
-    const std::string_view line(text_.data() + begin, end - begin);
-    quoted_blank = quoted_blank && line.size() > 1 && line[0] == ' ';
-    lines_.push_back(line);
-    begin = end;
+  if (held_.empty()) return;
+  const size_t n = held_.size();
+  if (n == 1) {
+    // A block of one line: nothing to join.
+    sink_.Line(depth_, HeldLine(0));
+  } else {
+    Hand(n);
   }
-  // Every line is two bytes or more when quoted_blank holds.
-  if (quoted_blank) {
-    for (std::string_view& line : lines_) line.remove_prefix(1);
-  }
+  used_ = 0;
+  held_.clear();
+  quoted_blank_ = true;
+  longest_bytes_ = 0;
+}
+
+void Reflower::Hand(size_t n) {
   // Lines join only in a block of two or more whose longest line is as
   // wide as a machine's wrap: any other block is handed on line by line
   // without looking further at its lines.
-  int64_t longest = 0;
-  facts_.clear();
-  if (n > 1) {
-    facts_.resize(n);
+  // In Shift_JIS a line is as wide as its bytes; in UTF-8 no wider.
+  int64_t longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
+  if (utf8_ && longest >= kMinWrapWidth) {
+    longest = 0;
+    widths_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      Measure(lines_[i], facts_[i]);
-      longest = std::max(longest, facts_[i].width);
+      const size_t begin = Begin(i);
+      widths_[i] = QuickUtf8Width(std::string_view(text_.get() + begin, held_[i].end - begin),
+                                  ambiguous_wide_);
+      longest = std::max(longest, widths_[i]);
     }
   }
   if (longest < kMinWrapWidth) {
-    for (size_t i = 0; i < n; ++i) sink_.Line(depth_, lines_[i]);
-    text_.clear();
-    ends_.clear();
-    return;
+    for (size_t i = 0; i < n; ++i) sink_.Line(depth_, HeldLine(i));
+  } else if (utf8_) {
+    Join<true>(longest);
+  } else {
+    Join<false>(longest);
   }
-  for (size_t i = 0; i < n; ++i) Look(lines_[i], facts_[i]);
-  paragraph_.assign(lines_[0]);
-  size_t first = 0;
-  bool signature = facts_[0].signature;
-  for (size_t i = 1; i < n; ++i) {
-    const std::string_view line = lines_[i];
-    if (facts_[i].signature) signature = true;
-    if (!signature && Joins(facts_[i - 1], facts_[i], line, facts_[first], longest)) {
-      paragraph_.resize(TrimRightBlanks(paragraph_).size());
-      if (!(facts_[i - 1].ends_wide && facts_[i].starts_wide)) paragraph_ += ' ';
-      paragraph_.append(TrimLeftBlanks(line));
-      continue;
-    }
-    sink_.Line(depth_, paragraph_);
-    paragraph_.assign(line);
-    first = i;
-  }
-  sink_.Line(depth_, paragraph_);
-  text_.clear();
-  ends_.clear();
 }
 
 }  // namespace quillox

@@ -5,10 +5,16 @@
 #ifndef QUILLOX_ENGINE_REFLOW_H_
 #define QUILLOX_ENGINE_REFLOW_H_
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/dbcs.h"
 
 namespace quillox {
 
@@ -36,7 +42,16 @@ namespace quillox {
 // Where the re-flowed lines go.
 class ReflowSink {
  public:
+  // A piece of a joined paragraph: the text of one of its lines, after one
+  // blank where the lines meet with a blank.
+  struct Piece {
+    std::string_view text;
+    bool blank_before;
+  };
   virtual void Line(int32_t depth, std::string_view line) = 0;
+  // One line made of `pieces` one after another (a joined paragraph), so
+  // that it can be written without being put together first.
+  virtual void Pieces(int32_t depth, std::span<const Piece> pieces) = 0;
 
  protected:
   ~ReflowSink() = default;
@@ -56,46 +71,89 @@ class Reflower {
   // The next received line, its quotation marks removed, at `depth`. A line
   // that is empty or `alone` (a line that stays as it is, such as a
   // directive line) ends the block before it and is handed on at once.
-  void Add(int32_t depth, std::string_view line, bool alone);
+  void Add(int32_t depth, std::string_view line, bool alone) {
+    // Most lines go on the block being held: no call.
+    if (line.empty() || alone || (depth != depth_ && !held_.empty())) {
+      AddAfterBreak(depth, line, alone);
+      return;
+    }
+    depth_ = depth;
+    Hold(line);
+  }
   // Hands on the block still held. Call at the end of the input.
   void Flush();
 
  private:
-  // An ASCII first word in Shift_JIS, measured only when the join rules ask.
-  static constexpr int64_t kUnmeasured = -1;
-  // What the join rules ask of a line, found once per line.
-  struct Facts {
-    int64_t width = 0;       // without trailing blanks
-    int64_t first_word = 0;  // columns of the first word (after blanks), or kUnmeasured
-    size_t indent = 0;
-    size_t end = 0;  // where the text ends before trailing blanks
-    bool list = false, separator = false, signature = false, tab = false;
-    bool starts_wide = false;  // its first character (after blanks) is beyond ASCII
-    bool ends_wide = false;    // its last character (before blanks) is
-    bool full_stop = false;    // it ends in a full stop, ! or ?
+  // A line of the block: where it ends in text_, and where its text ends
+  // before its trailing blanks (a line of blanks alone: where it ends).
+  struct Held {
+    size_t stop;
+    size_t end;
   };
 
-  // Fills in the rest of `f` after Measure.
-  void Look(std::string_view line, Facts& f) const;
-  int64_t Width(std::string_view text) const;
-  // Fills in the width, indent and end of `f`.
-  void Measure(std::string_view line, Facts& f) const;
-  // `next_line`: the line `next` was found for.
-  bool Joins(const Facts& before, const Facts& next, std::string_view next_line,
-             const Facts& first, int64_t longest) const;
-  std::string_view LastCharacter(std::string_view text) const;
+  void AddAfterBreak(int32_t depth, std::string_view line, bool alone);
+  // Where the line's text ends and whether it begins with a quotation's
+  // blank are found while the line is at hand; what else the join rules
+  // ask waits until the block is handed on, and is never asked in a block
+  // of one line or of short lines.
+  void Hold(std::string_view line) {
+    const size_t size = line.size();
+    // The text ends before the trailing blanks; a line of blanks alone ends
+    // where it ends.
+    size_t end = size;
+    if (static_cast<unsigned char>(line[size - 1]) <= ' ') {  // most lines end in no blank
+      while (end > 0 && IsBlank(line[end - 1])) --end;
+      if (end == 0) end = size;
+    }
+    // The blank of a "> " quotation is left off only when every line of the
+    // block has one.
+    const bool quoted = (size > 1) & (line[0] == ' ');
+    if (size > capacity_ - used_) Grow(size);
+    const size_t start = used_;
+    used_ = start + size;
+    quoted_blank_ = quoted_blank_ & quoted;
+    longest_bytes_ = std::max(longest_bytes_, end);
+    held_.push_back({start + size, start + end});
+    // The copy comes last: the compiler cannot keep members in registers
+    // across it.
+    std::memcpy(text_.get() + start, line.data(), size);
+  }
+  // Makes room for `more` bytes after the held ones.
+  void Grow(size_t more);
+  // Where the held line `i` begins in text_, after the blank of a "> "
+  // quotation.
+  size_t Begin(size_t i) const {
+    return (i == 0 ? 0 : held_[i - 1].stop) + (quoted_blank_ ? 1 : 0);
+  }
+  std::string_view HeldLine(size_t i) const {
+    const size_t begin = Begin(i);
+    return std::string_view(text_.get() + begin, held_[i].stop - begin);
+  }
+  // Hands on the `n` lines held, n > 1.
+  void Hand(size_t n);
+  // Joins the lines of a block of two or more whose longest line is
+  // `longest` wide, and hands on its paragraphs.
+  template <bool kUtf8>
+  void Join(int64_t longest);
+  void HandOnParagraph();
 
   bool utf8_;
   bool ambiguous_wide_;
   ReflowSink& sink_;
   int32_t depth_ = 0;
-  // The block: its lines one after another in text_, each ending at ends_.
-  std::string text_;
-  std::vector<size_t> ends_;
-  std::vector<Facts> facts_;
-  // The lines of the block in text_, the blank of a "> " quotation left off.
-  std::vector<std::string_view> lines_;
-  std::string paragraph_;
+  // The block: its lines one after another in text_.
+  std::unique_ptr<char[]> text_;
+  size_t used_ = 0;
+  size_t capacity_ = 0;
+  std::vector<Held> held_;
+  // Every line of the block begins with the blank of a "> " quotation.
+  bool quoted_blank_ = true;
+  // The longest text before trailing blanks, the quotation's blank included.
+  size_t longest_bytes_ = 0;
+  // The widths of a UTF-8 block's lines, found when it is handed on.
+  std::vector<int64_t> widths_;
+  // The paragraph being joined.
+  std::vector<ReflowSink::Piece> pieces_;
 };
 
 }  // namespace quillox

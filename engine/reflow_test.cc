@@ -82,6 +82,92 @@ TEST(ReflowTest, JoinsOnlyWhatTheSenderHardWrapped) {
   }
 }
 
+// The pri run's output of `mail` with Reflow on, read and written through
+// buffers of `buffer` bytes.
+std::vector<std::string> PriBuffered(const std::vector<std::string>& mail, bool utf8,
+                                     size_t buffer) {
+  testing::EngineFixture f;
+  f.engine.utf8 = f.engine.ambiguousWide = utf8;
+  f.engine.layout.Reflow = true;
+  f.engine.textBufferSize = buffer;
+  EXPECT_TRUE(f.RunPri(testing::JoinCrLf(Encode(mail, utf8))).ok());
+  return f.Lines("TEST.OUT");
+}
+
+// Paragraphs whose joined text is written piece by piece: what the pieces
+// make together is what the post run reads.
+TEST(ReflowTest, JoinedParagraphsComeOutWhole) {
+  const std::string kText = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll";
+  const std::string kLong(70, 'x');
+  // A block far longer than the room first made for it.
+  std::vector<std::string> many;
+  std::string joined;
+  for (int i = 0; i < 400; ++i) {
+    many.push_back("> " + kText);
+    joined += (i == 0 ? "" : " ") + kText;
+  }
+  const Received cases[] = {
+      {"joined, it would be a directive line: one blank in front",
+       {"> @incl(" + kText, "> mmmm)"},
+       {"@~2", " @incl(" + kText + " mmmm)"}},
+      {"joined, it begins with @ but is no directive line",
+       {"> @nop " + kText, "> mmmm"},
+       {"@~2", "@nop " + kText + " mmmm"}},
+      {"a line of blanks alone is joined, and its blanks go at the next join",
+       {">     " + kText + " mmmm", ">   ", "> " + kLong, "> nnnn"},
+       {"@~2", "    " + kText + " mmmm " + kLong + " nnnn"}},
+      {"a block longer than any buffer", many, {"@~2", joined}},
+  };
+  for (const Received& c : cases) {
+    for (const bool utf8 : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (utf8 ? " (UTF-8)" : " (Shift_JIS)"));
+      EXPECT_EQ(Pri(c.mail, utf8, true), Encode(c.out, utf8));
+    }
+  }
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// In UTF-8 the longest line is measured in columns, not bytes: a line of
+// kana is twice as wide as it has characters, a letter with a combining
+// accent one column.
+TEST(ReflowTest, Utf8WidthsAreColumns) {
+  const std::string kKana19 = "ab " + Repeat("か", 19);  // 41 columns
+  const std::string kKana18 = "ab " + Repeat("か", 18);  // 39 columns, 57 bytes
+  const std::string kAccent40 = Repeat("e\u0301", 40);  // 40 columns, 120 bytes
+  const std::string kAccent39 = Repeat("e\u0301", 39);
+  const Received cases[] = {
+      {"kana: 39 columns were not wrapped by a machine",
+       {"> " + kKana18, "> き"},
+       {"@~2", kKana18, "き"}},
+      {"kana: 41 columns were", {"> " + kKana19, "> き"}, {"@~2", kKana19 + "き"}},
+      {"kana wider than the wrap", {"> " + Repeat("あい", 13), "> " + Repeat("うえ", 5)},
+       {"@~2", Repeat("あい", 13) + Repeat("うえ", 5)}},
+      {"combining accents: 39 columns", {"> " + kAccent39, "> x"}, {"@~2", kAccent39, "x"}},
+      {"combining accents: 40 columns", {"> " + kAccent40, "> x"}, {"@~2", kAccent40 + " x"}},
+  };
+  for (const Received& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Pri(c.mail, /*utf8=*/true, true), c.out);
+  }
+}
+
+// Lines longer than the reader's and the writer's buffers are held and
+// joined like any other.
+TEST(ReflowTest, LinesLongerThanTheBuffers) {
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");
+    for (const size_t buffer : {size_t{5}, size_t{64}}) {
+      EXPECT_EQ(PriBuffered({kW1, kW2, ">", ">@nop", kW1}, utf8, buffer),
+                Encode({"@~2", kW1Text + " nnnn oooo pppp", "", "@~2", " @nop", kW1Text}, utf8));
+    }
+  }
+}
+
 TEST(ReflowTest, OffKeepsEveryReceivedLine) {
   for (const bool utf8 : {false, true}) {
     EXPECT_EQ(Pri({kW1, kW2, ">@nop"}, utf8, false),
