@@ -290,7 +290,7 @@ struct Looked {
 
 void Reflower::AddAfterBreak(int32_t depth, std::string_view line, bool alone) {
   if (!held_.empty()) Flush();
-  if (line.empty() || alone) {
+  if (line.empty() || alone || IsBlankLine(line)) {
     sink_.Line(depth, line);
     return;
   }

@@ -69,11 +69,12 @@ class Reflower {
       : utf8_(utf8), ambiguous_wide_(ambiguous_wide), sink_(sink) {}
 
   // The next received line, its quotation marks removed, at `depth`. A line
-  // that is empty or `alone` (a line that stays as it is, such as a
-  // directive line) ends the block before it and is handed on at once.
+  // that is empty, holds only blanks (it reads as an empty line) or is
+  // `alone` (a line that stays as it is, such as a directive line) ends the
+  // block before it and is handed on at once.
   void Add(int32_t depth, std::string_view line, bool alone) {
     // Most lines go on the block being held: no call.
-    if (line.empty() || alone || (depth != depth_ && !held_.empty())) {
+    if (line.empty() || alone || (depth != depth_ && !held_.empty()) || IsBlankLine(line)) {
       AddAfterBreak(depth, line, alone);
       return;
     }
@@ -85,25 +86,28 @@ class Reflower {
 
  private:
   // A line of the block: where it ends in text_, and where its text ends
-  // before its trailing blanks (a line of blanks alone: where it ends).
+  // before its trailing blanks.
   struct Held {
     size_t stop;
     size_t end;
   };
 
   void AddAfterBreak(int32_t depth, std::string_view line, bool alone);
+  // A line of blanks alone. Most lines end in something else.
+  static bool IsBlankLine(std::string_view line) {
+    return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
+  }
   // Where the line's text ends and whether it begins with a quotation's
   // blank are found while the line is at hand; what else the join rules
   // ask waits until the block is handed on, and is never asked in a block
   // of one line or of short lines.
   void Hold(std::string_view line) {
     const size_t size = line.size();
-    // The text ends before the trailing blanks; a line of blanks alone ends
-    // where it ends.
+    // The text ends before the trailing blanks (a held line is never blanks
+    // alone).
     size_t end = size;
     if (static_cast<unsigned char>(line[size - 1]) <= ' ') {  // most lines end in no blank
       while (end > 0 && IsBlank(line[end - 1])) --end;
-      if (end == 0) end = size;
     }
     // The blank of a "> " quotation is left off only when every line of the
     // block has one.

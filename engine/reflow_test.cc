@@ -113,9 +113,9 @@ TEST(ReflowTest, JoinedParagraphsComeOutWhole) {
       {"joined, it begins with @ but is no directive line",
        {"> @nop " + kText, "> mmmm"},
        {"@~2", "@nop " + kText + " mmmm"}},
-      {"a line of blanks alone is joined, and its blanks go at the next join",
+      {"a line of blanks alone reads as an empty line: no paragraph goes over it",
        {">     " + kText + " mmmm", ">   ", "> " + kLong, "> nnnn"},
-       {"@~2", "    " + kText + " mmmm " + kLong + " nnnn"}},
+       {"@~2", "    " + kText + " mmmm", "   ", kLong + " nnnn"}},
       {"a block longer than any buffer", many, {"@~2", joined}},
   };
   for (const Received& c : cases) {
