@@ -1,7 +1,8 @@
 // Whole pri runs on arbitrary files, with an optional fault.
 //
 // Input layout: 4 header bytes, then the input file.
-//   0  bits 0-2 the text files' buffer size; bits 5-7 a fault: 0-3 none,
+//   0  bits 0-2 the text files' buffer size; bit 3 Reflow; bits 5-7 a
+//      fault: 0-3 none,
 //      4 a read of the input, 5 a write of the output, 6 a close (bit 0 of
 //      byte 1 chooses the file), 7 an open
 //   1, 2  the fault position (byte 1 high, byte 2 low)
@@ -14,8 +15,11 @@
 // output line behind depth copies of refs, where depth is the number of
 // the "@~" line in force minus one, the output line does not begin with
 // refs, and an "@~" line stands exactly where the depth changes, at the
-// start and after a line that came out empty. After an I/O error the output
-// is the start of the output without the fault.
+// start and after a line that came out empty. With Reflow, lines are
+// joined: the output's lines, the "@~" lines aside, hold the input lines'
+// text without their marks in order, blanks aside, and none of them is a
+// line the post run would obey. After an I/O error the output is the start
+// of the output without the fault.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -84,6 +88,37 @@ void CheckReconstruction(std::string_view input, std::string_view output, const 
   FUZZ_CHECK(out.size() == in.size() + markers, output);
 }
 
+// With Reflow: the text comes out in order, blanks (which joins take and
+// give) aside. A received "@~" line is a directive line and comes out
+// behind a blank, so every output line that is one is the run's own.
+void CheckReflowed(std::string_view input, std::string_view output, const std::string& refs) {
+  const auto is_marker = [](std::string_view l) {
+    if (l.size() < 3 || l.substr(0, 2) != "@~") return false;
+    for (const char c : l.substr(2)) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  };
+  const auto without_blanks = [](std::string_view l, std::string& to) {
+    for (const char c : l) {
+      if (c != ' ' && c != '\t') to += c;
+    }
+  };
+  std::string want;
+  for (const std::string& line : quillox::fuzz::ReaderLines(input)) {
+    std::string_view body = line;
+    while (StartsWith(body, refs)) body.remove_prefix(refs.size());
+    without_blanks(body, want);
+  }
+  std::string got;
+  std::string scratch;
+  for (const std::string& line : quillox::fuzz::CheckCrLfLines(output)) {
+    FUZZ_CHECK(!quillox::IsDirectiveLine(line, false, false, scratch) || is_marker(line), line);
+    if (!is_marker(line)) without_blanks(line, got);
+  }
+  FUZZ_CHECK(got == want, got);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -122,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.PostFileOutExt = ".TXT";
   e.ErrorFileOutExt = ".ERR";
   e.textBufferSize = quillox::fuzz::ChooseBufferSize(flags & 7);
+  e.layout.Reflow = flags & 8;
   quillox::SetJobName(e, kInput);
 
   const quillox::Status status = quillox::PriRun(e);
@@ -132,7 +168,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case quillox::Status::Code::kOk:
       FUZZ_CHECK(fault_kind < 4 || fault_kind == 4 || fault_kind == 5, fault_file);
       FUZZ_CHECK(host.warnings.empty(), host.warnings.front());
-      CheckReconstruction(input, fs.Get(kOutput), ini.refs);
+      if (e.layout.Reflow) {
+        CheckReflowed(input, fs.Get(kOutput), ini.refs);
+      } else {
+        CheckReconstruction(input, fs.Get(kOutput), ini.refs);
+      }
       break;
     case quillox::Status::Code::kOpenFailed:
       FUZZ_CHECK(fault_kind == 7 && status.file() == fault_file, status.file());
@@ -153,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quillox::Engine clean(clean_host, clean_fs);
         clean.curIni = ini;
         clean.PriFileOutExt = ".OUT";
+        clean.layout = e.layout;
         quillox::SetJobName(clean, kInput);
         FUZZ_CHECK(quillox::PriRun(clean).ok(), input);
         const std::string& want = clean_fs.Get(kOutput);
