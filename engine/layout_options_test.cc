@@ -350,7 +350,11 @@ TEST(FindLinkTest, FindsWhatAWalkOverEveryTokenFinds) {
       "@a<b/c/d",     "@x(y)",   "C:\\t\\u", "~/m",      "../p",     "ww",       "w",
       "(",            ")",       ".",        ":",        "@",        "\\",       "/",
       " ",            "  ",      "\t",       "ab",       "1,2.3",    "mailto:k@l.m", "x://",
-      "\"",           "<",       ">",        "see:",     "a.",       "ftp:/x/y"};
+      "\"",           "<",       ">",        "see:",     "a.",       "ftp:/x/y",
+      // Runs of link characters longer than a look ahead, and what the
+      // trimming of a link's end counts.
+      "-a-a-a-a-a-a-a-a-a-a-a-a", std::string(40, 'b'), "))", "((", "[", "]", "://", ".jp",
+      "~", "..", "x:\\", "a_(b)", "%41", "?q=1&r=2#f", "'", "!"};
   const std::vector<std::string> sjis = {Sjis("ソ"), Sjis("表"), Sjis("ァ"), "\x8B\x77",
                                          Sjis("亜"), "\x81\x81", Sjis("日本"), "\xB1"};
   const std::vector<std::string> utf8 = {"ソ", "表", "日本", "e\u0301", "\u0600", "😀", "ｱ"};
@@ -363,7 +367,7 @@ TEST(FindLinkTest, FindsWhatAWalkOverEveryTokenFinds) {
     const std::vector<std::string>& wide = in_utf8 ? utf8 : sjis;
     for (int round = 0; round < 4000; ++round) {
       std::string line;
-      const size_t pieces = 1 + next(12);
+      const size_t pieces = 1 + next(round % 4 == 0 ? 40 : 12);
       for (size_t k = 0; k < pieces; ++k) {
         line += next(3) == 0 ? wide[next(wide.size())] : ascii[next(ascii.size())];
       }
@@ -377,6 +381,33 @@ TEST(FindLinkTest, FindsWhatAWalkOverEveryTokenFinds) {
       };
       SCOPED_TRACE(::testing::Message() << (in_utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
       ASSERT_EQ(as_text(FindLinks(line, in_utf8)), as_text(LinksOfEveryToken(line, in_utf8)));
+    }
+  }
+}
+
+TEST(FindLinkTest, LongRunsOfLinkCharactersAreReadOnce) {
+  // Runs of link characters whose every word may begin a link: each run is
+  // read once from left to right (such a line of a megabyte used to take
+  // minutes); the links are those a walk over every token finds.
+  const std::vector<std::string> lines = {
+      [] { std::string l; for (int i = 0; i < 3000; ++i) l += "-a"; return l + "/b"; }(),
+      [] { std::string l; for (int i = 0; i < 3000; ++i) l += "-a"; return l + "/b/c"; }(),
+      [] { std::string l = "http://x.org/a"; return l + std::string(5000, ')'); }(),
+      [] { std::string l; for (int i = 0; i < 2000; ++i) l += "a@b"; return l + ".jp"; }(),
+      [] { std::string l; for (int i = 0; i < 2000; ++i) l += "x:/"; return l; }(),
+      // Two segments that only the last separators of a long run make.
+      std::string(70, '-') + "/x/",
+      std::string(70, '-') + "(a)b/c)d)",
+  };
+  for (const std::string& line : lines) {
+    for (const bool utf8 : {false, true}) {
+      const auto as_text = [&line](const std::vector<LinkSpan>& links) {
+        std::vector<std::string> out;
+        for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
+        return out;
+      };
+      SCOPED_TRACE(line.substr(0, 40));
+      EXPECT_EQ(as_text(FindLinks(line, utf8)), as_text(LinksOfEveryToken(line, utf8)));
     }
   }
 }

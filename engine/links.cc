@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/dbcs.h"
@@ -142,29 +143,31 @@ bool IsLinkRun(std::string_view run, const RunFacts& f) {
 }
 
 // The end of the link [0, end) without the punctuation of the sentence
-// after it.
-size_t TrimLinkEnd(std::string_view link) {
+// after it. The brackets are counted when a closing one is met at the end,
+// once, and then as they go: a link that ends in many closing brackets is
+// not counted again for each of them. `counts`: "(" less ")" and "[" less
+// "]" in the link, when the caller knows them.
+size_t TrimLinkEnd(std::string_view link, std::optional<std::pair<int64_t, int64_t>> counts) {
   size_t end = link.size();
   for (;;) {
     if (end == 0) return 0;
     const char c = link[end - 1];
-    if (c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' || c == '\'') {
-      --end;
-      continue;
-    }
-    if (c == ')' || c == ']') {
-      const char open = c == ')' ? '(' : '[';
-      int depth = 0;
-      for (size_t i = 0; i < end; ++i) {
-        if (link[i] == open) ++depth;
-        if (link[i] == c) --depth;
+    const bool punctuation =
+        c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' || c == '\'';
+    if (!punctuation) {
+      if (c != ')' && c != ']') return end;
+      if (!counts) {
+        counts.emplace(0, 0);
+        for (size_t i = 0; i < end; ++i) {
+          counts->first += (link[i] == '(') - (link[i] == ')');
+          counts->second += (link[i] == '[') - (link[i] == ']');
+        }
       }
-      if (depth < 0) {
-        --end;
-        continue;
-      }
+      // An unbalanced closing bracket belongs to the sentence.
+      if ((c == ')' ? counts->first : counts->second) >= 0) return end;
+      (c == ')' ? counts->first : counts->second) += 1;
     }
-    return end;
+    --end;
   }
 }
 
@@ -176,7 +179,7 @@ size_t LinkLengthAt(std::string_view rest) {
   // begins with "www.", can hold a link.
   if (!f.marker && !StartsWithNoCase(rest, "www.")) return 0;
   const std::string_view run = rest.substr(0, f.end);
-  return IsLinkRun(run, f) ? TrimLinkEnd(run) : 0;
+  return IsLinkRun(run, f) ? TrimLinkEnd(run, std::nullopt) : 0;
 }
 
 namespace {
@@ -192,6 +195,139 @@ bool BeginsCharacter(const char* buf, size_t i) {
   while (leads < i && IsLeadByte(buf[i - 1 - leads])) ++leads;
   return leads % 2 == 0;
 }
+
+// What reading a run of link characters token by token asks of the run
+// from each token on (MayBeginLink, LinkLengthAt), answered from cursors
+// that only move on: the run is looked at once from left to right however
+// many tokens it has. Asking each token anew would read the rest of the run
+// again for every one of them, and a line of a hundred thousand "-a" and
+// one "/" would take minutes.
+// REQUIRES: the tokens are asked about from left to right, each within the
+// run [begin, end) of link characters; buf[end] is no link character.
+class RunLooks {
+ public:
+  RunLooks(const char* buf, size_t begin, size_t end) : buf_(buf), begin_(begin), end_(end) {
+    const auto is_separator = [](char c) { return c == '/' || c == '\\'; };
+    size_t last = kNone;  // the separator before i
+    for (size_t i = begin; i < end; ++i) {
+      const char c = buf[i];
+      parens_ += (c == '(') - (c == ')');
+      brackets_ += (c == '[') - (c == ']');
+      if (!is_separator(c)) continue;
+      ++separators_;
+      if (last != kNone && i > last + 1) last_gap_ = last;
+      last = i;
+    }
+    segment_at_end_ = !is_separator(buf[end - 1]);
+    before_ = begin;
+  }
+
+  // MayBeginLink for the token [t, token_end) of the run.
+  bool MayBeginLink(size_t t, size_t token_end) {
+    const char b = buf_[t];
+    if (b == '/' || b == '\\') return true;
+    if (b == '~' || b == '.') return buf_[token_end] == '/' || buf_[token_end] == '.';
+    if (!IsAlnum(static_cast<unsigned char>(b))) return false;
+    if (token_end - t > 4 && (b | 0x20) == 'w' && (buf_[t + 1] | 0x20) == 'w' &&
+        (buf_[t + 2] | 0x20) == 'w' && buf_[t + 3] == '.') {
+      return true;
+    }
+    if (token_end >= end_) return false;  // no link character after the token
+    // A colon counts only before a separator ("://", "C:\\").
+    return Next(qualified_, token_end, [this](size_t i) {
+             const char c = buf_[i];
+             return c == '@' || c == '/' || c == '\\' ||
+                    (c == ':' && (buf_[i + 1] == '/' || buf_[i + 1] == '\\'));
+           }) < end_;
+  }
+
+  // LinkLengthAt for the rest of the line from t, a position of the run.
+  size_t LinkLengthAt(size_t t) {
+    Count(t);
+    const std::string_view run(buf_ + t, end_ - t);
+    const bool marker = Next(marker_, t, [this](size_t i) {
+                          return (kClass[static_cast<unsigned char>(buf_[i])] & kMarker) != 0;
+                        }) < end_;
+    if (!marker && !StartsWithNoCase(run, "www.")) return 0;
+    return IsLink(t, run) ? TrimLinkEnd(run, std::pair{parens_, brackets_}) : 0;
+  }
+
+ private:
+  static constexpr size_t kNone = SIZE_MAX;
+
+  // The first position from `from` on where `is` holds, or end_, found by
+  // `cursor`: nothing before it holds from where it was first asked.
+  template <class Is>
+  size_t Next(size_t& cursor, size_t from, Is is) const {
+    if (cursor < from) cursor = from;
+    while (cursor < end_ && !is(cursor)) ++cursor;
+    return cursor;
+  }
+
+  // Takes the bytes before t out of the counts of the rest of the run.
+  void Count(size_t t) {
+    for (; before_ < t; ++before_) {
+      const char c = buf_[before_];
+      parens_ -= (c == '(') - (c == ')');
+      brackets_ -= (c == '[') - (c == ']');
+      separators_ -= c == '/' || c == '\\';
+    }
+  }
+
+  // IsLinkRun, for the run from t.
+  bool IsLink(size_t t, std::string_view run) {
+    if (StartsWithScheme(run)) return true;
+    const size_t sep = Next(scheme_, t, [this](size_t i) {
+      return buf_[i] == ':' && i + 2 < end_ && buf_[i + 1] == '/' && buf_[i + 2] == '/';
+    });
+    if (sep < end_ && sep > t && sep + 3 < end_) {
+      if (sep != letters_of_) {  // the letters before a "://" are found once
+        letters_of_ = sep;
+        letters_ = sep;
+        while (letters_ > begin_ && IsAlnum(static_cast<unsigned char>(buf_[letters_ - 1]))) {
+          --letters_;
+        }
+      }
+      const size_t s = std::max(letters_, t);
+      if (s < sep) return s == t;
+    }
+    const size_t at = Next(at_, t, [this](size_t i) { return buf_[i] == '@'; });
+    if (at < end_ && at > t) {
+      const bool local =
+          Next(not_local_, t, [this](size_t i) {
+            return !IsLocalPartChar(static_cast<unsigned char>(buf_[i]));
+          }) >= at;
+      const size_t dot = Next(dot_, at + 1, [this](size_t i) { return buf_[i] == '.'; });
+      if (local && dot < end_ && dot > at + 1 && dot + 1 < end_ &&
+          IsAlnum(static_cast<unsigned char>(buf_[dot + 1]))) {
+        return true;
+      }
+    }
+    const bool two_segments = last_gap_ != kNone && last_gap_ >= t;
+    if (separators_ >= 2 && (two_segments || segment_at_end_)) return true;
+    return separators_ >= 1 && run.size() >= 3 &&
+           (StartsWithNoCase(run, "~/") || StartsWithNoCase(run, "./") ||
+            StartsWithNoCase(run, "../") ||
+            (IsAlnum(static_cast<unsigned char>(run[0])) && run[1] == ':' &&
+             (run[2] == '\\' || run[2] == '/')));
+  }
+
+  const char* buf_;
+  size_t begin_;
+  size_t end_;
+  // Of the run from `before_` on: "(" less ")", "[" less "]", separators.
+  size_t before_ = 0;
+  int64_t parens_ = 0;
+  int64_t brackets_ = 0;
+  int64_t separators_ = 0;
+  // The last separator after which the next one follows with something
+  // between them (a run of two segments from any position up to it).
+  size_t last_gap_ = kNone;
+  bool segment_at_end_ = false;
+  // Cursors of Next, and the letters before the "://" last found.
+  size_t qualified_ = 0, marker_ = 0, scheme_ = 0, at_ = 0, not_local_ = 0, dot_ = 0;
+  size_t letters_of_ = kNone, letters_ = 0;
+};
 
 // Reads the line's links out of the run of link characters around byte
 // `at` (a byte that a link needs), as the wrapper's walk over the tokens
@@ -226,12 +362,17 @@ class RunReader {
         --begin;
       }
     }
-    // The walk goes on while a token begins at a link character of the
-    // run (or before the run); LinkLengthAt finds where the run ends.
+    size_t end = at + 1;
+    while (IsLinkChar(buf_[end])) ++end;  // the zero byte ends the run
+    // A short run is read the plain way: asking each of its tokens anew
+    // costs less than setting up the cursors.
+    constexpr size_t kShortRun = 64;
+    std::optional<RunLooks> looks;
+    if (end - run > kShortRun) looks.emplace(buf_, run, end);
+    // The walk goes on while a token begins in the run (or before it).
     size_t pos = begin + 1;  // 1-based, as the reader counts
-    for (;;) {
+    while (pos - 1 < end) {
       const size_t start = pos - 1;
-      if (start >= run && !IsLinkChar(buf_[start])) break;  // also at the zero byte
       std::string_view token;
       if (utf8_) {
         int64_t width = 0;
@@ -240,8 +381,13 @@ class RunReader {
         token = ReadToken(buf_, pos);
       }
       if (IsEndMarker(token)) break;
-      if (MayBeginLink(token, buf_[pos - 1])) {
-        const size_t n = LinkLengthAt(std::string_view(buf_ + start, length_ - start));
+      const size_t token_end = pos - 1;
+      // A token within the run is asked through `looks`; one that begins
+      // before it or takes a mark after its end, the plain way.
+      const bool within = looks && start >= run && token_end <= end;
+      if (within ? looks->MayBeginLink(start, token_end) : MayBeginLink(token, buf_[token_end])) {
+        const size_t n = within ? looks->LinkLengthAt(start)
+                                : LinkLengthAt(std::string_view(buf_ + start, length_ - start));
         if (n > token.size()) {
           out_.push_back({start, start + n});
           pos = start + n + 1;
