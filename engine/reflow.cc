@@ -262,12 +262,6 @@ bool AsciiWordLongerThan(std::string_view text, int64_t room) {
   return static_cast<int64_t>(word) > room;
 }
 
-std::string_view TrimRight(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && IsBlank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
-
 // A line of a block as the join rules look at it. Each fact is found when
 // a rule first asks for it, and only once.
 struct Looked {
@@ -337,8 +331,8 @@ void Reflower::Join(int64_t longest) {
       bool joins = false;
       bool blank = true;
       if (before.width != 0 && next.line[0] != '\t' && next.indent <= first_indent) {
-        // The text before the trailing blanks is never empty: a line held
-        // is not, and a line of blanks alone keeps them.
+        // The text before the trailing blanks is never empty: a line of
+        // blanks alone is never held.
         const std::string_view body(before.line.data(), before.end);
         const LastCharacter last = kUtf8 ? LastOfUtf8(body) : LastOfSjis(body);
         const bool starts_wide = !rest.empty() && static_cast<unsigned char>(rest[0]) >= 0x80;
@@ -362,29 +356,18 @@ void Reflower::Join(int64_t longest) {
                 !before.IsSeparatorLine<kUtf8>();
       }
       if (joins) {
-        // The blanks at the join go: those the paragraph ends in so far and
-        // those the line begins with.
-        // The paragraph ends in a piece of the line before, which ends at
-        // that line's text unless the line is blanks alone.
-        if (before.indent < before.line.size()) {
-          ReflowSink::Piece& back = pieces_.back();
-          const char* const tail = before.line.data() + before.end;
-          // Where the line follows in text_ as the paragraph goes on, the
-          // paragraph's last piece grows over it.
-          if (blank ? rest.data() == tail + 1 && *tail == ' ' : rest.data() == tail) {
-            back.text =
-                std::string_view(back.text.data(), rest.data() + rest.size() - back.text.data());
-          } else {
-            back.text = std::string_view(back.text.data(), tail - back.text.data());
-            pieces_.push_back({rest, blank});
-          }
+        // The blanks at the join go: those the line before ends in and those
+        // the line begins with. The paragraph ends in a piece of the line
+        // before, which ends at that line's text.
+        ReflowSink::Piece& back = pieces_.back();
+        const char* const tail = before.line.data() + before.end;
+        // Where the line follows in text_ as the paragraph goes on, the
+        // paragraph's last piece grows over it.
+        if (blank ? rest.data() == tail + 1 && *tail == ' ' : rest.data() == tail) {
+          back.text =
+              std::string_view(back.text.data(), rest.data() + rest.size() - back.text.data());
         } else {
-          while (!pieces_.empty()) {
-            ReflowSink::Piece& last = pieces_.back();
-            last.text = TrimRight(last.text);
-            if (!last.text.empty()) break;
-            pieces_.pop_back();
-          }
+          back.text = std::string_view(back.text.data(), tail - back.text.data());
           pieces_.push_back({rest, blank});
         }
       } else {
