@@ -62,6 +62,9 @@ class Reflower {
   static constexpr int64_t kSlack = 3;
   static constexpr int64_t kSentenceSlack = 10;
   static constexpr int64_t kMinWrapWidth = 40;
+  // A block is held up to this many bytes; a longer one (no paragraph of a
+  // mail) is handed on in parts, so that memory does not grow with it.
+  static constexpr size_t kMaxHeldBytes = size_t{1} << 20;
 
   // `utf8`: UTF-8 text, widths in display columns (ambiguous characters
   // wide with `ambiguous_wide`); otherwise Shift_JIS, widths in bytes.
@@ -103,6 +106,7 @@ class Reflower {
   // of one line or of short lines.
   void Hold(std::string_view line) {
     const size_t size = line.size();
+    if (!held_.empty() && used_ + size > kMaxHeldBytes) Flush();
     // The text ends before the trailing blanks (a held line is never blanks
     // alone).
     size_t end = size;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflow.h"
 #include "testing/engine_fixture.h"
 #include "testing/sjis.h"
 
@@ -106,7 +107,18 @@ TEST(ReflowTest, JoinedParagraphsComeOutWhole) {
     many.push_back("> " + kText);
     joined += (i == 0 ? "" : " ") + kText;
   }
+  // A block longer than a block is ever held: handed on in parts, each
+  // joined on its own. A held line is its text and the quotation's blank.
+  const size_t held_lines = Reflower::kMaxHeldBytes / (kText.size() + 1);
+  std::vector<std::string> huge;
+  std::string first_part, second_part;
+  for (size_t i = 0; i < held_lines + 1000; ++i) {
+    huge.push_back("> " + kText);
+    std::string& part = i < held_lines ? first_part : second_part;
+    part += (part.empty() ? "" : " ") + kText;
+  }
   const Received cases[] = {
+      {"a block longer than is held: two paragraphs", huge, {"@~2", first_part, second_part}},
       {"joined, it would be a directive line: one blank in front",
        {"> @incl(" + kText, "> mmmm)"},
        {"@~2", " @incl(" + kText + " mmmm)"}},
