@@ -33,7 +33,7 @@ TEST(FindLinkTest, FindsUrlsAddressesAndPaths) {
       {"参照https://example.org/日本", {"https://example.org/"}},
       {"paths /usr/local/bin, ~/mail, C:\\tmp\\a.txt and ../x",
        {"/usr/local/bin", "~/mail", "C:\\tmp\\a.txt", "../x"}},
-      {"no links: a/b, and/or, user@host, http: or www.", {}},
+      {"no links: a/b, and/or, user@host, user@.host.jp, http: or www.", {}},
       {"e.g. 3.14 or 1,000.5", {}},
   };
   for (const Case& c : cases) {

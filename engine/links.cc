@@ -42,15 +42,38 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// What one pass over a run of link characters finds.
+constexpr size_t kNpos = std::string_view::npos;
+
+// What one pass over a run of link characters finds, and the questions the
+// link rules ask of it (IsLinkRun), positions counted from the run's start.
 struct RunFacts {
-  size_t end = 0;                           // the run is [0, end)
-  size_t scheme = std::string_view::npos;   // the first "://"
-  size_t at = std::string_view::npos;       // the first "@"
-  size_t separators = 0;                    // "/" and "\\"
+  std::string_view run;
+  size_t scheme = kNpos;      // the first "://"
+  size_t at = kNpos;          // the first "@"
+  size_t separators = 0;      // "/" and "\\"
   bool two_segments = false;  // a second separator or later with a character before it
   bool segment = false;       // a character after the last separator
   bool marker = false;        // ":", "@", "/" or "\\"
+
+  size_t Scheme() const { return scheme; }
+  // Where the letters and digits right before `sep` begin.
+  size_t LettersBefore(size_t sep) const {
+    size_t s = sep;
+    while (s > 0 && IsAlnum(static_cast<unsigned char>(run[s - 1]))) --s;
+    return s;
+  }
+  size_t At() const { return at; }
+  // Whether everything before `at` may stand in an address's local part.
+  bool LocalBefore(size_t at_pos) const {
+    for (size_t i = 0; i < at_pos; ++i) {
+      if (!IsLocalPartChar(static_cast<unsigned char>(run[i]))) return false;
+    }
+    return true;
+  }
+  size_t DotFrom(size_t from) const { return run.find('.', from); }
+  size_t Separators() const { return separators; }
+  bool TwoSegments() const { return two_segments; }
+  bool SegmentAtEnd() const { return segment; }
 };
 
 RunFacts ReadRun(std::string_view rest) {
@@ -74,13 +97,12 @@ RunFacts ReadRun(std::string_view rest) {
     }
     f.segment = true;
     if (c == '@') {
-      if (f.at == std::string_view::npos) f.at = i;
-    } else if (f.scheme == std::string_view::npos && i + 2 < n && rest[i + 1] == '/' &&
-               rest[i + 2] == '/') {
+      if (f.at == kNpos) f.at = i;
+    } else if (f.scheme == kNpos && i + 2 < n && rest[i + 1] == '/' && rest[i + 2] == '/') {
       f.scheme = i;
     }
   }
-  f.end = i;
+  f.run = rest.substr(0, i);
   return f;
 }
 
@@ -105,37 +127,33 @@ bool StartsWithScheme(std::string_view run) {
   }
 }
 
-// Whether a link begins at the start of the run `run` that `f` describes.
-bool IsLinkRun(std::string_view run, const RunFacts& f) {
+// Whether a link begins at the start of the run `run` that `f` answers for
+// (RunFacts, or RunLooks for a token of a long run).
+template <class Facts>
+bool IsLinkRun(std::string_view run, Facts& f) {
   if (StartsWithScheme(run)) return true;
   // Any scheme written with "://", also after punctuation ("URL:https://"):
   // a link begins at the scheme's letters, so here only when they begin
   // the run.
-  const size_t sep = f.scheme;
-  if (sep != std::string_view::npos && sep > 0 && sep + 3 < run.size()) {
-    size_t s = sep;
-    while (s > 0 && IsAlnum(static_cast<unsigned char>(run[s - 1]))) --s;
+  const size_t sep = f.Scheme();
+  if (sep != kNpos && sep > 0 && sep + 3 < run.size()) {
+    const size_t s = f.LettersBefore(sep);
     if (s < sep) return s == 0;
   }
   // An address: a local part from the start of the run, "@", a domain with
   // a dot that is neither its first nor its last character.
-  const size_t at = f.at;
-  if (at != std::string_view::npos && at > 0) {
-    bool local = true;
-    for (size_t i = 0; i < at && local; ++i) {
-      local = IsLocalPartChar(static_cast<unsigned char>(run[i]));
-    }
-    const std::string_view domain = run.substr(at + 1);
-    const size_t dot = domain.find('.');
-    if (local && dot != std::string_view::npos && dot > 0 && dot + 1 < domain.size() &&
-        IsAlnum(static_cast<unsigned char>(domain[dot + 1]))) {
+  const size_t at = f.At();
+  if (at != kNpos && at > 0) {
+    const size_t dot = f.DotFrom(at + 1);
+    if (dot != kNpos && dot > at + 1 && dot + 1 < run.size() &&
+        IsAlnum(static_cast<unsigned char>(run[dot + 1])) && f.LocalBefore(at)) {
       return true;
     }
   }
   // A path: two separators with something between them, or one after a
   // home, current or parent directory or a drive letter.
-  if (f.separators >= 2 && (f.two_segments || f.segment)) return true;
-  return f.separators >= 1 && run.size() >= 3 &&
+  if (f.Separators() >= 2 && (f.TwoSegments() || f.SegmentAtEnd())) return true;
+  return f.Separators() >= 1 && run.size() >= 3 &&
          (StartsWithNoCase(run, "~/") || StartsWithNoCase(run, "./") ||
           StartsWithNoCase(run, "../") ||
           (IsAlnum(static_cast<unsigned char>(run[0])) && run[1] == ':' &&
@@ -178,8 +196,7 @@ size_t LinkLengthAt(std::string_view rest) {
   // Only a run with a scheme's colon, an "@" or a separator, or one that
   // begins with "www.", can hold a link.
   if (!f.marker && !StartsWithNoCase(rest, "www.")) return 0;
-  const std::string_view run = rest.substr(0, f.end);
-  return IsLinkRun(run, f) ? TrimLinkEnd(run, std::nullopt) : 0;
+  return IsLinkRun(f.run, f) ? TrimLinkEnd(f.run, std::nullopt) : 0;
 }
 
 namespace {
@@ -249,7 +266,8 @@ class RunLooks {
                           return (kClass[static_cast<unsigned char>(buf_[i])] & kMarker) != 0;
                         }) < end_;
     if (!marker && !StartsWithNoCase(run, "www.")) return 0;
-    return IsLink(t, run) ? TrimLinkEnd(run, std::pair{parens_, brackets_}) : 0;
+    From from{*this, t};
+    return IsLinkRun(run, from) ? TrimLinkEnd(run, std::pair{parens_, brackets_}) : 0;
   }
 
  private:
@@ -274,43 +292,43 @@ class RunLooks {
     }
   }
 
-  // IsLinkRun, for the run from t.
-  bool IsLink(size_t t, std::string_view run) {
-    if (StartsWithScheme(run)) return true;
-    const size_t sep = Next(scheme_, t, [this](size_t i) {
-      return buf_[i] == ':' && i + 2 < end_ && buf_[i + 1] == '/' && buf_[i + 2] == '/';
-    });
-    if (sep < end_ && sep > t && sep + 3 < end_) {
-      if (sep != letters_of_) {  // the letters before a "://" are found once
-        letters_of_ = sep;
-        letters_ = sep;
-        while (letters_ > begin_ && IsAlnum(static_cast<unsigned char>(buf_[letters_ - 1]))) {
-          --letters_;
+  // The questions of IsLinkRun for the run from `t`, positions counted
+  // from t as there.
+  struct From {
+    RunLooks& r;
+    size_t t;
+
+    size_t Relative(size_t i) const { return i < r.end_ ? i - t : kNpos; }
+    size_t Scheme() {
+      return Relative(r.Next(r.scheme_, t, [this](size_t i) {
+        return r.buf_[i] == ':' && i + 2 < r.end_ && r.buf_[i + 1] == '/' && r.buf_[i + 2] == '/';
+      }));
+    }
+    size_t LettersBefore(size_t sep) {
+      // The letters before a "://" are found once, as far back as the run.
+      const size_t at = t + sep;
+      if (at != r.letters_of_) {
+        r.letters_of_ = at;
+        r.letters_ = at;
+        while (r.letters_ > r.begin_ && IsAlnum(static_cast<unsigned char>(r.buf_[r.letters_ - 1]))) {
+          --r.letters_;
         }
       }
-      const size_t s = std::max(letters_, t);
-      if (s < sep) return s == t;
+      return std::max(r.letters_, t) - t;
     }
-    const size_t at = Next(at_, t, [this](size_t i) { return buf_[i] == '@'; });
-    if (at < end_ && at > t) {
-      const bool local =
-          Next(not_local_, t, [this](size_t i) {
-            return !IsLocalPartChar(static_cast<unsigned char>(buf_[i]));
-          }) >= at;
-      const size_t dot = Next(dot_, at + 1, [this](size_t i) { return buf_[i] == '.'; });
-      if (local && dot < end_ && dot > at + 1 && dot + 1 < end_ &&
-          IsAlnum(static_cast<unsigned char>(buf_[dot + 1]))) {
-        return true;
-      }
+    size_t At() { return Relative(r.Next(r.at_, t, [this](size_t i) { return r.buf_[i] == '@'; })); }
+    bool LocalBefore(size_t at) {
+      return r.Next(r.not_local_, t, [this](size_t i) {
+               return !IsLocalPartChar(static_cast<unsigned char>(r.buf_[i]));
+             }) >= t + at;
     }
-    const bool two_segments = last_gap_ != kNone && last_gap_ >= t;
-    if (separators_ >= 2 && (two_segments || segment_at_end_)) return true;
-    return separators_ >= 1 && run.size() >= 3 &&
-           (StartsWithNoCase(run, "~/") || StartsWithNoCase(run, "./") ||
-            StartsWithNoCase(run, "../") ||
-            (IsAlnum(static_cast<unsigned char>(run[0])) && run[1] == ':' &&
-             (run[2] == '\\' || run[2] == '/')));
-  }
+    size_t DotFrom(size_t from) {
+      return Relative(r.Next(r.dot_, t + from, [this](size_t i) { return r.buf_[i] == '.'; }));
+    }
+    int64_t Separators() const { return r.separators_; }
+    bool TwoSegments() const { return r.last_gap_ != kNone && r.last_gap_ >= t; }
+    bool SegmentAtEnd() const { return r.segment_at_end_; }
+  };
 
   const char* buf_;
   size_t begin_;
