@@ -37,14 +37,23 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
 // The "@~" line that tells the post run the depth of the lines after it.
 [[gnu::always_inline]] inline void WriteDepthLine(TextWriter& out, int32_t d) {
   char marker[16] = "@~";
-  const auto end = std::to_chars(marker + 2, marker + sizeof marker, d == INT32_MAX ? d : d + 1);
-  out.WriteLine(std::string_view(marker, static_cast<size_t>(end.ptr - marker)));
+  const int32_t n = d == INT32_MAX ? d : d + 1;
+  size_t size = 3;
+  if (n >= 0 && n < 10) {  // nearly every mail is quoted less than nine deep
+    marker[2] = static_cast<char>('0' + n);
+  } else {
+    size = static_cast<size_t>(std::to_chars(marker + 2, marker + sizeof marker, n).ptr - marker);
+  }
+  out.WriteLine(std::string_view(marker, size));
 }
 
 }  // namespace
 
 namespace {
 
+// The run, with `kReflow` the lines of each block held and re-flowed: the
+// plain run has none of that code in its loop.
+template <bool kReflow>
 Status ProcessAndClose(Engine& e) {
   e.runError = Status();
   const std::string_view refs = e.curIni.refs;
@@ -70,41 +79,41 @@ Status ProcessAndClose(Engine& e) {
     }
     e.outFile.WriteLine(line);
   };
-  // With Reflow the lines of a block are held until the block ends.
-  using Write = decltype(write);
-  struct Sink final : ReflowSink {
-    Sink(const Write& w, int64_t& p, TextWriter& o) : to(w), prev(p), out(o) {}
-    void Line(int32_t depth, std::string_view line) override { to(depth, line); }
-    void Pieces(int32_t depth, std::span<const ReflowSink::Piece> pieces) override {
-      // Only a line beginning with '@' can be a directive line: any other
-      // is written piece by piece.
-      const Piece& first = pieces[0];
-      if (!first.blank_before && (first.text.empty() || first.text[0] == '@')) {
-        joined.clear();
-        for (const Piece& piece : pieces) {
-          if (piece.blank_before) joined += ' ';
-          joined.append(piece.text);
+  // With Reflow the lines of a block are held until the block ends, and
+  // then written as the pieces of its output lines.
+  std::string joined;
+  const auto write_block = [&](int32_t d, std::span<const Reflower::Piece> pieces)
+      __attribute__((noinline)) {
+    using Piece = Reflower::Piece;
+    const Piece* p = pieces.data();
+    const Piece* const end = p + pieces.size();
+    while (p != end) {
+      // One output line: a kLine piece and the pieces after it that go on
+      // it. Only a line beginning with '@' can be a directive line; it is
+      // put together and written the usual way.
+      if (p->text[0] == '@') {
+        joined.assign(p->text);
+        for (++p; p != end && p->kind != Piece::kLine; ++p) {
+          if (p->kind == Piece::kBlank) joined += ' ';
+          joined.append(p->text);
         }
-        Line(depth, joined);
-        return;
+        write(d, joined);
+        continue;
       }
-      if (depth != prev) {
-        WriteDepthLine(out, depth);
-        prev = depth;
+      if (d != prev) {
+        WriteDepthLine(e.outFile, d);
+        prev = d;
       }
-      for (const Piece& piece : pieces) {
-        if (piece.blank_before) out.Write(" ");
-        out.Write(piece.text);
+      e.outFile.Write(p->text);
+      for (++p; p != end && p->kind != Piece::kLine; ++p) {
+        if (p->kind == Piece::kBlank) e.outFile.Write(" ");
+        e.outFile.Write(p->text);
       }
-      out.EndLine();
+      e.outFile.EndLine();
     }
-    const Write& to;
-    int64_t& prev;
-    TextWriter& out;
-    std::string joined;
-  } sink(write, prev, e.outFile);
+  };
   std::unique_ptr<Reflower> reflow;
-  if (e.layout.Reflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide, sink);
+  if constexpr (kReflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide);
   ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
@@ -124,17 +133,28 @@ Status ProcessAndClose(Engine& e) {
       const size_t n = CountQuoteMarks(line, refs);
       line.remove_prefix(n * refs.size());
       const int32_t d = Depth(n);
-      if (reflow) {
+      if constexpr (kReflow) {
         // Only a line beginning with '@' can be a directive line.
-        reflow->Add(d, line,
-                    !line.empty() && line[0] == '@' &&
-                        IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch));
-      } else {
-        write(d, line);
+        const bool alone = !line.empty() && line[0] == '@' &&
+                           IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch);
+        // Most lines go on the block being held.
+        bool hold = reflow->Takes(d, line, alone);
+        if (!hold) {
+          if (reflow->holding()) write_block(reflow->depth(), reflow->Finish());
+          hold = !Reflower::PassesThrough(line, alone);
+        }
+        if (hold) {
+          reflow->Hold(d, line);
+          PumpMessages(e);
+          continue;
+        }
       }
+      write(d, line);
       PumpMessages(e);
     }
-    if (reflow && !RunFailed(e)) reflow->Flush();
+    if constexpr (kReflow) {
+      if (reflow->holding() && !RunFailed(e)) write_block(reflow->depth(), reflow->Finish());
+    }
   } catch (const std::bad_alloc&) {
     // A line too long for the memory.
     e.runError = Status::NoMemory(FilesInUse(e, /*post=*/false).input,
@@ -151,6 +171,10 @@ Status ProcessAndClose(Engine& e) {
     e.outFile.Discard();
   }
   return e.runError;
+}
+
+Status ProcessAndClose(Engine& e) {
+  return e.layout.Reflow ? ProcessAndClose<true>(e) : ProcessAndClose<false>(e);
 }
 
 }  // namespace

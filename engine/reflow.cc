@@ -12,7 +12,8 @@ namespace quillox {
 namespace {
 
 bool IsAsciiAlnum(unsigned char c) {
-  return static_cast<unsigned char>(c - '0') < 10 || static_cast<unsigned char>((c | 0x20) - 'a') < 26;
+  return static_cast<unsigned char>(c - '0') < 10 ||
+         static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -53,8 +54,18 @@ template <bool kUtf8>
       if (b == 0x87) return c >= 0x40 && c <= 0x53;
       if (b != 0x81) return false;
       switch (c) {
-        case 0x45: case 0xa6: case 0xa1: case 0xa0: case 0x9c: case 0x9b:
-        case 0x9f: case 0x9e: case 0x9a: case 0x99: case 0xa5: case 0xa4:
+        case 0x45:
+        case 0xa6:
+        case 0xa1:
+        case 0xa0:
+        case 0x9c:
+        case 0x9b:
+        case 0x9f:
+        case 0x9e:
+        case 0x9a:
+        case 0x99:
+        case 0xa5:
+        case 0xa4:
           return true;
         default:
           return false;
@@ -266,9 +277,9 @@ bool AsciiWordLongerThan(std::string_view text, int64_t room) {
 // a rule first asks for it, and only once.
 struct Looked {
   std::string_view line;
-  size_t indent;   // its leading blanks
-  size_t end;      // where its text ends before its trailing blanks
-  int64_t width;   // up to end
+  size_t indent;          // its leading blanks
+  size_t end;             // where its text ends before its trailing blanks
+  int64_t width;          // up to end
   int8_t separator = -1;  // unknown until asked
   std::string_view Rest() const { return line.substr(indent); }
   template <bool kUtf8>
@@ -282,24 +293,6 @@ struct Looked {
 
 }  // namespace
 
-void Reflower::AddAfterBreak(int32_t depth, std::string_view line, bool alone) {
-  if (!held_.empty()) Flush();
-  if (line.empty() || alone || IsBlankLine(line)) {
-    sink_.Line(depth, line);
-    return;
-  }
-  depth_ = depth;
-  Hold(line);
-}
-
-void Reflower::HandOnParagraph() {
-  if (pieces_.size() == 1 && !pieces_[0].blank_before) {
-    sink_.Line(depth_, pieces_[0].text);
-  } else {
-    sink_.Pieces(depth_, pieces_);
-  }
-}
-
 // Line N is joined to the line L before it when every rule told in
 // reflow.h lets it; the rules are asked cheapest first, and a line's facts
 // are found only as far as they are asked for.
@@ -307,7 +300,7 @@ template <bool kUtf8>
 void Reflower::Join(int64_t longest) {
   const size_t n = held_.size();
   const size_t skip = quoted_blank_ ? 1 : 0;
-  const auto look = [this, skip](size_t i) __attribute__((always_inline)) {
+  const auto look = [ this, skip ](size_t i) __attribute__((always_inline)) {
     const size_t begin = (i == 0 ? 0 : held_[i - 1].stop) + skip;
     const std::string_view line(text_.get() + begin, held_[i].stop - begin);
     size_t indent = 0;
@@ -319,8 +312,7 @@ void Reflower::Join(int64_t longest) {
   };
   Looked before = look(0);
   size_t first_indent = before.indent;
-  pieces_.clear();
-  pieces_.push_back({before.line, false});
+  pieces_.push_back({before.line, Piece::kLine});
   size_t i = 1;
   // Nothing after a signature delimiter is joined.
   if (!IsSignatureDelimiter(before.Rest())) {
@@ -359,7 +351,7 @@ void Reflower::Join(int64_t longest) {
         // The blanks at the join go: those the line before ends in and those
         // the line begins with. The paragraph ends in a piece of the line
         // before, which ends at that line's text.
-        ReflowSink::Piece& back = pieces_.back();
+        Piece& back = pieces_.back();
         const char* const tail = before.line.data() + before.end;
         // Where the line follows in text_ as the paragraph goes on, the
         // paragraph's last piece grows over it.
@@ -368,19 +360,16 @@ void Reflower::Join(int64_t longest) {
               std::string_view(back.text.data(), rest.data() + rest.size() - back.text.data());
         } else {
           back.text = std::string_view(back.text.data(), tail - back.text.data());
-          pieces_.push_back({rest, blank});
+          pieces_.push_back({rest, blank ? Piece::kBlank : Piece::kNoBlank});
         }
       } else {
-        HandOnParagraph();
-        pieces_.clear();
-        pieces_.push_back({next.line, false});
+        pieces_.push_back({next.line, Piece::kLine});
         first_indent = next.indent;
       }
       before = next;
     }
   }
-  HandOnParagraph();
-  for (; i < n; ++i) sink_.Line(depth_, HeldLine(i));
+  for (; i < n; ++i) pieces_.push_back({HeldLine(i), Piece::kLine});
 }
 
 void Reflower::Grow(size_t more) {
@@ -391,19 +380,20 @@ void Reflower::Grow(size_t more) {
   capacity_ = capacity;
 }
 
-void Reflower::Flush() {
-  if (held_.empty()) return;
+std::span<const Reflower::Piece> Reflower::Finish() {
+  pieces_.clear();
   const size_t n = held_.size();
   if (n == 1) {
     // A block of one line: nothing to join.
-    sink_.Line(depth_, HeldLine(0));
-  } else {
+    pieces_.push_back({HeldLine(0), Piece::kLine});
+  } else if (n > 1) {
     Hand(n);
   }
   used_ = 0;
   held_.clear();
   quoted_blank_ = true;
   longest_bytes_ = 0;
+  return pieces_;
 }
 
 void Reflower::Hand(size_t n) {
@@ -423,7 +413,7 @@ void Reflower::Hand(size_t n) {
     }
   }
   if (longest < kMinWrapWidth) {
-    for (size_t i = 0; i < n; ++i) sink_.Line(depth_, HeldLine(i));
+    for (size_t i = 0; i < n; ++i) pieces_.push_back({HeldLine(i), Piece::kLine});
   } else if (utf8_) {
     Join<true>(longest);
   } else {

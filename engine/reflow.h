@@ -39,24 +39,6 @@ namespace quillox {
 // every line of a block begins with a blank (a "> " quotation), that blank
 // goes with the marks, so that the post run starts every line of the
 // paragraph alike.
-// Where the re-flowed lines go.
-class ReflowSink {
- public:
-  // A piece of a joined paragraph: the text of one of its lines, after one
-  // blank where the lines meet with a blank.
-  struct Piece {
-    std::string_view text;
-    bool blank_before;
-  };
-  virtual void Line(int32_t depth, std::string_view line) = 0;
-  // One line made of `pieces` one after another (a joined paragraph), so
-  // that it can be written without being put together first.
-  virtual void Pieces(int32_t depth, std::span<const Piece> pieces) = 0;
-
- protected:
-  ~ReflowSink() = default;
-};
-
 class Reflower {
  public:
   static constexpr int64_t kSlack = 3;
@@ -66,47 +48,45 @@ class Reflower {
   // mail) is handed on in parts, so that memory does not grow with it.
   static constexpr size_t kMaxHeldBytes = size_t{1} << 20;
 
-  // `utf8`: UTF-8 text, widths in display columns (ambiguous characters
-  // wide with `ambiguous_wide`); otherwise Shift_JIS, widths in bytes.
-  Reflower(bool utf8, bool ambiguous_wide, ReflowSink& sink)
-      : utf8_(utf8), ambiguous_wide_(ambiguous_wide), sink_(sink) {}
-
-  // The next received line, its quotation marks removed, at `depth`. A line
-  // that is empty, holds only blanks (it reads as an empty line) or is
-  // `alone` (a line that stays as it is, such as a directive line) ends the
-  // block before it and is handed on at once.
-  void Add(int32_t depth, std::string_view line, bool alone) {
-    // Most lines go on the block being held: no call.
-    if (line.empty() || alone || (depth != depth_ && !held_.empty()) || IsBlankLine(line)) {
-      AddAfterBreak(depth, line, alone);
-      return;
-    }
-    depth_ = depth;
-    Hold(line);
-  }
-  // Hands on the block still held. Call at the end of the input.
-  void Flush();
-
- private:
-  // A line of the block: where it ends in text_, and where its text ends
-  // before its trailing blanks.
-  struct Held {
-    size_t stop;
-    size_t end;
+  // A piece of the output of a block: the text of one of its lines, where
+  // it goes.
+  struct Piece {
+    enum Kind : uint8_t {
+      kLine,     // begins an output line
+      kBlank,    // goes on the line, after one blank
+      kNoBlank,  // goes on the line right after the piece before
+    };
+    std::string_view text;
+    Kind kind;
   };
 
-  void AddAfterBreak(int32_t depth, std::string_view line, bool alone);
-  // A line of blanks alone. Most lines end in something else.
-  static bool IsBlankLine(std::string_view line) {
-    return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
+  // `utf8`: UTF-8 text, widths in display columns (ambiguous characters
+  // wide with `ambiguous_wide`); otherwise Shift_JIS, widths in bytes.
+  Reflower(bool utf8, bool ambiguous_wide) : utf8_(utf8), ambiguous_wide_(ambiguous_wide) {}
+
+  // Whether the received `line` at `depth` (its quotation marks removed)
+  // goes on the block being held. A line that is empty, holds only blanks
+  // (it reads as an empty line) or is `alone` (a line that stays as it is,
+  // such as a directive line) passes through: it ends the block before it
+  // and is written at once. Any other line goes on the block, or ends it
+  // and begins the next one when its depth differs or the block is full.
+  //
+  // The caller writes what Finish() gives when a line is not taken and a
+  // block is held, then writes a line that passes through or Holds it.
+  bool Takes(int32_t depth, std::string_view line, bool alone) const {
+    return !PassesThrough(line, alone) &&
+           (held_.empty() || (depth == depth_ && used_ + line.size() <= kMaxHeldBytes));
   }
-  // Where the line's text ends and whether it begins with a quotation's
-  // blank are found while the line is at hand; what else the join rules
-  // ask waits until the block is handed on, and is never asked in a block
-  // of one line or of short lines.
-  void Hold(std::string_view line) {
+  static bool PassesThrough(std::string_view line, bool alone) {
+    return line.empty() || alone || IsBlankLine(line);
+  }
+  bool holding() const { return !held_.empty(); }
+  int32_t depth() const { return depth_; }
+
+  // Puts a line that does not pass through on the block (a new one when
+  // none is held). The line is copied.
+  void Hold(int32_t depth, std::string_view line) {
     const size_t size = line.size();
-    if (!held_.empty() && used_ + size > kMaxHeldBytes) Flush();
     // The text ends before the trailing blanks (a held line is never blanks
     // alone).
     size_t end = size;
@@ -119,12 +99,30 @@ class Reflower {
     if (size > capacity_ - used_) Grow(size);
     const size_t start = used_;
     used_ = start + size;
+    depth_ = depth;
     quoted_blank_ = quoted_blank_ & quoted;
     longest_bytes_ = std::max(longest_bytes_, end);
     held_.push_back({start + size, start + end});
     // The copy comes last: the compiler cannot keep members in registers
     // across it.
     std::memcpy(text_.get() + start, line.data(), size);
+  }
+
+  // Ends the block held: its output lines as pieces, the first a kLine.
+  // The pieces live until the next Hold.
+  std::span<const Piece> Finish();
+
+ private:
+  // A line of the block: where it ends in text_, and where its text ends
+  // before its trailing blanks.
+  struct Held {
+    size_t stop;
+    size_t end;
+  };
+
+  // A line of blanks alone. Most lines end in something else.
+  static bool IsBlankLine(std::string_view line) {
+    return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
   }
   // Makes room for `more` bytes after the held ones.
   void Grow(size_t more);
@@ -137,17 +135,15 @@ class Reflower {
     const size_t begin = Begin(i);
     return std::string_view(text_.get() + begin, held_[i].stop - begin);
   }
-  // Hands on the `n` lines held, n > 1.
+  // Puts the `n` lines held, n > 1, into pieces_.
   void Hand(size_t n);
   // Joins the lines of a block of two or more whose longest line is
-  // `longest` wide, and hands on its paragraphs.
+  // `longest` wide into pieces_.
   template <bool kUtf8>
   void Join(int64_t longest);
-  void HandOnParagraph();
 
   bool utf8_;
   bool ambiguous_wide_;
-  ReflowSink& sink_;
   int32_t depth_ = 0;
   // The block: its lines one after another in text_.
   std::unique_ptr<char[]> text_;
@@ -160,8 +156,8 @@ class Reflower {
   size_t longest_bytes_ = 0;
   // The widths of a UTF-8 block's lines, found when it is handed on.
   std::vector<int64_t> widths_;
-  // The paragraph being joined.
-  std::vector<ReflowSink::Piece> pieces_;
+  // The output of the block last finished.
+  std::vector<Piece> pieces_;
 };
 
 }  // namespace quillox

@@ -197,13 +197,15 @@ template <bool kClean, bool kUrls, class Text, class... Args>
 // options that act at breaks (KeepUrls, CleanBreaks) leave it as the plain
 // loop lays it out. A token is at most as many columns wide as it has
 // bytes, but for a tab; the first line's prefix is the indentation, the
-// quotation marks (at most a byte a column) or a number.
+// quotation marks (at most a byte a column) or a pending number.
 inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length) {
   const iniT& ini = e.curIni;
   const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
   const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
-  constexpr int64_t kNumberWidth = 24;  // "NN. " with the widest number
-  const int64_t widest = static_cast<int64_t>(length) + indent + marks + kNumberWidth;
+  // "N. " with the widest 32-bit number, "-2147483648. ".
+  constexpr int64_t kNumberWidth = 13;
+  const int64_t number = s.numPending ? kNumberWidth : 0;
+  const int64_t widest = static_cast<int64_t>(length) + indent + marks + number;
   return length == 0 ||
          (widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr);
 }
