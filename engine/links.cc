@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -500,28 +501,77 @@ void LookFrom16(const char* buf, size_t length, size_t i, LinkWalk& walk) {
 #endif
 
 #if defined(QUILLOX_LINKS_AVX2)
-// The same, thirty-two bytes a step, on a processor with AVX2; returns
-// where it left off.
-[[gnu::target("avx2")]] size_t LookAvx2(const char* buf, size_t length, LinkWalk& walk) {
-  const __m256i fold = _mm256_set1_epi8(0x20), w = _mm256_set1_epi8('w');
-  const __m256i slash = _mm256_set1_epi8('/'), at = _mm256_set1_epi8('@');
-  const __m256i backslash = _mm256_set1_epi8('\\');
+// The constants of Candidates32. `own` holds, for each low half of a byte,
+// the one of "/" (2F), "@" (40) and "\\" (5C) that ends in it, and for the
+// other low halves a byte that does not end in them: a byte is one of the
+// three when it equals the entry of its low half.
+struct alignas(32) CandidateBytes {
+  char own[32], fold[32], w[32];
+};
+constexpr CandidateBytes kCandidateBytes = [] {
+  CandidateBytes b{};
+  for (int i = 0; i < 32; ++i) {
+    const int low = i % 16;
+    b.own[i] = low == 0x0F ? '/' : low == 0x00 ? '@' : low == 0x0C ? '\\' : static_cast<char>(low ^ 1);
+    b.fold[i] = 0x20;
+    b.w[i] = 'w';
+  }
+  return b;
+}();
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Of the thirty-two bytes at `p`, those that may need a look, as
+// Candidates16 finds them (`p[32]` is read). The constants come from `k`.
+// (The shuffle gives 0 for a byte of 80 or more, which is none of them.)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Candidates32(const char* p,
+                                                                      const CandidateBytes* k) {
+  const __m256i v = Load32(p);
+  const __m256i fold = Load32(k->fold), w = Load32(k->w);
+  const __m256i ww = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, fold), w),
+                                      _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 1), fold), w));
+  const __m256i own = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Load32(k->own), v), v);
+  return _mm256_or_si256(own, ww);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t Mask32(__m256i m) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(m));
+}
+
+// The whole line on a processor with AVX2, sixty-four bytes a step with one
+// test of both halves (most steps hold nothing to look at), then the last
+// thirty-two bytes at once, without those looked at already.
+// REQUIRES: length >= 32.
+[[gnu::target("avx2")]] void LookAvx2(const char* buf, size_t length, LinkWalk& walk) {
+  const CandidateBytes* k = &kCandidateBytes;
   size_t i = 0;
-  for (; length - i >= 32; i += 32) {
-    const char* p = buf + i;
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
-    const __m256i ww = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, fold), w),
-                                        _mm256_cmpeq_epi8(_mm256_or_si256(next, fold), w));
-    const __m256i any = _mm256_or_si256(
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, slash), _mm256_cmpeq_epi8(v, at)),
-        _mm256_or_si256(_mm256_cmpeq_epi8(v, backslash), ww));
-    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(any)); mask != 0;
-         mask &= mask - 1) {
-      walk.Look(i + static_cast<size_t>(__builtin_ctz(mask)));
+  for (; i + 64 <= length; i += 64) {
+    // The constants are read from memory in every step, as operands of the
+    // comparisons: kept in registers, some of them would be built anew in
+    // every step, since a look at a run clobbers the registers.
+    asm("" : "+r"(k));
+    const __m256i low = Candidates32(buf + i, k);
+    const __m256i high = Candidates32(buf + i + 32, k);
+    const __m256i both = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(both, both)) continue;
+    for (uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32; mask != 0; mask &= mask - 1) {
+      walk.Look(i + static_cast<size_t>(__builtin_ctzll(mask)));
     }
   }
-  return i;
+  if (length - i >= 32) {
+    for (uint32_t mask = Mask32(Candidates32(buf + i, k)); mask != 0; mask &= mask - 1) {
+      walk.Look(i + static_cast<size_t>(__builtin_ctz(mask)));
+    }
+    i += 32;
+  }
+  if (i == length) return;
+  const size_t base = length - 32;
+  for (uint32_t mask = Mask32(Candidates32(buf + base, k)) & ~((1u << (i - base)) - 1); mask != 0;
+       mask &= mask - 1) {
+    walk.Look(base + static_cast<size_t>(__builtin_ctz(mask)));
+  }
 }
 #endif
 
@@ -532,12 +582,14 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
   out.clear();
   LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
 #if defined(__SSE2__)
-  size_t i = 0;
 #if defined(QUILLOX_LINKS_AVX2)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && length >= 32) i = LookAvx2(buf, length, walk);
+  if (avx2 && length >= 32) {
+    LookAvx2(buf, length, walk);
+    return;
+  }
 #endif
-  LookFrom16(buf, length, i, walk);
+  LookFrom16(buf, length, 0, walk);
 #else
   for (size_t i = 0; i < length; ++i) walk.Look(i);
 #endif
