@@ -192,13 +192,77 @@ size_t TrimLinkEnd(std::string_view link, std::optional<std::pair<int64_t, int64
 
 }  // namespace
 
-size_t LinkLengthAt(std::string_view rest) {
-  const RunFacts f = ReadRun(rest);
+namespace {
+
+// The length of the link that begins at the start of the run `f` answers
+// for, or 0.
+size_t LinkLengthOf(const RunFacts& f) {
   // Only a run with a scheme's colon, an "@" or a separator, or one that
   // begins with "www.", can hold a link.
-  if (!f.marker && !StartsWithNoCase(rest, "www.")) return 0;
+  if (!f.marker && !StartsWithNoCase(f.run, "www.")) return 0;
   return IsLinkRun(f.run, f) ? TrimLinkEnd(f.run, std::nullopt) : 0;
 }
+
+#if defined(__SSE2__)
+// The facts of the run of link characters `run` (of at most 64 bytes), from
+// the bits of its "/", "\\", "@" and ":" (bit i for run[i]): what ReadRun
+// finds reading it byte by byte.
+RunFacts FactsOfMarks(std::string_view run, uint64_t slashes, uint64_t backslashes, uint64_t ats,
+                      uint64_t colons) {
+  RunFacts f;
+  f.run = run;
+  const uint64_t separators = slashes | backslashes;
+  f.marker = (separators | ats | colons) != 0;
+  if (ats != 0) f.at = static_cast<size_t>(__builtin_ctzll(ats));
+  // A colon with "//" after it (its bits stand within the run).
+  const uint64_t schemes = colons & (slashes >> 1) & (slashes >> 2);
+  if (schemes != 0) f.scheme = static_cast<size_t>(__builtin_ctzll(schemes));
+  if (separators != 0) {
+    // Counted as far as the rules ask: one, or two and more.
+    f.separators = (separators & (separators - 1)) != 0 ? 2 : 1;
+    // A character stands between two of them unless all the bytes from the
+    // first to the last are separators.
+    const uint64_t from_first = separators >> __builtin_ctzll(separators);
+    f.two_segments = (from_first & (from_first + 1)) != 0;
+  }
+  f.segment = !((separators >> (run.size() - 1)) & 1);
+  return f;
+}
+
+// The bits of `c` in the bytes of `pieces`.
+template <size_t kPieces>
+inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
+  const __m128i b = _mm_set1_epi8(c);
+  uint64_t bits = 0;
+  for (size_t k = 0; k < kPieces; ++k) {
+    bits |= uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(pieces[k], b)))} << (16 * k);
+  }
+  return bits;
+}
+
+// LinkLengthAt for the run of link characters [start, start + n) of `buf`,
+// in one look of 16 * kPieces bytes that holds it and stays within the
+// first `readable` bytes of `buf`.
+// REQUIRES: n <= 16 * kPieces <= readable.
+template <size_t kPieces>
+size_t LinkLengthInLook(const char* buf, size_t readable, size_t start, size_t n) {
+  constexpr size_t kLook = 16 * kPieces;
+  const size_t base = std::min(start, readable - kLook);
+  __m128i pieces[kPieces];
+  for (size_t k = 0; k < kPieces; ++k) {
+    pieces[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buf + base + 16 * k));
+  }
+  const size_t shift = start - base;
+  const uint64_t keep = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  const auto bits = [&](char c) { return (BitsOf(pieces, c) >> shift) & keep; };
+  return LinkLengthOf(FactsOfMarks(std::string_view(buf + start, n), bits('/'), bits('\\'),
+                                   bits('@'), bits(':')));
+}
+#endif
+
+}  // namespace
+
+size_t LinkLengthAt(std::string_view rest) { return LinkLengthOf(ReadRun(rest)); }
 
 namespace {
 
@@ -386,9 +450,24 @@ class RunReader {
     // A short run is read the plain way: asking each of its tokens anew
     // costs less than setting up the cursors.
     constexpr size_t kShortRun = 64;
-    std::optional<RunLooks> looks;
-    if (end - run > kShortRun) looks.emplace(buf_, run, end);
-    // The walk goes on while a token begins in the run (or before it).
+    if (end - run > kShortRun) return ReadLongRun(begin, run, end);
+    return Walk(begin, run, end, nullptr);
+  }
+
+ private:
+  // Read for a run of more than a few words, through cursors; out of line,
+  // so that Read keeps no room for them.
+  [[gnu::noinline]] size_t ReadLongRun(size_t begin, size_t run, size_t end) const {
+    RunLooks looks(buf_, run, end);
+    return Walk(begin, run, end, &looks);
+  }
+
+  // The walk from `begin` (the start of a token) while a token begins before
+  // `end`, the end of the run [run, end) of link characters. A token within
+  // the run is asked through `looks` when there are cursors; one that
+  // begins before the run or takes a mark after its end, the plain way.
+  [[gnu::always_inline]] size_t Walk(size_t begin, size_t run, size_t end,
+                                     RunLooks* looks) const {
     size_t pos = begin + 1;  // 1-based, as the reader counts
     while (pos - 1 < end) {
       const size_t start = pos - 1;
@@ -401,12 +480,11 @@ class RunReader {
       }
       if (IsEndMarker(token)) break;
       const size_t token_end = pos - 1;
-      // A token within the run is asked through `looks`; one that begins
-      // before it or takes a mark after its end, the plain way.
-      const bool within = looks && start >= run && token_end <= end;
+      const bool within = looks != nullptr && start >= run && token_end <= end;
       if (within ? looks->MayBeginLink(start, token_end) : MayBeginLink(token, buf_[token_end])) {
-        const size_t n = within ? looks->LinkLengthAt(start)
-                                : LinkLengthAt(std::string_view(buf_ + start, length_ - start));
+        const size_t n = within         ? looks->LinkLengthAt(start)
+                         : start >= run ? LinkLengthInRun(start, end)
+                                        : LinkLengthAt(std::string_view(buf_ + start, length_ - start));
         if (n > token.size()) {
           out_.push_back({start, start + n});
           pos = start + n + 1;
@@ -416,7 +494,21 @@ class RunReader {
     return pos - 1;
   }
 
- private:
+  // LinkLengthAt for the rest of the line from `start`, a position of the
+  // run of link characters that ends before `end`. A short run is read in
+  // one look of 32 or 64 bytes that holds it and stays within the line and
+  // its zero byte.
+  size_t LinkLengthInRun(size_t start, size_t end) const {
+    const size_t n = end - start;
+#if defined(__SSE2__)
+    // The line and its zero byte can be read.
+    const size_t readable = length_ + 1;
+    if (n <= 32 && readable >= 32) return LinkLengthInLook<2>(buf_, readable, start, n);
+    if (n <= 64 && readable >= 64) return LinkLengthInLook<4>(buf_, readable, start, n);
+#endif
+    return LinkLengthOf(ReadRun(std::string_view(buf_ + start, n)));
+  }
+
   const char* buf_;
   size_t length_;
   const char* buf_end_;
