@@ -4,6 +4,9 @@
 // engine/wrapper_test.cc run with every option off).
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -408,6 +411,62 @@ TEST(FindLinkTest, LongRunsOfLinkCharactersAreReadOnce) {
       };
       SCOPED_TRACE(line.substr(0, 40));
       EXPECT_EQ(as_text(FindLinks(line, utf8)), as_text(LinksOfEveryToken(line, utf8)));
+    }
+  }
+}
+
+// FindLinks on a buffer that holds exactly the line and its zero byte, so
+// that a sanitizer build reports any read past them.
+std::vector<LinkSpan> FindLinksInExactBuffer(const std::string& line, bool utf8) {
+  const std::unique_ptr<char[]> buf(new char[line.size() + 1]);
+  std::memcpy(buf.get(), line.data(), line.size());
+  buf[line.size()] = '\0';
+  std::vector<LinkSpan> out;
+  FindLinks(buf.get(), line.size(), buf.get() + line.size(), utf8, false, out);
+  return out;
+}
+
+TEST(FindLinkTest, LinksOfEveryLengthAtEveryPlaceOfTheLine) {
+  // Runs of link characters of 1 to 70 bytes, links and near-links, after
+  // text of 0 to 70 bytes and before a short end: the runs meet the steps
+  // of the quick look, the looks at a run's markers (whose windows are
+  // held within the line and its zero byte) and the line's end at every
+  // offset, in lines from a few bytes to some 150.
+  const auto repeat = [](const std::string& piece, size_t n) {
+    std::string s;
+    while (s.size() < n) s += piece;
+    return s.substr(0, n);
+  };
+  const std::vector<std::function<std::string(size_t)>> shapes = {
+      [&](size_t n) { return "http://" + repeat("a", n); },
+      [&](size_t n) { return repeat("ab", n) + "@x.jp"; },
+      [&](size_t n) { return "/" + repeat("a/", n); },
+      [&](size_t n) { return repeat("a", n) + "/b/"; },
+      [&](size_t n) { return repeat("b", n) + "/c"; },        // one separator: no link
+      [&](size_t n) { return "(" + repeat("c.", n) + "@d.e)."; },
+      [&](size_t n) { return "www." + repeat("w", n); },
+      [&](size_t n) { return repeat("-", n) + "://x"; },
+      [&](size_t n) { return "C:\\" + repeat("e", n) + ":"; },
+  };
+  for (const bool utf8 : {false, true}) {
+    const auto enc = [utf8](const std::string& s) { return utf8 ? s : Sjis(s); };
+    const std::vector<std::string> fillers = {"q", " ", enc("表"), enc("ァ") + " "};
+    const std::vector<std::string> ends = {"", " ", ")", enc("。"), "/"};
+    for (size_t before = 0; before <= 70; ++before) {
+      for (size_t n = 0; n <= 63; n += before % 7 + 1) {
+        for (size_t k = 0; k < shapes.size(); ++k) {
+          const std::string& filler = fillers[(before + k) % fillers.size()];
+          const std::string line = repeat(filler, before) + shapes[k](n) + ends[(n + k) % ends.size()];
+          const auto as_text = [&line](const std::vector<LinkSpan>& links) {
+            std::vector<std::string> out;
+            for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
+            return out;
+          };
+          SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+          ASSERT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
+                    as_text(LinksOfEveryToken(line, utf8)));
+        }
+      }
     }
   }
 }
