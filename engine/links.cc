@@ -109,8 +109,7 @@ RunFacts ReadRun(std::string_view rest) {
 
 // Whether the run `run` begins with one of the schemes that need no "//"
 // (or "www.") and goes on after it.
-bool StartsWithScheme(std::string_view run) {
-  if (run.empty()) return false;
+bool StartsWithSchemeWord(std::string_view run) {
   const auto is = [run](std::string_view scheme) {
     return run.size() > scheme.size() && StartsWithNoCase(run, scheme);
   };
@@ -126,6 +125,14 @@ bool StartsWithScheme(std::string_view run) {
     default:
       return false;
   }
+}
+
+// The same, with the quick answer for a run that begins with none of their
+// letters (most do) in line.
+inline bool StartsWithScheme(std::string_view run) {
+  if (run.empty()) return false;
+  const char first = static_cast<char>(run[0] | 0x20);
+  return (first == 'h' || first == 'f' || first == 'm' || first == 'w') && StartsWithSchemeWord(run);
 }
 
 // Whether a link begins at the start of the run `run` that `f` answers for
@@ -200,7 +207,11 @@ size_t LinkLengthOf(const RunFacts& f) {
   // Only a run with a scheme's colon, an "@" or a separator, or one that
   // begins with "www.", can hold a link.
   if (!f.marker && !StartsWithNoCase(f.run, "www.")) return 0;
-  return IsLinkRun(f.run, f) ? TrimLinkEnd(f.run, std::nullopt) : 0;
+  if (!IsLinkRun(f.run, f)) return 0;
+  // Most links end in a letter, a digit or a separator, which stays.
+  const unsigned char last = static_cast<unsigned char>(f.run.back());
+  if (IsAlnum(last) || last == '/') return f.run.size();
+  return TrimLinkEnd(f.run, std::nullopt);
 }
 
 #if defined(__SSE2__)
