@@ -578,8 +578,9 @@ class LinkWalk {
 }
 
 // The bytes from `i` on, sixteen a step, and the last ones; the byte after
-// the line is readable (the zero byte).
-void LookFrom16(const char* buf, size_t length, size_t i, LinkWalk& walk) {
+// the line is readable (the zero byte). Out of line, so that FindLinks
+// stays small where the longer look serves.
+[[gnu::noinline]] void LookFrom16(const char* buf, size_t length, size_t i, LinkWalk& walk) {
   for (; length - i >= 16; i += 16) {
     for (unsigned mask = Candidates16(buf + i); mask != 0; mask &= mask - 1) {
       walk.Look(i + static_cast<size_t>(__builtin_ctz(mask)));
