@@ -434,6 +434,9 @@ class RunReader {
             std::vector<LinkSpan>& out)
       : buf_(buf), length_(length), buf_end_(buf_end), utf8_(utf8), wide_(wide), out_(out) {}
 
+  const char* buf() const { return buf_; }
+  bool utf8() const { return utf8_; }
+
   // Out of line: most lines need no run read, and the scans that call
   // this stay small.
   [[gnu::noinline]] size_t Read(size_t at, size_t walk) const {
@@ -549,15 +552,13 @@ class LinkWalk {
  public:
   LinkWalk(const char* buf, size_t length, const char* buf_end, bool utf8, bool wide,
            std::vector<LinkSpan>& out)
-      : buf_(buf), utf8_(utf8), runs_(buf, length, buf_end, utf8, wide, out) {}
+      : runs_(buf, length, buf_end, utf8, wide, out) {}
 
   [[gnu::always_inline]] void Look(size_t k) {
-    if (k >= walk_ && NeedsWalk(buf_, k, utf8_)) walk_ = runs_.Read(k, walk_);
+    if (k >= walk_ && NeedsWalk(runs_.buf(), k, runs_.utf8())) walk_ = runs_.Read(k, walk_);
   }
 
  private:
-  const char* buf_;
-  bool utf8_;
   RunReader runs_;
   size_t walk_ = 0;  // the walk stands at the start of a token here
 };
@@ -679,6 +680,12 @@ constexpr CandidateBytes kCandidateBytes = [] {
 }
 #endif
 
+#if defined(QUILLOX_LINKS_AVX2)
+// Asked once when the program starts (the features are read first, as
+// this may run before other constructors), not at every line.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 }  // namespace
 
 void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
@@ -687,8 +694,7 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
   LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
 #if defined(__SSE2__)
 #if defined(QUILLOX_LINKS_AVX2)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && length >= 32) {
+  if (kHasAvx2 && length >= 32) {
     LookAvx2(buf, length, walk);
     return;
   }
