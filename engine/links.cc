@@ -24,6 +24,12 @@ namespace quillox {
 
 namespace {
 
+#if defined(QUILLOX_LINKS_AVX2)
+// Asked once when the program starts (the features are read first, as
+// this may run before other constructors), not at every line.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
 using link_bytes::IsAlnum;
 using link_bytes::kClass;
 constexpr unsigned char kLinkChar = link_bytes::kChar;
@@ -250,6 +256,26 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
   }
   return bits;
 }
+
+#if defined(QUILLOX_LINKS_AVX2)
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(__m256i v, char c) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+}
+
+// LinkLengthInLook<2> on a processor with AVX2.
+[[gnu::target("avx2")]] size_t LinkLengthInLook32(const char* buf, size_t readable, size_t start,
+                                                  size_t n) {
+  const size_t base = std::min(start, readable - 32);
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + base));
+  const size_t shift = start - base;
+  const uint64_t keep = (uint64_t{1} << n) - 1;
+  return LinkLengthOf(FactsOfMarks(std::string_view(buf + start, n),
+                                   (BitsOf32(v, '/') >> shift) & keep,
+                                   (BitsOf32(v, '\\') >> shift) & keep,
+                                   (BitsOf32(v, '@') >> shift) & keep,
+                                   (BitsOf32(v, ':') >> shift) & keep));
+}
+#endif
 
 // LinkLengthAt for the run of link characters [start, start + n) of `buf`,
 // in one look of 16 * kPieces bytes that holds it and stays within the
@@ -517,7 +543,12 @@ class RunReader {
 #if defined(__SSE2__)
     // The line and its zero byte can be read.
     const size_t readable = length_ + 1;
-    if (n <= 32 && readable >= 32) return LinkLengthInLook<2>(buf_, readable, start, n);
+    if (n <= 32 && readable >= 32) {
+#if defined(QUILLOX_LINKS_AVX2)
+      if (kHasAvx2) return LinkLengthInLook32(buf_, readable, start, n);
+#endif
+      return LinkLengthInLook<2>(buf_, readable, start, n);
+    }
     if (n <= 64 && readable >= 64) return LinkLengthInLook<4>(buf_, readable, start, n);
 #endif
     return LinkLengthOf(ReadRun(std::string_view(buf_ + start, n)));
@@ -678,12 +709,6 @@ constexpr CandidateBytes kCandidateBytes = [] {
     walk.Look(base + static_cast<size_t>(__builtin_ctz(mask)));
   }
 }
-#endif
-
-#if defined(QUILLOX_LINKS_AVX2)
-// Asked once when the program starts (the features are read first, as
-// this may run before other constructors), not at every line.
-const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace
