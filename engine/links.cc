@@ -466,8 +466,10 @@ class RunReader {
   // Out of line: most lines need no run read, and the scans that call
   // this stay small.
   [[gnu::noinline]] size_t Read(size_t at, size_t walk) const {
-    size_t begin = at;
-    while (begin > walk && IsLinkChar(buf_[begin - 1])) --begin;
+    const char* const buf = buf_;
+    const char* first = buf + at;
+    for (const char* const stop = buf + walk; first > stop && IsLinkChar(first[-1]);) --first;
+    size_t begin = static_cast<size_t>(first - buf);
     // Link characters are ASCII: only the first of them can be the trail
     // byte of a double-byte character.
     if (!utf8_ && begin > walk && !BeginsCharacter(buf_, begin)) ++begin;
