@@ -57,7 +57,7 @@ struct RunFacts {
   std::string_view run;
   size_t scheme = kNpos;      // the first "://"
   size_t at = kNpos;          // the first "@"
-  size_t separators = 0;      // "/" and "\\"
+  size_t separators = 0;      // "/" and "\\" (asked only whether one, or two or more)
   bool two_segments = false;  // a second separator or later with a character before it
   bool segment = false;       // a character after the last separator
   bool marker = false;        // ":", "@", "/" or "\\"

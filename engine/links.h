@@ -35,7 +35,8 @@ struct LinkSpan {
 //
 // Only the runs of link characters around a byte that a link needs (":",
 // "@", "/", "\", the "ww" of "www.") are read token by token: the rest of
-// the line is passed over sixteen bytes at a time.
+// the line is passed over sixteen bytes at a time (sixty-four on a processor
+// with AVX2), and a short run's markers are found in one look at it.
 // `buf` holds the line's `length` bytes followed by a zero byte; `buf_end`
 // points at the zero byte that ends the whole buffer (it is where UTF-8
 // reading stops). The links go to `out`, in order.
