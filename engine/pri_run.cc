@@ -82,8 +82,17 @@ Status ProcessAndClose(Engine& e) {
   // With Reflow the lines of a block are held until the block ends, and
   // then written as the pieces of its output lines.
   std::string joined;
-  const auto write_block = [&](int32_t d, std::span<const Reflower::Piece> pieces)
-      __attribute__((noinline)) {
+  std::unique_ptr<Reflower> reflow;
+  if constexpr (kReflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide);
+  // Writes the block held and ends it.
+  const auto write_block = [&]() __attribute__((noinline)) {
+    const int32_t d = reflow->depth();
+    // A block of one line is written as the line it is.
+    if (reflow->single()) {
+      write(d, reflow->FinishSingle());
+      return;
+    }
+    const std::span<const Reflower::Piece> pieces = reflow->Finish();
     using Piece = Reflower::Piece;
     const Piece* p = pieces.data();
     const Piece* const end = p + pieces.size();
@@ -112,8 +121,6 @@ Status ProcessAndClose(Engine& e) {
       e.outFile.EndLine();
     }
   };
-  std::unique_ptr<Reflower> reflow;
-  if constexpr (kReflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide);
   ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
@@ -140,7 +147,7 @@ Status ProcessAndClose(Engine& e) {
         // Most lines go on the block being held.
         bool hold = reflow->Takes(d, line, alone);
         if (!hold) {
-          if (reflow->holding()) write_block(reflow->depth(), reflow->Finish());
+          if (reflow->holding()) write_block();
           hold = !Reflower::PassesThrough(line, alone);
         }
         if (hold) {
@@ -153,7 +160,7 @@ Status ProcessAndClose(Engine& e) {
       PumpMessages(e);
     }
     if constexpr (kReflow) {
-      if (reflow->holding() && !RunFailed(e)) write_block(reflow->depth(), reflow->Finish());
+      if (reflow->holding() && !RunFailed(e)) write_block();
     }
   } catch (const std::bad_alloc&) {
     // A line too long for the memory.

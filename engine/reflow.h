@@ -111,6 +111,14 @@ class Reflower {
   // Ends the block held: its output lines as pieces, the first a kLine.
   // The pieces live until the next Hold.
   std::span<const Piece> Finish();
+  // A block of one line, which has nothing to join, ended without pieces:
+  // its line, which lives until the next Hold.
+  bool single() const { return held_.size() == 1; }
+  std::string_view FinishSingle() {
+    const std::string_view line = HeldLine(0);
+    Clear();
+    return line;
+  }
 
  private:
   // A line of the block: where it ends in text_, and where its text ends
@@ -123,6 +131,13 @@ class Reflower {
   // A line of blanks alone. Most lines end in something else.
   static bool IsBlankLine(std::string_view line) {
     return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
+  }
+  // Forgets the block held.
+  void Clear() {
+    used_ = 0;
+    held_.clear();
+    quoted_blank_ = true;
+    longest_bytes_ = 0;
   }
   // Makes room for `more` bytes after the held ones.
   void Grow(size_t more);
@@ -141,6 +156,8 @@ class Reflower {
   // `longest` wide into pieces_.
   template <bool kUtf8>
   void Join(int64_t longest);
+  // The same for Shift_JIS, where a line is as wide as its bytes.
+  void JoinSjis(int64_t longest);
 
   bool utf8_;
   bool ambiguous_wide_;
