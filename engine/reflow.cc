@@ -402,7 +402,7 @@ void Reflower::Join(int64_t longest) {
 // Join<false> written for bytes: a line is walked with pointers into
 // text_, its width is its length, and its facts as the line before are kept
 // from when it was the line after.
-void Reflower::JoinSjis(int64_t longest) {
+[[gnu::always_inline]] inline void Reflower::JoinSjis(int64_t longest) {
   const size_t n = held_.size();
   const size_t skip = quoted_blank_ ? 1 : 0;
   const char* const text = text_.get();
@@ -501,38 +501,35 @@ void Reflower::Grow(size_t more) {
 std::span<const Reflower::Piece> Reflower::Finish() {
   pieces_.clear();
   const size_t n = held_.size();
-  if (n == 1) {
-    // A block of one line: nothing to join.
-    pieces_.push_back({HeldLine(0), Piece::kLine});
-  } else if (n > 1) {
-    Hand(n);
+  // Lines join only in a block of two or more whose longest line is as
+  // wide as a machine's wrap: any other block is handed on line by line
+  // without looking further at its lines.
+  // In Shift_JIS a line is as wide as its bytes; in UTF-8 no wider.
+  const int64_t longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
+  if (n < 2 || longest < kMinWrapWidth) {
+    for (size_t i = 0; i < n; ++i) pieces_.push_back({HeldLine(i), Piece::kLine});
+  } else if (utf8_) {
+    HandUtf8(n);
+  } else {
+    JoinSjis(longest);
   }
   Clear();
   return pieces_;
 }
 
-void Reflower::Hand(size_t n) {
-  // Lines join only in a block of two or more whose longest line is as
-  // wide as a machine's wrap: any other block is handed on line by line
-  // without looking further at its lines.
-  // In Shift_JIS a line is as wide as its bytes; in UTF-8 no wider.
-  int64_t longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
-  if (utf8_ && longest >= kMinWrapWidth) {
-    longest = 0;
-    widths_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      const size_t begin = Begin(i);
-      widths_[i] = QuickUtf8Width(std::string_view(text_.get() + begin, held_[i].end - begin),
-                                  ambiguous_wide_);
-      longest = std::max(longest, widths_[i]);
-    }
+void Reflower::HandUtf8(size_t n) {
+  int64_t longest = 0;
+  widths_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t begin = Begin(i);
+    widths_[i] = QuickUtf8Width(std::string_view(text_.get() + begin, held_[i].end - begin),
+                                ambiguous_wide_);
+    longest = std::max(longest, widths_[i]);
   }
   if (longest < kMinWrapWidth) {
     for (size_t i = 0; i < n; ++i) pieces_.push_back({HeldLine(i), Piece::kLine});
-  } else if (utf8_) {
-    Join<true>(longest);
   } else {
-    JoinSjis(longest);
+    Join<true>(longest);
   }
 }
 

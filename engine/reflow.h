@@ -150,8 +150,9 @@ class Reflower {
     const size_t begin = Begin(i);
     return std::string_view(text_.get() + begin, held_[i].stop - begin);
   }
-  // Puts the `n` lines held, n > 1, into pieces_.
-  void Hand(size_t n);
+  // Puts the `n` lines held, n > 1, of a UTF-8 block whose longest line
+  // has kMinWrapWidth bytes or more into pieces_.
+  void HandUtf8(size_t n);
   // Joins the lines of a block of two or more whose longest line is
   // `longest` wide into pieces_.
   template <bool kUtf8>
