@@ -147,7 +147,11 @@ Status ProcessAndClose(Engine& e) {
         // Most lines go on the block being held.
         bool hold = reflow->Takes(d, line, alone);
         if (!hold) {
-          if (reflow->holding()) write_block();
+          if (reflow->single()) {
+            write(reflow->depth(), reflow->FinishSingle());
+          } else if (reflow->holding()) {
+            write_block();
+          }
           hold = !Reflower::PassesThrough(line, alone);
         }
         if (hold) {
