@@ -19,6 +19,7 @@ enum ByteClass : uint8_t {
   kWordByte = 2,      // ASCII, no blank: goes on an ASCII word
   kAlnumByte = 4,     // an ASCII letter or digit
   kMayBeginList = 8,  // can begin a list item in Shift_JIS: - * + ( 0-9 and 81, 87
+  kAsciiStop = 16,    // . ! ?
 };
 constexpr std::array<uint8_t, 256> MakeByteClasses() {
   std::array<uint8_t, 256> classes{};
@@ -32,6 +33,7 @@ constexpr std::array<uint8_t, 256> MakeByteClasses() {
         b == 0x87) {
       k |= kMayBeginList;
     }
+    if (b == '.' || b == '!' || b == '?') k |= kAsciiStop;
     classes[static_cast<size_t>(b)] = k;
   }
   return classes;
@@ -152,7 +154,8 @@ template <bool kUtf8>
 // "-- " on a line of its own, also after the blank of a "> " quotation.
 // `t`: the line without its leading blanks.
 bool IsSignatureDelimiter(std::string_view t) {
-  return (t.size() == 2 || (t.size() == 3 && t[2] == ' ')) && t[0] == '-' && t[1] == '-';
+  return !t.empty() && t[0] == '-' && (t.size() == 2 || (t.size() == 3 && t[2] == ' ')) &&
+         t[1] == '-';
 }
 
 }  // namespace
@@ -284,7 +287,7 @@ struct LastCharacter {
                         (b == 0x42 || b == 0x44 || b == 0x49 || b == 0x48)};
     }
   }
-  return {false, b == '.' || b == '!' || b == '?'};
+  return {false, Is(static_cast<char>(b), kAsciiStop)};
 }
 
 // Whether the ASCII word at the start of `text` (up to a blank or a byte
