@@ -84,29 +84,31 @@ Status ProcessAndClose(Engine& e) {
   std::string joined;
   std::unique_ptr<Reflower> reflow;
   if constexpr (kReflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide);
-  // Writes the block held and ends it.
+  // Writes the output line of a block that begins with '@', which may be a
+  // directive line: it is put together and written the usual way. Returns
+  // the piece after it.
+  const auto write_at_line = [&](int32_t d, const Reflower::Piece* p,
+                                 const Reflower::Piece* end) __attribute__((noinline)) {
+    joined.assign(p->text);
+    for (++p; p != end && p->kind != Reflower::Piece::kLine; ++p) {
+      if (p->kind == Reflower::Piece::kBlank) joined += ' ';
+      joined.append(p->text);
+    }
+    write(d, joined);
+    return p;
+  };
+  // Writes the block held, of two lines or more, and ends it.
   const auto write_block = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
-    // A block of one line is written as the line it is.
-    if (reflow->single()) {
-      write(d, reflow->FinishSingle());
-      return;
-    }
     const std::span<const Reflower::Piece> pieces = reflow->Finish();
     using Piece = Reflower::Piece;
     const Piece* p = pieces.data();
     const Piece* const end = p + pieces.size();
     while (p != end) {
       // One output line: a kLine piece and the pieces after it that go on
-      // it. Only a line beginning with '@' can be a directive line; it is
-      // put together and written the usual way.
+      // it.
       if (p->text[0] == '@') {
-        joined.assign(p->text);
-        for (++p; p != end && p->kind != Piece::kLine; ++p) {
-          if (p->kind == Piece::kBlank) joined += ' ';
-          joined.append(p->text);
-        }
-        write(d, joined);
+        p = write_at_line(d, p, end);
         continue;
       }
       if (d != prev) {
@@ -119,6 +121,15 @@ Status ProcessAndClose(Engine& e) {
         e.outFile.Write(p->text);
       }
       e.outFile.EndLine();
+    }
+  };
+  // Writes the block held, if any, and ends it. A block of one line is
+  // written as the line it is.
+  const auto end_block = [&]() __attribute__((always_inline)) {
+    if (reflow->single()) {
+      write(reflow->depth(), reflow->FinishSingle());
+    } else if (reflow->holding()) {
+      write_block();
     }
   };
   ApplyLineEnds(e);
@@ -147,11 +158,7 @@ Status ProcessAndClose(Engine& e) {
         // Most lines go on the block being held.
         bool hold = reflow->Takes(d, line, alone);
         if (!hold) {
-          if (reflow->single()) {
-            write(reflow->depth(), reflow->FinishSingle());
-          } else if (reflow->holding()) {
-            write_block();
-          }
+          end_block();
           hold = !Reflower::PassesThrough(line, alone);
         }
         if (hold) {
@@ -164,7 +171,7 @@ Status ProcessAndClose(Engine& e) {
       PumpMessages(e);
     }
     if constexpr (kReflow) {
-      if (reflow->holding() && !RunFailed(e)) write_block();
+      if (!RunFailed(e)) end_block();
     }
   } catch (const std::bad_alloc&) {
     // A line too long for the memory.
