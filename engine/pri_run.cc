@@ -97,7 +97,7 @@ Status ProcessAndClose(Engine& e) {
     write(d, joined);
     return p;
   };
-  // Writes the block held, of two lines or more, and ends it.
+  // Writes the block held and ends it.
   const auto write_block = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
     const std::span<const Reflower::Piece> pieces = reflow->Finish();
@@ -121,15 +121,6 @@ Status ProcessAndClose(Engine& e) {
         e.outFile.Write(p->text);
       }
       e.outFile.EndLine();
-    }
-  };
-  // Writes the block held, if any, and ends it. A block of one line is
-  // written as the line it is.
-  const auto end_block = [&]() __attribute__((always_inline)) {
-    if (reflow->single()) {
-      write(reflow->depth(), reflow->FinishSingle());
-    } else if (reflow->holding()) {
-      write_block();
     }
   };
   ApplyLineEnds(e);
@@ -158,7 +149,11 @@ Status ProcessAndClose(Engine& e) {
         // Most lines go on the block being held.
         bool hold = reflow->Takes(d, line, alone);
         if (!hold) {
-          end_block();
+          if (reflow->single()) {
+            write(reflow->depth(), reflow->FinishSingle());
+          } else if (reflow->holding()) {
+            write_block();
+          }
           hold = !Reflower::PassesThrough(line, alone);
         }
         if (hold) {
@@ -171,7 +166,7 @@ Status ProcessAndClose(Engine& e) {
       PumpMessages(e);
     }
     if constexpr (kReflow) {
-      if (!RunFailed(e)) end_block();
+      if (reflow->holding() && !RunFailed(e)) write_block();
     }
   } catch (const std::bad_alloc&) {
     // A line too long for the memory.
