@@ -454,9 +454,11 @@ void Reflower::Join(int64_t longest) {
         // The columns the first word of the line (ASCII up to a blank, or
         // one character) would have had to fit in.
         const int64_t room = longest - kSlack - width - (blank ? 1 : 0);
-        const bool longer = starts_wide
-                                ? (Is(*rest, kLeadCapable) && rest_text.size() > 1 ? 2 : 1) > room
-                                : AsciiWordLongerThan(rest_text, room);
+        // A wide first character is one or two bytes: most lines before
+        // leave no room for one.
+        const bool longer =
+            starts_wide ? room < 1 || (room == 1 && Is(*rest, kLeadCapable) && rest_text.size() > 1)
+                        : AsciiWordLongerThan(rest_text, room);
         if (longer && !(last.full_stop && width < longest - kSentenceSlack) &&
             !IsListItem<false>(rest_text)) {
           separator = IsSeparator<false>(std::string_view(rest, end - rest));
