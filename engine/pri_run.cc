@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "engine/messages.h"
@@ -82,8 +83,9 @@ Status ProcessAndClose(Engine& e) {
   // With Reflow the lines of a block are held until the block ends, and
   // then written as the pieces of its output lines.
   std::string joined;
-  std::unique_ptr<Reflower> reflow;
-  if constexpr (kReflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide);
+  // On the stack, so that its members are found without a pointer loaded.
+  std::optional<Reflower> reflow;
+  if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
   // Writes the output line of a block that begins with '@', which may be a
   // directive line: it is put together and written the usual way. Returns
   // the piece after it.
