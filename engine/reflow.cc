@@ -402,9 +402,9 @@ void Reflower::Join(int64_t longest) {
   for (; i < n; ++i) pieces_.push_back({HeldLine(i), Piece::kLine});
 }
 
-// Join<false> written for bytes: a line is walked with pointers into
-// text_, its width is its length, and its facts as the line before are kept
-// from when it was the line after.
+// Join written for Shift_JIS, where a line is as wide as its bytes: a line
+// is walked with pointers into text_, its width is its length, and what is
+// known of it as the line after is kept for when it is the line before.
 [[gnu::always_inline]] inline void Reflower::JoinSjis(int64_t longest) {
   const size_t n = held_.size();
   const size_t skip = quoted_blank_ ? 1 : 0;

@@ -71,8 +71,9 @@ class Reflower {
   // and is written at once. Any other line goes on the block, or ends it
   // and begins the next one when its depth differs or the block is full.
   //
-  // The caller writes what Finish() gives when a line is not taken and a
-  // block is held, then writes a line that passes through or Holds it.
+  // The caller writes what Finish() gives (or, for a block of one line,
+  // FinishSingle()) when a line is not taken and a block is held, then
+  // writes a line that passes through or Holds it.
   bool Takes(int32_t depth, std::string_view line, bool alone) const {
     return !PassesThrough(line, alone) &&
            (held_.empty() || (depth == depth_ && used_ + line.size() <= kMaxHeldBytes));
@@ -154,7 +155,7 @@ class Reflower {
   // has kMinWrapWidth bytes or more into pieces_.
   void HandUtf8(size_t n);
   // Joins the lines of a block of two or more whose longest line is
-  // `longest` wide into pieces_.
+  // `longest` wide into pieces_ (UTF-8: Join<true>).
   template <bool kUtf8>
   void Join(int64_t longest);
   // The same for Shift_JIS, where a line is as wide as its bytes.
