@@ -446,7 +446,8 @@ void Reflower::Join(int64_t longest) {
       int8_t separator = -1;
       bool joins = false;
       bool blank = true;
-      if (*line != '\t' && indent <= first_indent) {
+      // A line that begins with a tab begins with a blank.
+      if (indent <= first_indent && (indent == 0 || *line != '\t')) {
         const int64_t width = before_end - before;
         const LastCharacter last = LastOfSjis(std::string_view(before, before_end - before));
         const bool starts_wide = static_cast<unsigned char>(*rest) >= 0x80;
