@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <span>
 
 #include "engine/messages.h"
@@ -82,22 +83,34 @@ Status ProcessAndClose(Engine& e) {
   // With Reflow the lines of a block are held until the block ends, and
   // then written as the pieces of its output lines.
   std::string joined;
-  const auto write_block = [&](int32_t d, std::span<const Reflower::Piece> pieces)
-      __attribute__((noinline)) {
+  // On the stack, so that its members are found without a pointer loaded.
+  std::optional<Reflower> reflow;
+  if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
+  // Writes the output line of a block that begins with '@', which may be a
+  // directive line: it is put together and written the usual way. Returns
+  // the piece after it.
+  const auto write_at_line = [&](int32_t d, const Reflower::Piece* p,
+                                 const Reflower::Piece* end) __attribute__((noinline)) {
+    joined.assign(p->text);
+    for (++p; p != end && p->kind != Reflower::Piece::kLine; ++p) {
+      if (p->kind == Reflower::Piece::kBlank) joined += ' ';
+      joined.append(p->text);
+    }
+    write(d, joined);
+    return p;
+  };
+  // Writes the block held and ends it.
+  const auto write_block = [&]() __attribute__((noinline)) {
+    const int32_t d = reflow->depth();
+    const std::span<const Reflower::Piece> pieces = reflow->Finish();
     using Piece = Reflower::Piece;
     const Piece* p = pieces.data();
     const Piece* const end = p + pieces.size();
     while (p != end) {
       // One output line: a kLine piece and the pieces after it that go on
-      // it. Only a line beginning with '@' can be a directive line; it is
-      // put together and written the usual way.
+      // it.
       if (p->text[0] == '@') {
-        joined.assign(p->text);
-        for (++p; p != end && p->kind != Piece::kLine; ++p) {
-          if (p->kind == Piece::kBlank) joined += ' ';
-          joined.append(p->text);
-        }
-        write(d, joined);
+        p = write_at_line(d, p, end);
         continue;
       }
       if (d != prev) {
@@ -112,8 +125,6 @@ Status ProcessAndClose(Engine& e) {
       e.outFile.EndLine();
     }
   };
-  std::unique_ptr<Reflower> reflow;
-  if constexpr (kReflow) reflow = std::make_unique<Reflower>(e.utf8, e.ambiguousWide);
   ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
@@ -140,7 +151,11 @@ Status ProcessAndClose(Engine& e) {
         // Most lines go on the block being held.
         bool hold = reflow->Takes(d, line, alone);
         if (!hold) {
-          if (reflow->holding()) write_block(reflow->depth(), reflow->Finish());
+          if (reflow->single()) {
+            write(reflow->depth(), reflow->FinishSingle());
+          } else if (reflow->holding()) {
+            write_block();
+          }
           hold = !Reflower::PassesThrough(line, alone);
         }
         if (hold) {
@@ -153,7 +168,7 @@ Status ProcessAndClose(Engine& e) {
       PumpMessages(e);
     }
     if constexpr (kReflow) {
-      if (reflow->holding() && !RunFailed(e)) write_block(reflow->depth(), reflow->Finish());
+      if (reflow->holding() && !RunFailed(e)) write_block();
     }
   } catch (const std::bad_alloc&) {
     // A line too long for the memory.

@@ -71,8 +71,9 @@ class Reflower {
   // and is written at once. Any other line goes on the block, or ends it
   // and begins the next one when its depth differs or the block is full.
   //
-  // The caller writes what Finish() gives when a line is not taken and a
-  // block is held, then writes a line that passes through or Holds it.
+  // The caller writes what Finish() gives (or, for a block of one line,
+  // FinishSingle()) when a line is not taken and a block is held, then
+  // writes a line that passes through or Holds it.
   bool Takes(int32_t depth, std::string_view line, bool alone) const {
     return !PassesThrough(line, alone) &&
            (held_.empty() || (depth == depth_ && used_ + line.size() <= kMaxHeldBytes));
@@ -111,6 +112,14 @@ class Reflower {
   // Ends the block held: its output lines as pieces, the first a kLine.
   // The pieces live until the next Hold.
   std::span<const Piece> Finish();
+  // A block of one line, which has nothing to join, ended without pieces:
+  // its line, which lives until the next Hold.
+  bool single() const { return held_.size() == 1; }
+  std::string_view FinishSingle() {
+    const std::string_view line = HeldLine(0);
+    Clear();
+    return line;
+  }
 
  private:
   // A line of the block: where it ends in text_, and where its text ends
@@ -124,6 +133,13 @@ class Reflower {
   static bool IsBlankLine(std::string_view line) {
     return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
   }
+  // Forgets the block held.
+  void Clear() {
+    used_ = 0;
+    held_.clear();
+    quoted_blank_ = true;
+    longest_bytes_ = 0;
+  }
   // Makes room for `more` bytes after the held ones.
   void Grow(size_t more);
   // Where the held line `i` begins in text_, after the blank of a "> "
@@ -135,12 +151,15 @@ class Reflower {
     const size_t begin = Begin(i);
     return std::string_view(text_.get() + begin, held_[i].stop - begin);
   }
-  // Puts the `n` lines held, n > 1, into pieces_.
-  void Hand(size_t n);
+  // Puts the `n` lines held, n > 1, of a UTF-8 block whose longest line
+  // has kMinWrapWidth bytes or more into pieces_.
+  void HandUtf8(size_t n);
   // Joins the lines of a block of two or more whose longest line is
-  // `longest` wide into pieces_.
+  // `longest` wide into pieces_ (UTF-8: Join<true>).
   template <bool kUtf8>
   void Join(int64_t longest);
+  // The same for Shift_JIS, where a line is as wide as its bytes.
+  void JoinSjis(int64_t longest);
 
   bool utf8_;
   bool ambiguous_wide_;

@@ -1,6 +1,7 @@
 // Re-flowing received mail in the pri run (Reflow=1), in both encodings.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,61 @@ TEST(ReflowTest, JoinsOnlyWhatTheSenderHardWrapped) {
       SCOPED_TRACE(std::string(c.what) + (utf8 ? " (UTF-8)" : " (Shift_JIS)"));
       EXPECT_EQ(Pri(c.mail, utf8, true), Encode(c.out, utf8));
     }
+  }
+}
+
+// Shift_JIS blocks are joined by a loop of their own, which reads widths
+// as bytes; the UTF-8 one measures columns. On text whose characters take
+// as many bytes in code page 932 as they have columns (ASCII, kana, kanji,
+// full-width signs, half-width katakana), both give the same lines. Mails
+// of many kinds of lines are made at random, with a fixed seed, around the
+// widths where lines join or not.
+TEST(ReflowTest, ShiftJisJoinsAsUtf8Does) {
+  const std::vector<std::string> words = {
+      "a",   "of",   "the",    "mail",   "formatter", "Supercalifragilistic", "x.", "end!",
+      "why?", "漢字", "かな",   "カタカナ", "。",        "、",                    "．", "！",
+      "？",  "ｱｲｳ", "会議室", "資料",   "・",        "※",                     "①", "■",
+      "＝",  "-",    "--",     "1.",     "(2)",       "* ",                    "\t", "  "};
+  const std::vector<std::string> starts = {"",   "",  "",   "",   "",      "- ", "* ", "+ ",
+                                           "1. ", "12) ", "(3) ", "・", "①",   "--", "-- ",
+                                           "  ", "    ", "\t", " \t", "----", "＝＝＝", "- - -"};
+  const std::vector<std::string> separators = {"-", "=", "*", "~", "＝", "－", "- ", "■"};
+  std::mt19937 random(20251220);
+  const auto pick = [&random](const std::vector<std::string>& from) -> const std::string& {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)];
+  };
+  const auto chance = [&random](int percent) {
+    return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+  };
+  for (int mail_number = 0; mail_number < 300; ++mail_number) {
+    std::vector<std::string> mail;
+    // Mostly one width for the lines of a block, as a mail client wraps.
+    const int width = std::uniform_int_distribution<int>(30, 76)(random);
+    const int lines = std::uniform_int_distribution<int>(2, 24)(random);
+    std::string marks = chance(70) ? (chance(70) ? "> " : ">") : "";
+    for (int i = 0; i < lines; ++i) {
+      if (chance(8)) marks = chance(50) ? ">> " : (chance(50) ? "> " : ">");
+      if (chance(6)) {
+        mail.push_back(chance(50) ? "" : marks);
+        continue;
+      }
+      std::string line = chance(25) ? pick(starts) : "";
+      const int target = chance(75) ? width : std::uniform_int_distribution<int>(1, width)(random);
+      // A separator as wide as the other lines, or words.
+      const std::string repeated = chance(6) ? pick(separators) : "";
+      while (static_cast<int>(testing::Sjis(line).size()) < target) {
+        if (!repeated.empty()) {
+          line += repeated;
+          continue;
+        }
+        if (!line.empty() && chance(60)) line += chance(85) ? " " : "";
+        line += pick(words);
+      }
+      if (chance(12)) line += pick({" ", "\t", " \t", "  "});
+      mail.push_back(marks + line);
+    }
+    SCOPED_TRACE(testing::JoinCrLf(mail));
+    EXPECT_EQ(Pri(mail, /*utf8=*/false, true), Encode(Pri(mail, /*utf8=*/true, true), false));
   }
 }
 
