@@ -383,10 +383,160 @@ QUILLOX_AVX2 inline bool Avx2LongText(const char* text, size_t size, const Avx2R
   }
 }
 
-QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
-  if (size < kShortText) return ScanScalar(text, size);
+// The exact look: what the first look below falls back on.
+QUILLOX_AVX2 __attribute__((noinline)) bool ScanAvx2Exact(const char* text, size_t size) {
   const Avx2Registers r = LoadAvx2Registers();
   return size <= 64 ? Avx2ShortText(text, size, r) : Avx2LongText(text, size, r);
+}
+
+// --- AVX2, the first look ----------------------------------------------
+//
+// It takes every byte 0x80 or more for a lead byte, which its sign bit
+// tells without a table, and looks for the bytes that no plain JIS X 0208
+// character starts with ("odd" bytes): 0x80, 0x85-0x87, 0xA0-0xDF and
+// 0xEB-0xFF. Up to the first character start where a byte 0x80 or more is
+// no lead byte, it finds the same starts as the exact rule, and that
+// byte is odd (0x80, 0xA0-0xDF, 0xFD-0xFF); every unsendable character
+// starts with an odd byte too. So a text where no odd byte starts a
+// character is all sendable, and only a text where one does needs the
+// exact look.
+constexpr unsigned char kOddRows = 0x20;  // 0xA0-0xDF, 0xF0-0xFF
+constexpr unsigned char kOdd8 = 0x40;     // 0x80, 0x85-0x87
+constexpr unsigned char kOddE = 0x80;     // 0xEB-0xEF
+
+struct alignas(32) Avx2OddVectors {
+  unsigned char high_table[32];
+  unsigned char low_table[32];
+  unsigned char nibble[32];
+  unsigned char to_sign[32];  // class + 0x60 >= 0x80: odd
+};
+constexpr Avx2OddVectors kAvx2OddVectors = [] {
+  std::array<unsigned char, 16> high{};
+  high[0x8] = kOdd8;
+  high[0xA] = high[0xB] = high[0xC] = high[0xD] = high[0xF] = kOddRows;
+  high[0xE] = kOddE;
+  Avx2OddVectors v{};
+  for (int k = 0; k < 32; ++k) {
+    const int lo = k % 16;
+    v.high_table[k] = high[k % 16];
+    v.low_table[k] = static_cast<unsigned char>(kOddRows | (lo == 0 || (lo >= 5 && lo <= 7) ? kOdd8 : 0) |
+                                                (lo >= 0xB ? kOddE : 0));
+    v.nibble[k] = 0x0F;
+    v.to_sign[k] = 0x60;
+  }
+  return v;
+}();
+
+struct Avx2OddRegisters {
+  __m256i high_table, low_table, nibble, to_sign;
+};
+QUILLOX_AVX2 inline Avx2OddRegisters LoadAvx2OddRegisters() {
+  const Avx2OddVectors* v = &kAvx2OddVectors;
+  asm("" : "+r"(v));
+  return {Load32(v->high_table), Load32(v->low_table), Load32(v->nibble), Load32(v->to_sign)};
+}
+
+QUILLOX_AVX2 inline uint32_t HighBytes(__m256i v) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+QUILLOX_AVX2 inline uint32_t OddBytes(__m256i v, const Avx2OddRegisters& r) {
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
+  const __m256i bits =
+      _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
+                       _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(bits, r.to_sign)));
+}
+QUILLOX_AVX2 inline uint32_t HighBytes(__m128i v) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(v));
+}
+QUILLOX_AVX2 inline uint32_t OddBytes(__m128i v, const Avx2OddRegisters& r) {
+  const __m128i nibble = LowHalf(r.nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  const __m128i bits =
+      _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
+                    _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(bits, LowHalf(r.to_sign))));
+}
+
+// Whether no odd byte of a text of up to 64 bytes, with these masks,
+// starts a character.
+inline bool NoOddStart(uint64_t high, uint64_t odd) {
+  return (odd & ~FindTrails(high, 0).trail) == 0;
+}
+
+// Texts of 16 to 64 bytes, by two loads that may overlap.
+template <class Vector>
+QUILLOX_AVX2 inline bool Avx2FirstLookShort(const char* text, size_t size) {
+  constexpr size_t kWidth = sizeof(Vector);
+  Vector a, b;
+  std::memcpy(&a, text, kWidth);
+  std::memcpy(&b, text + size - kWidth, kWidth);
+  const uint64_t high = HighBytes(a) | uint64_t{HighBytes(b)} << (size - kWidth);
+  if (high == 0) return true;
+  const Avx2OddRegisters r = LoadAvx2OddRegisters();
+  const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << (size - kWidth);
+  return NoOddStart(high, odd) || ScanAvx2Exact(text, size);
+}
+
+// Texts of more than 64 bytes, as the exact look takes them: blocks of
+// ASCII at the start passed over, then a first block of 32 or 64 bytes and
+// blocks of 64 that end at the text's end.
+QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
+  const char* const end = text + size;
+  const char* const last_block = end - 64;
+  const char* p = text;
+  __m256i a, b;
+  uint32_t high_a, high_b;
+  for (;;) {
+    a = Load32(p);
+    b = Load32(p + 32);
+    high_a = HighBytes(a);
+    high_b = HighBytes(b);
+    if ((high_a | high_b) != 0) break;
+    p += 64;
+    if (p >= last_block) {
+      const __m256i c = Load32(last_block);
+      const __m256i d = Load32(last_block + 32);
+      const uint64_t high = HighBytes(c) | uint64_t{HighBytes(d)} << 32;
+      if (high == 0) return true;
+      const Avx2OddRegisters r = LoadAvx2OddRegisters();
+      const uint64_t odd = OddBytes(c, r) | uint64_t{OddBytes(d, r)} << 32;
+      return NoOddStart(high, odd) || ScanAvx2Exact(text, size);
+    }
+  }
+  const Avx2OddRegisters r = LoadAvx2OddRegisters();
+  const size_t first = ((static_cast<size_t>(end - p) - 1) & 63) + 1;
+  uint64_t trail_in;
+  {
+    uint64_t high = high_a;
+    uint64_t odd = OddBytes(a, r);
+    if (first > 32) {
+      high |= uint64_t{high_b} << 32;
+      odd |= uint64_t{OddBytes(b, r)} << 32;
+    }
+    const Trails t = FindTrails(high, 0);
+    if ((odd & ~t.trail) != 0) return ScanAvx2Exact(text, size);
+    trail_in = first < 64 ? (t.trail >> first) & 1 : t.trail_out;
+  }
+  for (const char* q = p + first;; q += 64) {
+    const __m256i c = Load32(q);
+    const __m256i d = Load32(q + 32);
+    const uint64_t high = HighBytes(c) | uint64_t{HighBytes(d)} << 32;
+    const uint64_t odd = OddBytes(c, r) | uint64_t{OddBytes(d, r)} << 32;
+    const Trails t = FindTrails(high, trail_in);
+    if ((odd & ~t.trail) != 0) return ScanAvx2Exact(text, size);
+    if (q == last_block) return true;
+    trail_in = t.trail_out;
+  }
+}
+
+QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
+  if (size < kShortText) return ScanScalar(text, size);
+  if (size <= 64) {
+    return size >= 32 ? Avx2FirstLookShort<__m256i>(text, size)
+                      : Avx2FirstLookShort<__m128i>(text, size);
+  }
+  return Avx2FirstLookLong(text, size);
 }
 
 #undef QUILLOX_AVX2
