@@ -127,6 +127,18 @@ inline uint64_t TrailBytes(uint64_t lead_bytes, uint64_t trail_in) {
   return FindTrails(lead_bytes, trail_in).trail;
 }
 
+// Which of `bytes` start characters in a block with these lead bytes, the
+// same as bytes & ~FindTrails(lead_bytes, trail_in).trail; `trail_in`
+// becomes trail_out.
+inline uint64_t StartingBytes(uint64_t bytes, uint64_t lead_bytes, uint64_t& trail_in) {
+  constexpr uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAu;
+  const uint64_t lead = lead_bytes & ~trail_in;
+  const uint64_t marks = (((lead << 1) | kOddBits) - lead) ^ kOddBits;
+  const uint64_t starting = bytes & ~trail_in & ~(marks ^ lead_bytes);
+  trail_in = (marks & lead_bytes) >> 63;
+  return starting;
+}
+
 // The unsendable bytes of a block that start a character; `trail_in`
 // becomes the same for the block after.
 inline uint64_t UnsendableStarts(ByteMasks m, uint64_t& trail_in) {
@@ -479,54 +491,61 @@ QUILLOX_AVX2 inline bool Avx2FirstLookShort(const char* text, size_t size) {
 }
 
 // Texts of more than 64 bytes, as the exact look takes them: blocks of
-// ASCII at the start passed over, then a first block of 32 or 64 bytes and
-// blocks of 64 that end at the text's end.
+// ASCII at the start passed over, then a first block of 32 or 64 bytes
+// and blocks of 64 that end at the text's end. What comes before a block
+// of the exact look's start is ASCII, which changes nothing.
 QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
   const char* const end = text + size;
   const char* const last_block = end - 64;
   const char* p = text;
   __m256i a, b;
-  uint32_t high_a, high_b;
+  uint64_t high;
   for (;;) {
     a = Load32(p);
     b = Load32(p + 32);
-    high_a = HighBytes(a);
-    high_b = HighBytes(b);
-    if ((high_a | high_b) != 0) break;
+    high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
+    if (high != 0) break;
     p += 64;
     if (p >= last_block) {
-      const __m256i c = Load32(last_block);
-      const __m256i d = Load32(last_block + 32);
-      const uint64_t high = HighBytes(c) | uint64_t{HighBytes(d)} << 32;
+      a = Load32(last_block);
+      b = Load32(last_block + 32);
+      high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
       if (high == 0) return true;
       const Avx2OddRegisters r = LoadAvx2OddRegisters();
-      const uint64_t odd = OddBytes(c, r) | uint64_t{OddBytes(d, r)} << 32;
-      return NoOddStart(high, odd) || ScanAvx2Exact(text, size);
+      const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << 32;
+      return NoOddStart(high, odd) || ScanAvx2Exact(last_block, 64);
     }
   }
   const Avx2OddRegisters r = LoadAvx2OddRegisters();
-  const size_t first = ((static_cast<size_t>(end - p) - 1) & 63) + 1;
-  uint64_t trail_in;
-  {
-    uint64_t high = high_a;
+  // The bytes of the first block that no later block holds.
+  const size_t rest = static_cast<size_t>(end - p) & 63;
+  uint64_t trail_in = 0;
+  const char* q = p;
+  if (rest != 0) {
     uint64_t odd = OddBytes(a, r);
-    if (first > 32) {
-      high |= uint64_t{high_b} << 32;
+    if (rest <= 32) {
+      high = static_cast<uint32_t>(high);
+    } else {
       odd |= uint64_t{OddBytes(b, r)} << 32;
     }
-    const Trails t = FindTrails(high, 0);
-    if ((odd & ~t.trail) != 0) return ScanAvx2Exact(text, size);
-    trail_in = first < 64 ? (t.trail >> first) & 1 : t.trail_out;
+    const uint64_t trail = FindTrails(high, 0).trail;
+    if ((odd & ~trail) != 0) return ScanAvx2Exact(p, static_cast<size_t>(end - p));
+    trail_in = (trail >> rest) & 1;
+    q += rest;
+    a = Load32(q);
+    b = Load32(q + 32);
+    high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
   }
-  for (const char* q = p + first;; q += 64) {
-    const __m256i c = Load32(q);
-    const __m256i d = Load32(q + 32);
-    const uint64_t high = HighBytes(c) | uint64_t{HighBytes(d)} << 32;
-    const uint64_t odd = OddBytes(c, r) | uint64_t{OddBytes(d, r)} << 32;
+  for (;;) {
+    const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << 32;
     const Trails t = FindTrails(high, trail_in);
-    if ((odd & ~t.trail) != 0) return ScanAvx2Exact(text, size);
-    if (q == last_block) return true;
+    if ((odd & ~t.trail) != 0) return ScanAvx2Exact(p, static_cast<size_t>(end - p));
     trail_in = t.trail_out;
+    if (q == last_block) return true;
+    q += 64;
+    a = Load32(q);
+    b = Load32(q + 32);
+    high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
   }
 }
 
