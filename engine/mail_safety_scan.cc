@@ -127,18 +127,6 @@ inline uint64_t TrailBytes(uint64_t lead_bytes, uint64_t trail_in) {
   return FindTrails(lead_bytes, trail_in).trail;
 }
 
-// Which of `bytes` start characters in a block with these lead bytes, the
-// same as bytes & ~FindTrails(lead_bytes, trail_in).trail; `trail_in`
-// becomes trail_out.
-inline uint64_t StartingBytes(uint64_t bytes, uint64_t lead_bytes, uint64_t& trail_in) {
-  constexpr uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAu;
-  const uint64_t lead = lead_bytes & ~trail_in;
-  const uint64_t marks = (((lead << 1) | kOddBits) - lead) ^ kOddBits;
-  const uint64_t starting = bytes & ~trail_in & ~(marks ^ lead_bytes);
-  trail_in = (marks & lead_bytes) >> 63;
-  return starting;
-}
-
 // The unsendable bytes of a block that start a character; `trail_in`
 // becomes the same for the block after.
 inline uint64_t UnsendableStarts(ByteMasks m, uint64_t& trail_in) {
@@ -321,9 +309,9 @@ QUILLOX_AVX2 inline bool Avx2Ascii(__m256i a, __m256i b) {
   return _mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0;
 }
 
-// Whether a text of `size` (1-64) bytes whose trail bytes are `trail`
-// passes when these unsendable bytes start characters: a lead byte alone
-// at its end is none.
+// Whether a text of `size` (1-64) bytes passes when these unsendable bytes
+// start characters: it does when the only one is a lead byte alone at its
+// end, which is no character.
 inline bool OnlyLeadAlone(uint64_t unsendable_starts, uint64_t lead, size_t size) {
   const uint64_t last = uint64_t{1} << (size - 1);
   return (unsendable_starts & ~(lead & last)) == 0;
