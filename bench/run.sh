@@ -54,7 +54,9 @@ Options:
   --cli PATH     quillox-cli to measure (default: \$QUILLOX_CLI, else
                  build/bin/quillox-cli under the repository)
   --rebuild      make the corpus in bench/data/ again even if it is cached
-  --runs N       timed runs per tool; the best counts (default: $RUNS)
+  --runs N       timed runs per tool; the best counts (default: $RUNS); the
+                 layout options run in rounds (at least 5), and the median
+                 of the rounds counts
   --profile      also run the post run under callgrind on a 2 MB slice and
                  print the functions that cost most (needs valgrind)
   --keep-output  keep the outputs of the ${BIG_MB} MB run in bench/out/
@@ -521,28 +523,59 @@ measure_memory() {
   fi
 }
 
+# Processor seconds (user and system) that one run of a function keeps the
+# programs it starts busy: unlike the wall clock, they do not grow while
+# other work on the machine holds the processors.
+# (`times` runs in this shell, not in a subshell, which would count none.)
+time_of() {
+  local before after
+  times >"$OUT_DIR/.times"
+  before=$(tail -n 1 "$OUT_DIR/.times")
+  "$1"
+  times >"$OUT_DIR/.times"
+  after=$(tail -n 1 "$OUT_DIR/.times")
+  awk -v b="$before" -v a="$after" '
+    function secs(t,   m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/^[0-9]+m/, "", s); sub(/s$/, "", s); return m * 60 + s }
+    BEGIN { split(b, x, " "); split(a, y, " "); printf "%.6f", secs(y[1]) + secs(y[2]) - secs(x[1]) - secs(x[2]) }'
+}
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
 # The mail-aware layout options, all four on, against the default: the post
 # run of prose.mpp (KeepUrls, CleanBreaks, MailSafety=2 act there) and the
-# pri run of mail.txt (Reflow), each the best of RUNS, and both together.
+# pri run of mail.txt (Reflow), and both together, in processor seconds.
+# The four jobs run one after another in each of at least five rounds (or
+# --runs), so that a change of the machine's load falls on all of them
+# alike; each ratio is the median of the rounds' ratios, "both" with the
+# lowest and the highest.
 measure_layout_options() {
   note "layout options: KeepUrls=1 CleanBreaks=1 Reflow=1 MailSafety=2 against the default"
   { cat -- "$OUT_DIR/bench.ini"; printf 'KeepUrls=1\r\nCleanBreaks=1\r\nReflow=1\r\nMailSafety=2\r\n'; } \
     >"$OUT_DIR/bench-options.ini"
-  local t_post t_pri t_post_o t_pri_o
-  t_post=$(best_of run_post)
-  t_post_o=$(best_of run_post_options)
-  t_pri=$(best_of run_pri)
-  t_pri_o=$(best_of run_pri_options)
-  local r_post r_pri r_all
-  r_post=$(awk -v a="$t_post_o" -v b="$t_post" 'BEGIN { printf "%.2f", a / b }')
-  r_pri=$(awk -v a="$t_pri_o" -v b="$t_pri" 'BEGIN { printf "%.2f", a / b }')
-  r_all=$(awk -v a="$t_post_o" -v b="$t_pri_o" -v c="$t_post" -v d="$t_pri" 'BEGIN { printf "%.2f", (a + b) / (c + d) }')
-  printf '\n   %-26s %10s %12s %8s\n' run "default s" "options s" ratio
-  printf '   %-26s %10.3f %12.3f %8s\n' "post prose.mpp" "$t_post" "$t_post_o" "$r_post"
-  printf '   %-26s %10.3f %12.3f %8s\n' "pri mail.txt" "$t_pri" "$t_pri_o" "$r_pri"
-  printf '   %-26s %10.3f %12.3f %8s   %s\n\n' "both" "$(awk -v a="$t_post" -v b="$t_pri" 'BEGIN { print a + b }')" \
-    "$(awk -v a="$t_post_o" -v b="$t_pri_o" 'BEGIN { print a + b }')" "$r_all" \
-    "goal <= 1.15x: $(awk -v r="$r_all" 'BEGIN { print (r <= 1.15) ? "met" : "NOT met" }')"
+  local rounds=$((RUNS < 5 ? 5 : RUNS)) i a b c d
+  local -a post=() post_o=() pri=() pri_o=() r_post=() r_pri=() r_all=()
+  for ((i = 0; i < rounds; i++)); do
+    a=$(time_of run_post)
+    b=$(time_of run_post_options)
+    c=$(time_of run_pri)
+    d=$(time_of run_pri_options)
+    post+=("$a") post_o+=("$b") pri+=("$c") pri_o+=("$d")
+    r_post+=("$(awk -v o="$b" -v p="$a" 'BEGIN { print o / p }')")
+    r_pri+=("$(awk -v o="$d" -v p="$c" 'BEGIN { print o / p }')")
+    r_all+=("$(awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" 'BEGIN { print (b + d) / (a + c) }')")
+  done
+  local range
+  range=$(printf '%s\n' "${r_all[@]}" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f-%.2f", lo, hi }')
+  printf '\n   processor seconds (user + system), median of %d rounds\n' "$rounds"
+  printf '   %-26s %10s %12s %8s\n' run "default s" "options s" ratio
+  printf '   %-26s %10.3f %12.3f %8.2f\n' "post prose.mpp" "$(median "${post[@]}")" "$(median "${post_o[@]}")" \
+    "$(median "${r_post[@]}")"
+  printf '   %-26s %10.3f %12.3f %8.2f\n' "pri mail.txt" "$(median "${pri[@]}")" "$(median "${pri_o[@]}")" \
+    "$(median "${r_pri[@]}")"
+  local r
+  r=$(median "${r_all[@]}")
+  printf '   %-26s %10s %12s %8.2f   %s\n\n' both "" "" "$r" \
+    "(rounds $range) goal <= 1.15x: $(awk -v r="$r" 'BEGIN { print (r <= 1.15) ? "met" : "NOT met" }')"
 }
 
 # Where the post run spends its time: callgrind on the first 2 MB of the

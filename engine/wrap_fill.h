@@ -185,8 +185,10 @@ template <bool kClean, bool kUrls, class Text>
 // The loop with the layout options, out of line: its code stays out of the
 // plain loop's way, and the plain loop's encoding object never has its
 // address taken (it would be read back from memory after every call).
+// Everything it calls is inlined into it (flatten): half a million
+// instructions fewer on the 2 MB bench slice with KeepUrls and CleanBreaks.
 template <bool kClean, bool kUrls, class Text, class... Args>
-[[gnu::noinline]] Text FillLinesWithLayout(Engine& e, PostRunState& s, const Args&... args) {
+[[gnu::noinline, gnu::flatten]] Text FillLinesWithLayout(Engine& e, PostRunState& s, const Args&... args) {
   Text text(args...);
   FillLinesOf<kClean, kUrls>(e, s, text);
   return text;
