@@ -478,10 +478,11 @@ QUILLOX_AVX2 inline bool Avx2FirstLookShort(const char* text, size_t size) {
   return NoOddStart(high, odd) || ScanAvx2Exact(text, size);
 }
 
-// Texts of more than 64 bytes, as the exact look takes them: blocks of
-// ASCII at the start passed over, then a first block of 32 or 64 bytes
-// and blocks of 64 that end at the text's end. What comes before a block
-// of the exact look's start is ASCII, which changes nothing.
+// Texts of more than 64 bytes, in the blocks the exact look takes: blocks
+// of ASCII at the start passed over, then a first block of 32 or 64 bytes
+// and blocks of 64 that end at the text's end. When the exact look is
+// needed it starts where that ASCII ends: ASCII bytes before a text change
+// nothing in it.
 QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
   const char* const end = text + size;
   const char* const last_block = end - 64;
