@@ -91,31 +91,48 @@ ByteMasks operator|(ByteMasks a, ByteMasks b) {
 ByteMasks operator<<(ByteMasks m, size_t n) { return {m.lead << n, m.unsendable << n}; }
 ByteMasks operator>>(ByteMasks m, size_t n) { return {m.lead >> n, m.unsendable >> n}; }
 
-// The unsendable bytes of a block that start a character. `trail_in` is 1
-// when the first byte of the block is the trail of a character begun in the
-// block before, and becomes the same for the block after.
+// The trail bytes of a block, bit k for byte k, and whether the byte after
+// the block is one. `trail_in` is 1 when the first byte of the block is the
+// trail of a character begun in the block before.
 //
 // A trail byte follows a lead byte that starts a character. Lead bytes
 // come in runs (a trail byte of the block before excluded): the first byte
 // of a run starts a character and takes the second as its trail, the third
-// starts one, and so on; after a run of odd length the next byte, whatever
-// it is, is a trail too. So within a run the bytes at an even distance from
-// its first byte start characters, and the byte after each of them is a
-// trail. Adding the first bit of every run that begins on an odd bit to the
-// runs clears those runs and sets the bit past each; the sum, shifted by
-// one, tells for each byte after a lead byte whether that lead byte's run
-// began on an odd bit, and with the parity of the byte that says whether
-// the lead byte starts a character. A run that began on an odd bit and
-// fills the block to its last bit ends in a character start there: the
-// addition overflows exactly then.
+// starts one, and so on; after a run whose last byte starts a character
+// the next byte, whatever it is, is a trail too. So within a run the bytes
+// at an even distance from its first byte start characters.
+//
+// (lead << 1 | odd bits) - lead is lead plus the odd bits that follow no
+// lead byte. Of a run's bytes that is only its first, when it is odd: the
+// carry clears such a run and sets the byte after it; a run that begins on
+// an even bit stays as it is. Flipping the odd bits then leaves, in a run
+// that began on an odd bit, its odd bytes, and in one that began on an even
+// bit its even bytes: the bytes that start characters; after the run, the
+// byte that follows a run's last byte when that one starts a character;
+// and nothing elsewhere. The trail bytes are the run bytes not so marked
+// and the bytes after runs that are. Bit k depends on the lead bytes
+// before byte k only, so a block whose lead bits end early still tells
+// whether the byte after its last one is a trail.
+struct Trails {
+  uint64_t trail;
+  uint64_t trail_out;  // 1 when the byte after the 64 of the block is a trail
+};
+inline Trails FindTrails(uint64_t lead_bytes, uint64_t trail_in) {
+  constexpr uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAu;
+  const uint64_t lead = lead_bytes & ~trail_in;
+  const uint64_t marks = (((lead << 1) | kOddBits) - lead) ^ kOddBits;
+  return {marks ^ (lead_bytes | trail_in), (marks & lead_bytes) >> 63};
+}
+inline uint64_t TrailBytes(uint64_t lead_bytes, uint64_t trail_in) {
+  return FindTrails(lead_bytes, trail_in).trail;
+}
+
+// The unsendable bytes of a block that start a character; `trail_in`
+// becomes the same for the block after.
 inline uint64_t UnsendableStarts(ByteMasks m, uint64_t& trail_in) {
-  constexpr uint64_t kEvenBits = 0x5555555555555555u;
-  const uint64_t lead = m.lead & ~trail_in;
-  const uint64_t odd_run_starts = lead & ~(lead << 1) & ~kEvenBits;
-  const uint64_t sum = odd_run_starts + lead;
-  const uint64_t trail = ((kEvenBits ^ (sum << 1)) & (lead << 1)) | trail_in;
-  trail_in = sum < lead ? 1 : 0;
-  return m.unsendable & ~trail;
+  const Trails t = FindTrails(m.lead, trail_in);
+  trail_in = t.trail_out;
+  return m.unsendable & ~t.trail;
 }
 
 // The last block of a text, `size` (1-64) bytes long: whether it has no
@@ -256,8 +273,7 @@ QUILLOX_AVX2 inline __m128i LowHalf(__m256i x) { return _mm256_castsi256_si128(x
 // unsendable when its class is 0x08 or more, and a lead byte when its
 // class moved up by five bits is 0x20 or more (the 16-bit shift brings the
 // top bits of the byte below into the low five, which stay under 0x20).
-QUILLOX_AVX2 inline ByteMasks Avx2Masks32(const char* p, const Avx2Registers& r) {
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+QUILLOX_AVX2 inline ByteMasks Avx2Masks32(__m256i v, const Avx2Registers& r) {
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
   const __m256i bits =
       _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
@@ -278,33 +294,257 @@ QUILLOX_AVX2 inline ByteMasks Avx2Masks16(__m128i v, const Avx2Registers& r) {
   return {static_cast<uint32_t>(_mm_movemask_epi8(lead)),
           static_cast<uint32_t>(_mm_movemask_epi8(bad))};
 }
-QUILLOX_AVX2 inline ByteMasks Avx2Masks16(const char* p, const Avx2Registers& r) {
-  return Avx2Masks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), r);
-}
 QUILLOX_AVX2 inline ByteMasks Avx2Block(const char* p, const Avx2Registers& r) {
-  return Avx2Masks32(p, r) | Avx2Masks32(p + 32, r) << 32;
+  return Avx2Masks32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), r) |
+         Avx2Masks32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), r) << 32;
 }
 
-// As Sse2Tail; the last 32 bytes are enough when the rest is no longer.
-QUILLOX_AVX2 inline ByteMasks Avx2Tail(const char* text, size_t size, size_t rest,
-                                       const Avx2Registers& r) {
-  if (size >= 64) {
-    if (rest <= 32) return Avx2Masks32(text + size - 32, r) >> (32 - rest);
-    return Avx2Block(text + size - 64, r) >> (64 - rest);
+QUILLOX_AVX2 inline __m256i Load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+QUILLOX_AVX2 inline __m128i Load16(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+QUILLOX_AVX2 inline bool Avx2Ascii(__m256i a, __m256i b) {
+  return _mm256_movemask_epi8(_mm256_or_si256(a, b)) == 0;
+}
+
+// Whether a text of `size` (1-64) bytes passes when these unsendable bytes
+// start characters: it does when the only one is a lead byte alone at its
+// end, which is no character.
+inline bool OnlyLeadAlone(uint64_t unsendable_starts, uint64_t lead, size_t size) {
+  const uint64_t last = uint64_t{1} << (size - 1);
+  return (unsendable_starts & ~(lead & last)) == 0;
+}
+
+// A text of 16 to 64 bytes: two loads that may overlap.
+QUILLOX_AVX2 inline bool Avx2ShortText(const char* text, size_t size, const Avx2Registers& r) {
+  ByteMasks m;
+  if (size >= 32) {
+    const __m256i a = Load32(text);
+    const __m256i b = Load32(text + size - 32);
+    if (Avx2Ascii(a, b)) return true;
+    m = Avx2Masks32(a, r) | Avx2Masks32(b, r) << (size - 32);
+  } else {
+    const __m128i a = Load16(text);
+    const __m128i b = Load16(text + size - 16);
+    if (_mm_movemask_epi8(_mm_or_si128(a, b)) == 0) return true;
+    m = Avx2Masks16(a, r) | Avx2Masks16(b, r) << (size - 16);
   }
-  if (size >= 32) return Avx2Masks32(text, r) | Avx2Masks32(text + size - 32, r) << (size - 32);
-  return Avx2Masks16(text, r) | Avx2Masks16(text + size - 16, r) << (size - 16);
+  const uint64_t bad = m.unsendable & ~TrailBytes(m.lead, 0);
+  return bad == 0 || OnlyLeadAlone(bad, m.lead, size);
+}
+
+// A text of more than 64 bytes. Blocks of ASCII at its start are passed
+// over with one test each (a line is mostly all ASCII or all Japanese).
+// The rest is taken in blocks of 64 that end at the text's end, and a first
+// block of 32 or 64 bytes that covers the bytes before them; the trail
+// bytes of the first block tell whether the second begins with a trail.
+// The last byte of the text is the last of a block, so that a lead byte
+// alone at the end is looked at only once a block finds unsendable bytes.
+QUILLOX_AVX2 inline bool Avx2LongText(const char* text, size_t size, const Avx2Registers& r) {
+  const char* const end = text + size;
+  const char* const last_block = end - 64;
+  const char* p = text;
+  for (;;) {
+    const __m256i a = Load32(p);
+    const __m256i b = Load32(p + 32);
+    if (!Avx2Ascii(a, b)) break;
+    p += 64;
+    if (p >= last_block) {
+      // What is left lies in the last 64 bytes, and what comes before it
+      // is ASCII: those bytes are characters of their own.
+      const __m256i c = Load32(last_block);
+      const __m256i d = Load32(last_block + 32);
+      if (Avx2Ascii(c, d)) return true;
+      const ByteMasks m = Avx2Masks32(c, r) | Avx2Masks32(d, r) << 32;
+      const uint64_t bad = m.unsendable & ~TrailBytes(m.lead, 0);
+      return bad == 0 || OnlyLeadAlone(bad, m.lead, 64);
+    }
+  }
+  // end - p > 64. The first block holds `first` bytes that no later block
+  // does, 1-64.
+  const size_t first = ((static_cast<size_t>(end - p) - 1) & 63) + 1;
+  uint64_t trail_in;
+  {
+    const ByteMasks m =
+        first <= 32 ? Avx2Masks32(Load32(p), r) : Avx2Block(p, r);
+    const Trails t = FindTrails(m.lead, 0);
+    if ((m.unsendable & ~t.trail) != 0) return false;
+    trail_in = first < 64 ? (t.trail >> first) & 1 : t.trail_out;
+  }
+  for (const char* q = p + first;; q += 64) {
+    const ByteMasks m = Avx2Block(q, r);
+    const Trails t = FindTrails(m.lead, trail_in);
+    const uint64_t bad = m.unsendable & ~t.trail;
+    if (bad != 0) return q == last_block && OnlyLeadAlone(bad, m.lead, 64);
+    if (q == last_block) return true;
+    trail_in = t.trail_out;
+  }
+}
+
+// The exact look: what the first look below falls back on.
+QUILLOX_AVX2 __attribute__((noinline)) bool ScanAvx2Exact(const char* text, size_t size) {
+  const Avx2Registers r = LoadAvx2Registers();
+  return size <= 64 ? Avx2ShortText(text, size, r) : Avx2LongText(text, size, r);
+}
+
+// --- AVX2, the first look ----------------------------------------------
+//
+// It takes every byte 0x80 or more for a lead byte, which its sign bit
+// tells without a table, and looks for the bytes that no plain JIS X 0208
+// character starts with ("odd" bytes): 0x80, 0x85-0x87, 0xA0-0xDF and
+// 0xEB-0xFF. Up to the first character start where a byte 0x80 or more is
+// no lead byte, it finds the same starts as the exact rule, and that
+// byte is odd (0x80, 0xA0-0xDF, 0xFD-0xFF); every unsendable character
+// starts with an odd byte too. So a text where no odd byte starts a
+// character is all sendable, and only a text where one does needs the
+// exact look.
+constexpr unsigned char kOddRows = 0x20;  // 0xA0-0xDF, 0xF0-0xFF
+constexpr unsigned char kOdd8 = 0x40;     // 0x80, 0x85-0x87
+constexpr unsigned char kOddE = 0x80;     // 0xEB-0xEF
+
+struct alignas(32) Avx2OddVectors {
+  unsigned char high_table[32];
+  unsigned char low_table[32];
+  unsigned char nibble[32];
+  unsigned char to_sign[32];  // class + 0x60 >= 0x80: odd
+};
+constexpr Avx2OddVectors kAvx2OddVectors = [] {
+  std::array<unsigned char, 16> high{};
+  high[0x8] = kOdd8;
+  high[0xA] = high[0xB] = high[0xC] = high[0xD] = high[0xF] = kOddRows;
+  high[0xE] = kOddE;
+  Avx2OddVectors v{};
+  for (int k = 0; k < 32; ++k) {
+    const int lo = k % 16;
+    v.high_table[k] = high[k % 16];
+    v.low_table[k] = static_cast<unsigned char>(kOddRows | (lo == 0 || (lo >= 5 && lo <= 7) ? kOdd8 : 0) |
+                                                (lo >= 0xB ? kOddE : 0));
+    v.nibble[k] = 0x0F;
+    v.to_sign[k] = 0x60;
+  }
+  return v;
+}();
+
+struct Avx2OddRegisters {
+  __m256i high_table, low_table, nibble, to_sign;
+};
+QUILLOX_AVX2 inline Avx2OddRegisters LoadAvx2OddRegisters() {
+  const Avx2OddVectors* v = &kAvx2OddVectors;
+  asm("" : "+r"(v));
+  return {Load32(v->high_table), Load32(v->low_table), Load32(v->nibble), Load32(v->to_sign)};
+}
+
+QUILLOX_AVX2 inline uint32_t HighBytes(__m256i v) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(v));
+}
+QUILLOX_AVX2 inline uint32_t OddBytes(__m256i v, const Avx2OddRegisters& r) {
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
+  const __m256i bits =
+      _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
+                       _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(bits, r.to_sign)));
+}
+QUILLOX_AVX2 inline uint32_t HighBytes(__m128i v) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(v));
+}
+QUILLOX_AVX2 inline uint32_t OddBytes(__m128i v, const Avx2OddRegisters& r) {
+  const __m128i nibble = LowHalf(r.nibble);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  const __m128i bits =
+      _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
+                    _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(bits, LowHalf(r.to_sign))));
+}
+
+// Whether no odd byte of a text of up to 64 bytes, with these masks,
+// starts a character.
+inline bool NoOddStart(uint64_t high, uint64_t odd) {
+  return (odd & ~FindTrails(high, 0).trail) == 0;
+}
+
+// Texts of 16 to 64 bytes, by two loads that may overlap.
+template <class Vector>
+QUILLOX_AVX2 inline bool Avx2FirstLookShort(const char* text, size_t size) {
+  constexpr size_t kWidth = sizeof(Vector);
+  Vector a, b;
+  std::memcpy(&a, text, kWidth);
+  std::memcpy(&b, text + size - kWidth, kWidth);
+  const uint64_t high = HighBytes(a) | uint64_t{HighBytes(b)} << (size - kWidth);
+  if (high == 0) return true;
+  const Avx2OddRegisters r = LoadAvx2OddRegisters();
+  const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << (size - kWidth);
+  return NoOddStart(high, odd) || ScanAvx2Exact(text, size);
+}
+
+// Texts of more than 64 bytes, in the blocks the exact look takes: blocks
+// of ASCII at the start passed over, then a first block of 32 or 64 bytes
+// and blocks of 64 that end at the text's end. When the exact look is
+// needed it starts where that ASCII ends: ASCII bytes before a text change
+// nothing in it.
+QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
+  const char* const end = text + size;
+  const char* const last_block = end - 64;
+  const char* p = text;
+  __m256i a, b;
+  uint64_t high;
+  for (;;) {
+    a = Load32(p);
+    b = Load32(p + 32);
+    high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
+    if (high != 0) break;
+    p += 64;
+    if (p >= last_block) {
+      a = Load32(last_block);
+      b = Load32(last_block + 32);
+      high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
+      if (high == 0) return true;
+      const Avx2OddRegisters r = LoadAvx2OddRegisters();
+      const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << 32;
+      return NoOddStart(high, odd) || ScanAvx2Exact(last_block, 64);
+    }
+  }
+  const Avx2OddRegisters r = LoadAvx2OddRegisters();
+  // The bytes of the first block that no later block holds.
+  const size_t rest = static_cast<size_t>(end - p) & 63;
+  uint64_t trail_in = 0;
+  const char* q = p;
+  if (rest != 0) {
+    uint64_t odd = OddBytes(a, r);
+    if (rest <= 32) {
+      high = static_cast<uint32_t>(high);
+    } else {
+      odd |= uint64_t{OddBytes(b, r)} << 32;
+    }
+    const uint64_t trail = FindTrails(high, 0).trail;
+    if ((odd & ~trail) != 0) return ScanAvx2Exact(p, static_cast<size_t>(end - p));
+    trail_in = (trail >> rest) & 1;
+    q += rest;
+    a = Load32(q);
+    b = Load32(q + 32);
+    high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
+  }
+  for (;;) {
+    const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << 32;
+    const Trails t = FindTrails(high, trail_in);
+    if ((odd & ~t.trail) != 0) return ScanAvx2Exact(p, static_cast<size_t>(end - p));
+    trail_in = t.trail_out;
+    if (q == last_block) return true;
+    q += 64;
+    a = Load32(q);
+    b = Load32(q + 32);
+    high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
+  }
 }
 
 QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
   if (size < kShortText) return ScanScalar(text, size);
-  const Avx2Registers r = LoadAvx2Registers();
-  uint64_t trail_in = 0;
-  size_t i = 0;
-  for (; size - i > 64; i += 64) {
-    if (UnsendableStarts(Avx2Block(text + i, r), trail_in) != 0) return false;
+  if (size <= 64) {
+    return size >= 32 ? Avx2FirstLookShort<__m256i>(text, size)
+                      : Avx2FirstLookShort<__m128i>(text, size);
   }
-  return LastBlockSendable(Avx2Tail(text, size, size - i, r), trail_in, size - i);
+  return Avx2FirstLookLong(text, size);
 }
 
 #undef QUILLOX_AVX2

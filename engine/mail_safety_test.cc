@@ -159,6 +159,27 @@ TEST_P(SjisScanTest, EachKindAtEveryOffset) {
   }
 }
 
+// A byte 0x80 or more that is no lead byte (no character, or a half-width
+// katakana) is a character of its own: the byte after it starts the next
+// one. Each such byte, then each kind of byte, in sendable text that would
+// hide the second byte as a trail if the first were taken for a lead byte,
+// at every offset of lines long enough for the block scans.
+TEST_P(SjisScanTest, ByteAfterASingleHighByteStartsACharacter) {
+  const char singles[] = {'\x80', '\xA0', '\xA1', '\xB6', '\xDF', '\xFD', '\xFE', '\xFF'};
+  const char nexts[] = {'\xA1', '\xDF', '\x85', '\x87', '\xEB', '\xFC', '\x82', '\xA0', 'a'};
+  std::string text;
+  while (text.size() < 140) text += "\x82\xA0\x88\x9F";
+  for (const char single : singles) {
+    for (const char next : nexts) {
+      for (size_t at = 0; at <= 130 && !failed_; at += 2) {
+        const std::string line = text.substr(0, at) + single + next + text.substr(0, 24);
+        ExpectAsRule(line);
+        ExpectAsRule(line.substr(0, at + 2));
+      }
+    }
+  }
+}
+
 // Random lines from a mix of the kinds of bytes, of every length up to 300.
 // Also: the quick look before a line is handled takes the whole buffer,
 // past a zero byte that ends the line; when the buffer passes, the line up
