@@ -103,8 +103,10 @@ void RunLayoutCases(const std::vector<LayoutCase>& cases, int32_t quote_depth = 
 }
 
 const std::string kShort1 = "TEST.MPP     1 : (warning) 改行が許容範囲より短いです output = 1";
+const std::string kShort2 = "TEST.MPP     1 : (warning) 改行が許容範囲より短いです output = 2";
 const std::string kLong1 = "TEST.MPP     1 : 行長が許容範囲を超えました output = 1";
 const std::string kLong2 = "TEST.MPP     1 : 行長が許容範囲を超えました output = 2";
+const std::string kLong3 = "TEST.MPP     1 : 行長が許容範囲を超えました output = 3";
 const std::string kFox = "The quick brown fox jumps over the lazy dog again.";
 
 TEST(KeepUrlsTest, LinksAreNeverBroken) {
@@ -182,6 +184,32 @@ TEST(CleanBreaksTest, NoLineStartsWithTheBlankOfItsBreak) {
        "abcdefghijklmnopqrstuvwxyz and more",
        {"abcdefghijklmnopqrstuvwxyz", "and more"},
        {kLong1}},
+      // The line is full when the blank comes: the next one starts empty
+      // once the blank is dropped, and the long word goes on it.
+      {"a word too long after a dropped blank gets no empty line before it",
+       clean,
+       20,
+       "aaaa bbbb cccc ddddd abcdefghijklmnopqrstuvwxyz end",
+       {"aaaa bbbb cccc ddddd", "abcdefghijklmnopqrstuvwxyz", "end"},
+       {kLong2}},
+      {"without the option the carried blank makes an empty line",
+       off,
+       20,
+       "aaaa bbbb cccc ddddd abcdefghijklmnopqrstuvwxyz end",
+       {"aaaa bbbb cccc ddddd", "", "abcdefghijklmnopqrstuvwxyz", " end"},
+       {kShort2, kLong3}},
+      {"a held token does not make the line less empty",
+       clean,
+       20,
+       "aaaa bbbb cccc ddddd 「abcdefghijklmnopqrstuvwxyz end",
+       {"aaaa bbbb cccc ddddd", "「abcdefghijklmnopqrstuvwxyz", "end"},
+       {kLong2}},
+      {"a line with a token on it is not empty",
+       clean,
+       20,
+       "ab abcdefghijklmnopqrstuvwxyz cd",
+       {"ab", "abcdefghijklmnopqrstuvwxyz", "cd"},
+       {kShort1, kLong2}},
       {"every blank at the break goes",
        clean,
        19,
@@ -237,7 +265,15 @@ TEST(CleanBreaksTest, QuotedLinesStartAfterTheirMarks) {
                    20,
                    "one two three four five six seven",
                    {">>one two three four", ">>five six seven"},
-                   {}}},
+                   {}},
+                  // A line that holds only its marks is empty: the word
+                  // too long for it goes on it.
+                  {"a word too long after the marks",
+                   {.CleanBreaks = true},
+                   20,
+                   "one two three four abcdefghijklmnopqrstuvwxyz end",
+                   {">>one two three four", ">>abcdefghijklmnopqrstuvwxyz", ">>end"},
+                   {"TEST.MPP     2 : 行長が許容範囲を超えました output = 2"}}},
                  2);
 }
 

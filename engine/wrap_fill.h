@@ -52,12 +52,18 @@
 
 namespace quillox::internal {
 
+// Where the fill loop learns whether CleanBreaks is on: it is off, on, or
+// looked up in the job at each break (the option acts only at breaks).
+enum CleanBreaksIn { kCleanOff, kCleanOn, kCleanFromJob };
+
 // Inlined into each encoding's WrapLine, so that the encoding's state
-// (views of the line, the lists, flags) stays in registers. `kClean` and
-// `kUrls` put in the code of CleanBreaks and of KeepUrls: a job without
-// them (and a KeepUrls line that holds no link) is filled by the loop
-// without their code.
-template <bool kClean, bool kUrls, class Text>
+// (views of the line, the lists, flags) stays in registers. `kUrls` puts
+// in the code of KeepUrls: a job without it (and a KeepUrls line that
+// holds no link) is filled by the loop without that code. `kClean` says
+// whether the code of CleanBreaks is there, or there with a look at the
+// job. The loop carries no state of its own for CleanBreaks: a flag that
+// lives through the loop costs the plain loop registers in every round.
+template <CleanBreaksIn kClean, bool kUrls, class Text>
 [[gnu::always_inline]] inline void FillLinesOf(Engine& e, PostRunState& s, Text& text) {
   using Token = typename Text::Token;
   const iniT& ini = e.curIni;
@@ -82,7 +88,6 @@ template <bool kClean, bool kUrls, class Text>
   Token tok{};
   size_t pos = 1;
 
-  constexpr bool clean = kClean;
   constexpr bool keep_urls = kUrls;
   // With KeepUrls the line's links (found beforehand, in order) are read
   // as whole tokens, and no stretch of plain tokens runs into one.
@@ -104,22 +109,25 @@ template <bool kClean, bool kUrls, class Text>
     }
     return text.Read(pos);
   };
-  // Whether the line holds nothing but the prefix (and held tokens).
-  bool bare = true;
+  const auto clean = [&] {
+    return kClean == kCleanFromJob ? e.layout.CleanBreaks : kClean == kCleanOn;
+  };
+  // Whether the line holds nothing but the prefix (held tokens are not in
+  // it yet): every token placed adds bytes to it.
+  const auto bare = [&] { return line.Bytes() == prefix.size(); };
 
   for (;;) {
     tok = read();
     // Fill while the line stays within rp; with CleanBreaks a token too
     // long for the empty line is placed on it rather than after it.
     while (!IsEndMarker(tok.text) &&
-           (line.Width() + held.Width() + tok.Width() <= rp || (clean && bare))) {
+           (line.Width() + held.Width() + tok.Width() <= rp || (clean() && bare()))) {
       if (text.MustNotEnd(tok)) {
         held.Extend(tok);
       } else {
         line.Append(held);
         held = {};
         line.AppendExpanded(tok, ini.tabs);
-        if constexpr (kClean) bare = false;
         // Most tokens are appended as they are: take the stretch of them
         // that fits in one step. Each goes exactly the way of this loop.
         if constexpr (keep_urls) {
@@ -160,7 +168,7 @@ template <bool kClean, bool kUrls, class Text>
     PumpMessages(e);
     if (AtEndMarker(buf, pos)) break;
 
-    if (clean && held.text.empty() && text.IsBlank(tok)) {
+    if (clean() && held.text.empty() && text.IsBlank(tok)) {
       // The blank that was the break, and the blanks after it, start no
       // line; blanks that end the input line are dropped with them.
       tok = {};
@@ -176,7 +184,6 @@ template <bool kClean, bool kUrls, class Text>
     line.Reset(prefix, prefix_width);
     line.Append(held);
     line.Append(tok);
-    if constexpr (kClean) bare = held.text.empty() && tok.text.empty();
     held = {};
   }
   s.numPending = false;
@@ -190,14 +197,13 @@ template <bool kClean, bool kUrls, class Text>
 template <bool kClean, bool kUrls, class Text, class... Args>
 [[gnu::noinline, gnu::flatten]] Text FillLinesWithLayout(Engine& e, PostRunState& s, const Args&... args) {
   Text text(args...);
-  FillLinesOf<kClean, kUrls>(e, s, text);
+  FillLinesOf<kClean ? kCleanOn : kCleanOff, kUrls>(e, s, text);
   return text;
 }
 
 // Whether the line in lineBuf (of at most `length` bytes) fits on its first output
-// line whatever its tokens: then no break falls in it, and the layout
-// options that act at breaks (KeepUrls, CleanBreaks) leave it as the plain
-// loop lays it out. A token is at most as many columns wide as it has
+// line whatever its tokens: then no break falls in it, and KeepUrls, which
+// acts at breaks, leaves it as the plain loop lays it out. A token is at most as many columns wide as it has
 // bytes, but for a tab; the first line's prefix is the indentation, the
 // quotation marks (at most a byte a column) or a pending number.
 inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length) {
@@ -213,29 +219,27 @@ inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length)
 }
 
 // Formats the line in lineBuf with an encoding object made from `args`,
-// and returns that object as the loop left it.
-template <class Text, class... Args>
+// and returns that object as the loop left it. `kClean`: the job's
+// CleanBreaks, known to the caller or looked up (see FillLinesOf).
+template <CleanBreaksIn kClean, class Text, class... Args>
 [[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
-  const bool clean = e.layout.CleanBreaks;
-  if (clean || e.layout.KeepUrls) {
+  if (e.layout.KeepUrls) {
     const char* buf = e.lineBuf.c_str();
     // The line ends at the first zero byte, at the latest at the one that
     // ends lineBuf: what lies after an earlier one is never read.
     const size_t length = e.lineBuf.size() - 1;
+    // The loop with the link checks only for a line that holds a link.
     if (!FitsOnOneLine(e, s, length)) {
-      // The loop with the link checks only for a line that holds a link.
-      if (e.layout.KeepUrls) {
-        FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
-        if (!e.wrap.links.empty()) {
-          return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
-                       : FillLinesWithLayout<false, true, Text>(e, s, args...);
-        }
+      FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
+      if (!e.wrap.links.empty()) {
+        const bool clean = kClean == kCleanFromJob ? e.layout.CleanBreaks : kClean == kCleanOn;
+        return clean ? FillLinesWithLayout<true, true, Text>(e, s, args...)
+                     : FillLinesWithLayout<false, true, Text>(e, s, args...);
       }
-      if (clean) return FillLinesWithLayout<true, false, Text>(e, s, args...);
     }
   }
   Text text(args...);
-  FillLinesOf<false, false>(e, s, text);
+  FillLinesOf<kClean, false>(e, s, text);
   return text;
 }
 

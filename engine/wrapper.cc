@@ -55,6 +55,7 @@ class OutputLine {
     run_ = {};
   }
   int64_t Width() const { return TextWidth(head_) + TextWidth(run_); }
+  size_t Bytes() const { return head_.size() + run_.size(); }
 
   // Appends bytes that live in lineBuf for the rest of the call.
   void Append(std::string_view bytes) {
@@ -232,7 +233,13 @@ void BuildFirstPrefix(Engine& e, const PostRunState& s, std::string& first) {
   }
 }
 
-void WrapLine(Engine& e, PostRunState& s) {
+namespace {
+
+// One wrapper for jobs with CleanBreaks and one for jobs without: for
+// Shift_JIS text a fill loop that looks up the option at its breaks runs
+// slower on every line than one that knows it.
+template <bool kClean>
+void WrapLineOf(Engine& e, PostRunState& s) {
   WrapScratch& t = e.wrap;
   const iniT& ini = e.curIni;
   if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
@@ -240,7 +247,15 @@ void WrapLine(Engine& e, PostRunState& s) {
     t.end.Assign(ini.re);
     t.UpdatePlain();
   }
-  internal::FillLines<ShiftJisText>(e, s, t, e.lineBuf.c_str());
+  constexpr internal::CleanBreaksIn clean = kClean ? internal::kCleanOn : internal::kCleanOff;
+  internal::FillLines<clean, ShiftJisText>(e, s, t, e.lineBuf.c_str());
 }
+
+}  // namespace
+
+namespace internal {
+void WrapLinePlain(Engine& e, PostRunState& s) { WrapLineOf<false>(e, s); }
+void WrapLineCleanBreaks(Engine& e, PostRunState& s) { WrapLineOf<true>(e, s); }
+}  // namespace internal
 
 }  // namespace quillox

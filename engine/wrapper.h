@@ -49,9 +49,22 @@ std::string ExpandBlank(int64_t col, std::string_view token, int32_t tabs);
 // encodings: only ASCII bytes and the reference string go into it.
 void BuildFirstPrefix(Engine& e, const PostRunState& state, std::string& first);
 
+namespace internal {
+// The Shift_JIS wrapper for a job without CleanBreaks and for one with it:
+// each inlines its own fill loop.
+void WrapLinePlain(Engine& e, PostRunState& state);
+void WrapLineCleanBreaks(Engine& e, PostRunState& state);
+}  // namespace internal
+
 // Formats the line in lineBuf into outFile: Shift_JIS text, and UTF-8
 // text with widths in display columns.
-void WrapLine(Engine& e, PostRunState& state);
+inline void WrapLine(Engine& e, PostRunState& state) {
+  if (e.layout.CleanBreaks) {
+    internal::WrapLineCleanBreaks(e, state);
+  } else {
+    internal::WrapLinePlain(e, state);
+  }
+}
 void WrapLineUtf8(Engine& e, PostRunState& state);
 
 }  // namespace quillox

@@ -36,6 +36,7 @@ class Utf8Line {
     width_ = width;
   }
   int64_t Width() const { return width_; }
+  size_t Bytes() const { return text_.size(); }
   void Append(const Token& t) {
     text_.append(t.text);
     width_ += t.width;
@@ -279,9 +280,12 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   if (!t.plain_wide8_ready || t.plain_wide8_ambiguous != e.ambiguousWide) {
     BuildPlainWide(t, props, e.ambiguousWide);
   }
-  const bool bad_bytes = internal::FillLines<Utf8Text>(e, s, t, blocks, props, e.ambiguousWide,
-                                                      e.lineBuf.c_str(), LineEnd(e))
-                             .bad_bytes();
+  // One loop for jobs with CleanBreaks and without, looking the option up
+  // at its breaks: for UTF-8 text that costs less than a second wrapper.
+  const bool bad_bytes =
+      internal::FillLines<internal::kCleanFromJob, Utf8Text>(e, s, t, blocks, props, e.ambiguousWide,
+                                                             e.lineBuf.c_str(), LineEnd(e))
+          .bad_bytes();
   if (!e.lineChecked) {
     e.lineChecked = true;
     if (bad_bytes) ReportMessage(e, texts::kNotUtf8, e.jobName, s.inLine, -1);
