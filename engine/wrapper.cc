@@ -51,7 +51,12 @@ class OutputLine {
   explicit OutputLine(std::string& storage) : head_(storage) {}
 
   void Reset(std::string_view prefix, int64_t /*width: its bytes*/) {
-    head_.assign(prefix);
+    // Most lines have no prefix: clearing is inline, assigning a call.
+    if (prefix.empty()) {
+      head_.clear();
+    } else {
+      head_.assign(prefix);
+    }
     run_ = {};
   }
   int64_t Width() const { return TextWidth(head_) + TextWidth(run_); }

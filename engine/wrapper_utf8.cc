@@ -32,7 +32,12 @@ class Utf8Line {
   explicit Utf8Line(std::string& storage) : text_(storage) {}
 
   void Reset(std::string_view prefix, int64_t width) {
-    text_.assign(prefix);
+    // Most lines have no prefix: clearing is inline, assigning a call.
+    if (prefix.empty()) {
+      text_.clear();
+    } else {
+      text_.assign(prefix);
+    }
     width_ = width;
   }
   int64_t Width() const { return width_; }
