@@ -43,6 +43,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/dbcs.h"
 #include "engine/links.h"
 #include "engine/message_texts.h"
 #include "engine/messages.h"
@@ -51,6 +52,14 @@
 #include "engine/wrapper.h"
 
 namespace quillox::internal {
+
+// `text` without its trailing blanks and tabs (TrimRightBlanks), inline:
+// every output line is trimmed, and most end in no blank at all.
+[[gnu::always_inline]] inline std::string_view WithoutTrailingBlanks(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && IsBlank(text[n - 1])) --n;
+  return text.substr(0, n);
+}
 
 // Where the fill loop learns whether CleanBreaks is on: it is off, on, or
 // looked up in the job at each break (the option acts only at breaks).

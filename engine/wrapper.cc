@@ -91,9 +91,9 @@ class OutputLine {
   // Writes the line without its trailing blanks and tabs, ended by CR LF;
   // returns the width written.
   int64_t WriteTrimmed(TextWriter& out) const {
-    std::string_view run = TrimRightBlanks(run_);
+    std::string_view run = internal::WithoutTrailingBlanks(run_);
     std::string_view head = head_;
-    if (run.empty()) head = TrimRightBlanks(head);
+    if (run.empty()) head = internal::WithoutTrailingBlanks(head);
     out.Write(head);
     out.Write(run);
     out.EndLine();
