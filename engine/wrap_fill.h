@@ -81,7 +81,12 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
 
   // The first line's prefix: indentation, then marks or the number.
   std::string& first = e.wrap.prefix;
-  BuildFirstPrefix(e, s, first);
+  // Most paragraphs have none (the call would only clear it).
+  if (s.level == 0 && s.quoteDepth == 0 && !s.numPending) {
+    first.clear();
+  } else {
+    BuildFirstPrefix(e, s, first);
+  }
   const int64_t prefix_width = text.PrefixWidth(first);
   typename Text::Line line(e.wrap.line);
   line.Reset(first, prefix_width);
