@@ -65,7 +65,7 @@ namespace quillox::internal {
 // looked up in the job at each break (the option acts only at breaks).
 enum CleanBreaksIn { kCleanOff, kCleanOn, kCleanFromJob };
 
-// Inlined into each encoding's WrapLine, so that the encoding's state
+// Inlined into each encoding's wrapper, so that the encoding's state
 // (views of the line, the lists, flags) stays in registers. `kUrls` puts
 // in the code of KeepUrls: a job without it (and a KeepUrls line that
 // holds no link) is filled by the loop without that code. `kClean` says
@@ -215,11 +215,12 @@ template <bool kClean, bool kUrls, class Text, class... Args>
   return text;
 }
 
-// Whether the line in lineBuf (of at most `length` bytes) fits on its first output
-// line whatever its tokens: then no break falls in it, and KeepUrls, which
-// acts at breaks, leaves it as the plain loop lays it out. A token is at most as many columns wide as it has
-// bytes, but for a tab; the first line's prefix is the indentation, the
-// quotation marks (at most a byte a column) or a pending number.
+// Whether the line in lineBuf (of at most `length` bytes) fits on its first
+// output line whatever its tokens: then no break falls in it, and KeepUrls,
+// which acts at breaks, leaves it as the plain loop lays it out. A token is
+// at most as many columns wide as it has bytes, but for a tab; the first
+// line's prefix is the indentation, the quotation marks (at most a byte a
+// column) or a pending number.
 inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length) {
   const iniT& ini = e.curIni;
   const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
