@@ -225,7 +225,9 @@ class Utf8Text {
     }
     return tok;
   }
-  int64_t PrefixWidth(std::string_view prefix) const { return Utf8TextWidth(prefix, wide_); }
+  int64_t PrefixWidth(std::string_view prefix) const {
+    return prefix.empty() ? 0 : Utf8TextWidth(prefix, wide_);
+  }
   bool MustNotEnd(const Token& tok) const { return t_.end8.Contains(tok.text); }
   bool MustNotBegin(const Token& tok) const { return t_.head8.Contains(tok.text); }
   // A mark after the link's last character stays with it.
