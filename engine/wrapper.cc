@@ -65,11 +65,13 @@ class OutputLine {
   // Appends bytes that live in lineBuf for the rest of the call.
   void Append(std::string_view bytes) {
     if (bytes.empty()) return;
-    if (!run_.empty() && run_.data() + run_.size() == bytes.data()) {
-      run_ = std::string_view(run_.data(), run_.size() + bytes.size());
-      return;
+    if (!run_.empty()) {
+      if (run_.data() + run_.size() == bytes.data()) {
+        run_ = std::string_view(run_.data(), run_.size() + bytes.size());
+        return;
+      }
+      head_.append(run_);
     }
-    head_.append(run_);
     run_ = bytes;
   }
 
@@ -94,7 +96,7 @@ class OutputLine {
     std::string_view run = internal::WithoutTrailingBlanks(run_);
     std::string_view head = head_;
     if (run.empty()) head = internal::WithoutTrailingBlanks(head);
-    out.Write(head);
+    if (!head.empty()) out.Write(head);
     out.Write(run);
     out.EndLine();
     return TextWidth(head) + TextWidth(run);
@@ -102,6 +104,7 @@ class OutputLine {
 
  private:
   void Own() {
+    if (run_.empty()) return;
     head_.append(run_);
     run_ = {};
   }
