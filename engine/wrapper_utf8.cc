@@ -43,6 +43,7 @@ class Utf8Line {
   int64_t Width() const { return width_; }
   size_t Bytes() const { return text_.size(); }
   void Append(const Token& t) {
+    if (t.text.empty()) return;  // no held token, no carried one
     text_.append(t.text);
     width_ += t.width;
   }
