@@ -86,44 +86,49 @@ Status ProcessAndClose(Engine& e) {
   // On the stack, so that its members are found without a pointer loaded.
   std::optional<Reflower> reflow;
   if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
-  // Writes the output line of a block that begins with '@', which may be a
-  // directive line: it is put together and written the usual way. Returns
-  // the piece after it.
-  const auto write_at_line = [&](int32_t d, const Reflower::Piece* p,
-                                 const Reflower::Piece* end) __attribute__((noinline)) {
-    joined.assign(p->text);
-    for (++p; p != end && p->kind != Reflower::Piece::kLine; ++p) {
-      if (p->kind == Reflower::Piece::kBlank) joined += ' ';
-      joined.append(p->text);
-    }
+  // An output line of a block that begins with '@' may be a directive
+  // line: it is put together in `joined` and written the usual way.
+  bool at_line = false;
+  const auto end_at_line = [&](int32_t d) __attribute__((noinline)) {
     write(d, joined);
-    return p;
+    at_line = false;
   };
-  // Writes the block held and ends it.
+  // Writes the block held and ends it: its pieces as they come, each
+  // output line a kLine piece and the pieces after it that go on it.
   const auto write_block = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
-    const std::span<const Reflower::Piece> pieces = reflow->Finish();
     using Piece = Reflower::Piece;
-    const Piece* p = pieces.data();
-    const Piece* const end = p + pieces.size();
-    while (p != end) {
-      // One output line: a kLine piece and the pieces after it that go on
-      // it.
-      if (p->text[0] == '@') {
-        p = write_at_line(d, p, end);
-        continue;
+    bool open = false;
+    const auto end_line = [&]() __attribute__((always_inline)) {
+      if (at_line) {
+        end_at_line(d);
+      } else {
+        e.outFile.EndLine();
       }
-      if (d != prev) {
-        WriteDepthLine(e.outFile, d);
-        prev = d;
+    };
+    reflow->Finish([&](const Piece& p) __attribute__((always_inline)) {
+      if (p.kind == Piece::kLine) {
+        if (open) end_line();
+        open = true;
+        if (p.text[0] == '@') {
+          at_line = true;
+          joined.assign(p.text);
+          return;
+        }
+        if (d != prev) {
+          WriteDepthLine(e.outFile, d);
+          prev = d;
+        }
+      } else if (at_line) {
+        if (p.kind == Piece::kBlank) joined += ' ';
+        joined.append(p.text);
+        return;
+      } else if (p.kind == Piece::kBlank) {
+        e.outFile.Write(" ");
       }
-      e.outFile.Write(p->text);
-      for (++p; p != end && p->kind != Piece::kLine; ++p) {
-        if (p->kind == Piece::kBlank) e.outFile.Write(" ");
-        e.outFile.Write(p->text);
-      }
-      e.outFile.EndLine();
-    }
+      e.outFile.Write(p.text);
+    });
+    end_line();
   };
   ApplyLineEnds(e);
   try {
