@@ -123,7 +123,7 @@ class Reflower {
     if (!utf8_ && held_.size() >= 2 && longest >= kMinWrapWidth) {
       JoinSjis(longest, put);
     } else {
-      for (const Piece& piece : PiecesOfOthers(longest)) put(piece);
+      PutOthers(longest, put);
     }
     Clear();
   }
@@ -179,6 +179,11 @@ class Reflower {
   void JoinSjis(int64_t longest, Put& put);
   // The pieces of a block that JoinSjis does not take, into pieces_.
   std::span<const Piece> PiecesOfOthers(int64_t longest);
+  // Hands those to `put`, out of the way of JoinSjis's loop.
+  template <class Put>
+  [[gnu::noinline]] void PutOthers(int64_t longest, Put& put) {
+    for (const Piece& piece : PiecesOfOthers(longest)) put(piece);
+  }
 
   bool utf8_;
   bool ambiguous_wide_;
