@@ -89,6 +89,7 @@ Status ProcessAndClose(Engine& e) {
   // With Reflow the lines of a block are held until the block ends, and
   // then written as the pieces of its output lines.
   std::string joined;
+  bool crlf = true;  // the output's line end, set once the files are ready
   // On the stack, so that its members are found without a pointer loaded.
   std::optional<Reflower> reflow;
   if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
@@ -106,8 +107,10 @@ Status ProcessAndClose(Engine& e) {
       if (at_line) {
         write_at_line(d);
         at_line = false;
+      } else if (crlf) {
+        e.outFile.Write(std::string_view("\r\n", 2));
       } else {
-        e.outFile.EndLine();
+        e.outFile.Write(std::string_view("\n", 1));
       }
     };
     reflow->Finish([&](const Piece& p) __attribute__((always_inline)) {
@@ -135,6 +138,13 @@ Status ProcessAndClose(Engine& e) {
     end_line();
   };
   ApplyLineEnds(e);
+  // The line end ApplyLineEnds gave the output, known here so that a
+  // block's lines are ended with a write of known size: CR LF unless LF
+  // was asked for or, going by the input, its first line ends in LF alone.
+  if constexpr (kReflow) {
+    crlf = e.lineEnd == LineEnds::kCrLf ||
+           (e.lineEnd == LineEnds::kInput && e.inFile.PeekLineEnd() == "\r\n");
+  }
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
       ++in_line;
