@@ -68,6 +68,16 @@ Status ProcessAndClose(Engine& e) {
   std::string token_scratch;
   int64_t prev = -1;
   int64_t in_line = 0;
+  // With Reflow, the output's line end as ApplyLineEnds gives it (below),
+  // so that lines end in a write of known size.
+  bool crlf = true;
+  const auto end_line_as_told = [&]() __attribute__((always_inline)) {
+    if (crlf) {
+      e.outFile.Write(std::string_view("\r\n", 2));
+    } else {
+      e.outFile.Write(std::string_view("\n", 1));
+    }
+  };
   // Writes one output line at depth d: an "@~" line when the depth changes
   // (and after an empty line), then the line itself.
   const auto write = [&](int32_t d, std::string_view line) __attribute__((always_inline)) {
@@ -84,12 +94,16 @@ Status ProcessAndClose(Engine& e) {
         IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) {
       e.outFile.Write(" ");
     }
-    e.outFile.WriteLine(line);
+    if constexpr (kReflow) {
+      e.outFile.Write(line);
+      end_line_as_told();
+    } else {
+      e.outFile.WriteLine(line);
+    }
   };
   // With Reflow the lines of a block are held until the block ends, and
   // then written as the pieces of its output lines.
   std::string joined;
-  bool crlf = true;  // the output's line end, set once the files are ready
   // On the stack, so that its members are found without a pointer loaded.
   std::optional<Reflower> reflow;
   if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
@@ -107,10 +121,8 @@ Status ProcessAndClose(Engine& e) {
       if (at_line) {
         write_at_line(d);
         at_line = false;
-      } else if (crlf) {
-        e.outFile.Write(std::string_view("\r\n", 2));
       } else {
-        e.outFile.Write(std::string_view("\n", 1));
+        end_line_as_told();
       }
     };
     reflow->Finish([&](const Piece& p) __attribute__((always_inline)) {
@@ -138,9 +150,8 @@ Status ProcessAndClose(Engine& e) {
     end_line();
   };
   ApplyLineEnds(e);
-  // The line end ApplyLineEnds gave the output, known here so that a
-  // block's lines are ended with a write of known size: CR LF unless LF
-  // was asked for or, going by the input, its first line ends in LF alone.
+  // The line end ApplyLineEnds gave the output: CR LF unless LF was asked
+  // for or, going by the input, its first line ends in LF alone.
   if constexpr (kReflow) {
     crlf = e.lineEnd == LineEnds::kCrLf ||
            (e.lineEnd == LineEnds::kInput && e.inFile.PeekLineEnd() == "\r\n");

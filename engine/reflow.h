@@ -181,7 +181,7 @@ class Reflower {
   std::span<const Piece> PiecesOfOthers(int64_t longest);
   // Hands those to `put`, out of the way of JoinSjis's loop.
   template <class Put>
-  [[gnu::noinline]] void PutOthers(int64_t longest, Put& put) {
+  [[gnu::noinline]] void PutOthers(int64_t longest, Put put) {
     for (const Piece& piece : PiecesOfOthers(longest)) put(piece);
   }
 
