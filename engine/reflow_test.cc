@@ -236,6 +236,47 @@ TEST(ReflowTest, LinesLongerThanTheBuffers) {
   }
 }
 
+// Every output line ends as the output is told to end its lines, whether
+// it was joined, held alone, passed through or put together because it
+// begins with '@'; going by the input, that is the first line's end, or LF
+// when the buffer does not hold the whole first line.
+TEST(ReflowTest, LinesEndAsTheOutputIsTold) {
+  const std::string kAt = "> @mention " + kW1Text;
+  const std::vector<std::string> mail = {kW1, kW2, ">", "> Thanks,", ">@nop", kAt, kW2, "plain"};
+  const std::vector<std::string> out = {
+      "@~2",    kW1Text + " nnnn oooo pppp", "", "@~2", "Thanks,", " @nop",
+      "@mention " + kW1Text + " nnnn oooo pppp", "@~1", "plain"};
+  const struct {
+    const char* what;
+    LineEnds line_end;
+    const char* input_end;
+    size_t buffer;
+    const char* output_end;
+  } cases[] = {
+      {"CR LF whatever the mail", LineEnds::kCrLf, "\n", kDefaultTextBufferSize, "\r\n"},
+      {"LF whatever the mail", LineEnds::kLf, "\r\n", kDefaultTextBufferSize, "\n"},
+      {"the mail's CR LF", LineEnds::kInput, "\r\n", kDefaultTextBufferSize, "\r\n"},
+      {"the mail's LF", LineEnds::kInput, "\n", kDefaultTextBufferSize, "\n"},
+      {"a first line longer than the buffer", LineEnds::kInput, "\r\n", 8, "\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool utf8 : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (utf8 ? ", UTF-8" : ", Shift_JIS"));
+      std::string input;
+      for (const std::string& l : Encode(mail, utf8)) input += l + c.input_end;
+      std::string expected;
+      for (const std::string& l : Encode(out, utf8)) expected += l + c.output_end;
+      testing::EngineFixture f;
+      f.engine.utf8 = f.engine.ambiguousWide = utf8;
+      f.engine.layout.Reflow = true;
+      f.engine.lineEnd = c.line_end;
+      f.engine.textBufferSize = c.buffer;
+      ASSERT_TRUE(f.RunPri(input).ok());
+      EXPECT_EQ(f.fs.Get("TEST.OUT"), expected);
+    }
+  }
+}
+
 TEST(ReflowTest, OffKeepsEveryReceivedLine) {
   for (const bool utf8 : {false, true}) {
     EXPECT_EQ(Pri({kW1, kW2, ">@nop"}, utf8, false),
