@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "base/dbcs.h"
@@ -20,10 +21,53 @@ namespace {
 // their own read from the property tables; anything else (a character that
 // joins what follows, a cluster of several characters, four bytes, bytes
 // that are not UTF-8) is measured the ordinary way.
+// For each character of three bytes in UTF-8 (U+0800 .. U+FFFF, but for
+// the surrogates) before which clusters always end and that joins nothing
+// after it, its width with ambiguous characters narrow ([0]) or wide
+// ([1]); 0 for every other character (and below U+0800). Such a character
+// followed by another one, by ASCII or by the end is a cluster of its own:
+// a run of them, as kana and kanji mostly are, is measured from this table
+// alone.
+struct RunWidths {
+  uint8_t of[2][0x10000];
+};
+const RunWidths& RunWidthTable() {
+  static const RunWidths* const table = [] {
+    using namespace unicode_props;
+    const uint8_t* const props = BmpProperties();
+    auto* t = new RunWidths{};
+    for (char32_t c = 0x800; c < 0x10000; ++c) {
+      const uint8_t pr = props[c];
+      if ((c >= 0xD800 && c <= 0xDFFF) || !(pr & kAlwaysBreaks) || (pr & (kPrepend | kMayJoinNext))) {
+        continue;
+      }
+      t->of[0][c] = pr & kNarrowWidthMask;
+      t->of[1][c] = pr >> kWideWidthShift & kNarrowWidthMask;
+    }
+    return t;
+  }();
+  return *table;
+}
+
+// The run-table width of the three bytes at p (four readable): 0 when they
+// are no character of the table. The table's 0 below U+0800 and for the
+// surrogates stands for the checks of DecodeCommonThreeByte.
+[[gnu::always_inline]] inline int RunWidthAt(const uint8_t* run_widths, const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if ((v & 0x00C0C0F0u) != 0x008080E0u) return 0;
+    return run_widths[(v & 0x0Fu) << 12 | (v >> 2 & 0xFC0u) | (v >> 16 & 0x3Fu)];
+  } else {
+    return run_widths[DecodeCommonThreeByte(p)];
+  }
+}
+
 int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
   using unicode_props::kAlwaysBreaks;
   static const uint8_t* const props = BmpProperties();
   static const uint8_t* const blocks = BmpBlockProperties();
+  const uint8_t* const run_widths = RunWidthTable().of[ambiguous_wide ? 1 : 0];
   const int shift = ambiguous_wide ? unicode_props::kWideWidthShift : 0;
   int64_t width = 0;
   const char* p = text.data();
@@ -64,6 +108,36 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
         }
       }
     } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
+      // A run of characters from the run table (DecodeCommonThreeByte gives
+      // 0 for anything else, whose entry is 0): each is added once the one
+      // after it is known to be one too, or ASCII, or the end.
+      int w = RunWidthAt(run_widths, p);
+      if (w != 0) {
+        bool done = false;
+        for (;;) {
+          const char* const r = p + 3;
+          if (end - r < 4 ? r == end || static_cast<unsigned char>(*r) < 0x80
+                          : static_cast<unsigned char>(*r) < 0x80) {
+            width += w;
+            p = r;
+            done = true;
+            break;
+          }
+          if (end - r < 4) break;
+          const int next = RunWidthAt(run_widths, r);
+          if (next == 0) break;
+          width += w;
+          p = r;
+          w = next;
+          ahead = 0;
+        }
+        if (done) {
+          ahead = 0;
+          continue;
+        }
+        // The character at p is followed by one of another kind (and four
+        // bytes are left from p on still): the steps below take it.
+      }
       char32_t c = ahead != 0 ? ahead : DecodeCommonThreeByte(p);
       ahead = 0;
       // A run of such characters, as in kana and kanji, in one loop.

@@ -208,6 +208,7 @@ TEST(ReflowTest, Utf8WidthsAreColumns) {
   const std::string kKana18 = "ab " + Repeat("か", 18);  // 39 columns, 57 bytes
   const std::string kAccent40 = Repeat("e\u0301", 40);  // 40 columns, 120 bytes
   const std::string kAccent39 = Repeat("e\u0301", 39);
+  const std::string kFire38 = Repeat("\u2764\u200d\U0001F525", 38);  // 38 columns
   const Received cases[] = {
       {"kana: 39 columns were not wrapped by a machine",
        {"> " + kKana18, "> き"},
@@ -217,6 +218,16 @@ TEST(ReflowTest, Utf8WidthsAreColumns) {
        {"@~2", Repeat("あい", 13) + Repeat("うえ", 5)}},
       {"combining accents: 39 columns", {"> " + kAccent39, "> x"}, {"@~2", kAccent39, "x"}},
       {"combining accents: 40 columns", {"> " + kAccent40, "> x"}, {"@~2", kAccent40 + " x"}},
+      // A character of three bytes that a joiner binds to what follows is
+      // no cluster of its own: the pictograph joined to it goes with it,
+      // one column for the pair.
+      {"joined pictographs: 39 columns", {"> " + kFire38 + "a", "> x"}, {"@~2", kFire38 + "a", "x"}},
+      {"joined pictographs: 40 columns",
+       {"> " + kFire38 + "ab", "> x"},
+       {"@~2", kFire38 + "ab x"}},
+      // Ambiguous characters among kanji, wide here (the fixture's setting).
+      {"ambiguous circles: 40 columns", {"> " + Repeat("○字", 10), "> x"},
+       {"@~2", Repeat("○字", 10) + " x"}},
   };
   for (const Received& c : cases) {
     SCOPED_TRACE(c.what);
