@@ -38,7 +38,8 @@ const RunWidths& RunWidthTable() {
     auto* t = new RunWidths{};
     for (char32_t c = 0x800; c < 0x10000; ++c) {
       const uint8_t pr = props[c];
-      if ((c >= 0xD800 && c <= 0xDFFF) || !(pr & kAlwaysBreaks) || (pr & (kPrepend | kMayJoinNext))) {
+      const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+      if (surrogate || !(pr & kAlwaysBreaks) || (pr & (kPrepend | kMayJoinNext))) {
         continue;
       }
       t->of[0][c] = pr & kNarrowWidthMask;
@@ -52,6 +53,13 @@ const RunWidths& RunWidthTable() {
 // The run-table width of the three bytes at p (four readable): 0 when they
 // are no character of the table. The table's 0 below U+0800 and for the
 // surrogates stands for the checks of DecodeCommonThreeByte.
+// The same for the last three bytes of a text.
+[[gnu::always_inline]] inline int RunWidthOfLast(const uint8_t* run_widths, const char* p) {
+  const auto u = [p](int i) { return static_cast<unsigned char>(p[i]); };
+  if ((u(0) & 0xF0) != 0xE0 || (u(1) & 0xC0) != 0x80 || (u(2) & 0xC0) != 0x80) return 0;
+  return run_widths[(u(0) & 0x0Fu) << 12 | (u(1) & 0x3Fu) << 6 | (u(2) & 0x3Fu)];
+}
+
 [[gnu::always_inline]] inline int RunWidthAt(const uint8_t* run_widths, const char* p) {
   if constexpr (std::endian::native == std::endian::little) {
     uint32_t v;
@@ -106,7 +114,20 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
             continue;
           }
         }
+      } else if (end - p == 4 && RunWidthOfLast(run_widths, p + 1) != 0) {
+        // The same before a last character of the run table.
+        const uint8_t pr = BmpPropertiesOf(blocks, props, a);
+        if (!(pr & (unicode_props::kPrepend | unicode_props::kMayJoinNext))) {
+          width += pr >> shift & unicode_props::kNarrowWidthMask;
+          ++p;
+          continue;
+        }
       }
+    } else if (end - p == 3 && RunWidthOfLast(run_widths, p) != 0) {
+      // A last character of the run table is a cluster of its own.
+      width += RunWidthOfLast(run_widths, p);
+      p = end;
+      continue;
     } else if (b >= 0xE0 && b < 0xF0 && end - p >= 4) {
       // A run of characters from the run table (DecodeCommonThreeByte gives
       // 0 for anything else, whose entry is 0): each is added once the one
@@ -255,7 +276,9 @@ void Reflower::Join(int64_t longest) {
           // As many columns as bytes, in either encoding.
           longer = AsciiWordLongerThan(rest, room);
         } else if constexpr (kUtf8) {
-          longer = QuickUtf8Width(FirstCharacter(rest, true), ambiguous_wide_) > room;
+          // The first cluster's width, as QuickUtf8Width would find it.
+          longer =
+              NextUtf8Cluster(rest.data(), rest.data() + rest.size(), ambiguous_wide_).width > room;
         } else {
           longer = (IsLeadByte(rest[0]) && rest.size() > 1 ? 2 : 1) > room;
         }

@@ -45,7 +45,9 @@ constexpr std::array<uint8_t, 256> MakeByteClasses() {
   return classes;
 }
 inline constexpr std::array<uint8_t, 256> kByteClasses = MakeByteClasses();
-inline bool Is(char c, ByteClass k) { return (kByteClasses[static_cast<unsigned char>(c)] & k) != 0; }
+inline bool Is(char c, ByteClass k) {
+  return (kByteClasses[static_cast<unsigned char>(c)] & k) != 0;
+}
 
 inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -163,7 +165,6 @@ inline bool IsSignatureDelimiter(std::string_view t) {
   return !t.empty() && t[0] == '-' && (t.size() == 2 || (t.size() == 3 && t[2] == ' ')) &&
          t[1] == '-';
 }
-
 
 // Whether the last character of `body` (not empty) is beyond ASCII, and
 // whether it is a full stop, question or exclamation mark.

@@ -221,7 +221,9 @@ TEST(ReflowTest, Utf8WidthsAreColumns) {
       // A character of three bytes that a joiner binds to what follows is
       // no cluster of its own: the pictograph joined to it goes with it,
       // one column for the pair.
-      {"joined pictographs: 39 columns", {"> " + kFire38 + "a", "> x"}, {"@~2", kFire38 + "a", "x"}},
+      {"joined pictographs: 39 columns",
+       {"> " + kFire38 + "a", "> x"},
+       {"@~2", kFire38 + "a", "x"}},
       {"joined pictographs: 40 columns",
        {"> " + kFire38 + "ab", "> x"},
        {"@~2", kFire38 + "ab x"}},
