@@ -21,56 +21,6 @@ namespace {
 // their own read from the property tables; anything else (a character that
 // joins what follows, a cluster of several characters, four bytes, bytes
 // that are not UTF-8) is measured the ordinary way.
-// For each character of three bytes in UTF-8 (U+0800 .. U+FFFF, but for
-// the surrogates) before which clusters always end and that joins nothing
-// after it, its width with ambiguous characters narrow ([0]) or wide
-// ([1]); 0 for every other character (and below U+0800). Such a character
-// followed by another one, by ASCII or by the end is a cluster of its own:
-// a run of them, as kana and kanji mostly are, is measured from this table
-// alone.
-struct RunWidths {
-  uint8_t of[2][0x10000];
-};
-const RunWidths& RunWidthTable() {
-  static const RunWidths* const table = [] {
-    using namespace unicode_props;
-    const uint8_t* const props = BmpProperties();
-    auto* t = new RunWidths{};
-    for (char32_t c = 0x800; c < 0x10000; ++c) {
-      const uint8_t pr = props[c];
-      const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-      if (surrogate || !(pr & kAlwaysBreaks) || (pr & (kPrepend | kMayJoinNext))) {
-        continue;
-      }
-      t->of[0][c] = pr & kNarrowWidthMask;
-      t->of[1][c] = pr >> kWideWidthShift & kNarrowWidthMask;
-    }
-    return t;
-  }();
-  return *table;
-}
-
-// The run-table width of the three bytes at p (four readable): 0 when they
-// are no character of the table. The table's 0 below U+0800 and for the
-// surrogates stands for the checks of DecodeCommonThreeByte.
-// The same for the last three bytes of a text.
-[[gnu::always_inline]] inline int RunWidthOfLast(const uint8_t* run_widths, const char* p) {
-  const auto u = [p](int i) { return static_cast<unsigned char>(p[i]); };
-  if ((u(0) & 0xF0) != 0xE0 || (u(1) & 0xC0) != 0x80 || (u(2) & 0xC0) != 0x80) return 0;
-  return run_widths[(u(0) & 0x0Fu) << 12 | (u(1) & 0x3Fu) << 6 | (u(2) & 0x3Fu)];
-}
-
-[[gnu::always_inline]] inline int RunWidthAt(const uint8_t* run_widths, const char* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if ((v & 0x00C0C0F0u) != 0x008080E0u) return 0;
-    return run_widths[(v & 0x0Fu) << 12 | (v >> 2 & 0xFC0u) | (v >> 16 & 0x3Fu)];
-  } else {
-    return run_widths[DecodeCommonThreeByte(p)];
-  }
-}
-
 int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
   using unicode_props::kAlwaysBreaks;
   static const uint8_t* const props = BmpProperties();
@@ -277,8 +227,7 @@ void Reflower::Join(int64_t longest) {
           longer = AsciiWordLongerThan(rest, room);
         } else if constexpr (kUtf8) {
           // The first cluster's width, as QuickUtf8Width would find it.
-          longer =
-              NextUtf8Cluster(rest.data(), rest.data() + rest.size(), ambiguous_wide_).width > room;
+          longer = FirstUtf8Cluster(rest, ambiguous_wide_).width > room;
         } else {
           longer = (IsLeadByte(rest[0]) && rest.size() > 1 ? 2 : 1) > room;
         }

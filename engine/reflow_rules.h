@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -51,12 +53,80 @@ inline bool Is(char c, ByteClass k) {
 
 inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
+// For each character of three bytes in UTF-8 (U+0800 .. U+FFFF, but for
+// the surrogates) before which clusters always end and that joins nothing
+// after it, its width with ambiguous characters narrow ([0]) or wide
+// ([1]); 0 for every other character (and below U+0800). Such a character
+// followed by another one, by ASCII or by the end is a cluster of its own:
+// a run of them, as kana and kanji mostly are, is measured from this table
+// alone.
+struct RunWidths {
+  uint8_t of[2][0x10000];
+};
+inline const RunWidths& RunWidthTable() {
+  static const RunWidths* const table = [] {
+    using namespace unicode_props;
+    const uint8_t* const props = BmpProperties();
+    auto* t = new RunWidths{};
+    for (char32_t c = 0x800; c < 0x10000; ++c) {
+      const uint8_t pr = props[c];
+      const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
+      if (surrogate || !(pr & kAlwaysBreaks) || (pr & (kPrepend | kMayJoinNext))) {
+        continue;
+      }
+      t->of[0][c] = pr & kNarrowWidthMask;
+      t->of[1][c] = pr >> kWideWidthShift & kNarrowWidthMask;
+    }
+    return t;
+  }();
+  return *table;
+}
+
+// The run-table width of the three bytes at p (four readable): 0 when they
+// are no character of the table. The table's 0 below U+0800 and for the
+// surrogates stands for the checks of DecodeCommonThreeByte.
+[[gnu::always_inline]] inline int RunWidthAt(const uint8_t* run_widths, const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if ((v & 0x00C0C0F0u) != 0x008080E0u) return 0;
+    return run_widths[(v & 0x0Fu) << 12 | (v >> 2 & 0xFC0u) | (v >> 16 & 0x3Fu)];
+  } else {
+    return run_widths[DecodeCommonThreeByte(p)];
+  }
+}
+
+// The same for the last three bytes of a text.
+[[gnu::always_inline]] inline int RunWidthOfLast(const uint8_t* run_widths, const char* p) {
+  const auto u = [p](int i) { return static_cast<unsigned char>(p[i]); };
+  if ((u(0) & 0xF0) != 0xE0 || (u(1) & 0xC0) != 0x80 || (u(2) & 0xC0) != 0x80) return 0;
+  return run_widths[(u(0) & 0x0Fu) << 12 | (u(1) & 0x3Fu) << 6 | (u(2) & 0x3Fu)];
+}
+
+// The first grapheme cluster of UTF-8 `text` (not empty), as
+// NextUtf8Cluster finds it: a character of the run table followed by the
+// end, ASCII or another one is three bytes, read from the table.
+[[gnu::always_inline]] inline Utf8Cluster FirstUtf8Cluster(std::string_view text,
+                                                           bool ambiguous_wide) {
+  const char* const p = text.data();
+  const size_t n = text.size();
+  const uint8_t* const run = RunWidthTable().of[ambiguous_wide ? 1 : 0];
+  const int w = n == 3 ? RunWidthOfLast(run, p) : n >= 4 ? RunWidthAt(run, p) : 0;
+  if (w != 0 && (n == 3 || static_cast<unsigned char>(p[3]) < 0x80 ||
+                 (n == 6   ? RunWidthOfLast(run, p + 3)
+                  : n >= 7 ? RunWidthAt(run, p + 3)
+                           : 0) != 0)) {
+    return {3, w, true};
+  }
+  return NextUtf8Cluster(p, p + n, ambiguous_wide);
+}
+
 // The first character of a text: a whole double-byte character in
 // Shift_JIS, a grapheme cluster in UTF-8.
 [[gnu::always_inline]] inline std::string_view FirstCharacter(std::string_view text, bool utf8) {
   if (text.empty()) return text;
   if (utf8) {
-    return text.substr(0, NextUtf8Cluster(text.data(), text.data() + text.size(), false).length);
+    return text.substr(0, FirstUtf8Cluster(text, false).length);
   }
   return text.substr(0, Is(text[0], kLeadCapable) && text.size() > 1 ? 2 : 1);
 }

@@ -227,6 +227,11 @@ TEST(ReflowTest, Utf8WidthsAreColumns) {
       {"joined pictographs: 40 columns",
        {"> " + kFire38 + "ab", "> x"},
        {"@~2", kFire38 + "ab x"}},
+      // A kana and the voicing mark after it are one character: four of
+      // them make a separator.
+      {"a separator of kana with combining marks",
+       {"> " + kW1Text, "> " + Repeat("か\u3099", 4)},
+       {"@~2", kW1Text, Repeat("か\u3099", 4)}},
       // Ambiguous characters among kanji, wide here (the fixture's setting).
       {"ambiguous circles: 40 columns", {"> " + Repeat("○字", 10), "> x"},
        {"@~2", Repeat("○字", 10) + " x"}},
