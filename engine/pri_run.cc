@@ -68,16 +68,6 @@ Status ProcessAndClose(Engine& e) {
   std::string token_scratch;
   int64_t prev = -1;
   int64_t in_line = 0;
-  // With Reflow, the output's line end as ApplyLineEnds gives it (below),
-  // so that lines end in a write of known size.
-  bool crlf = true;
-  const auto end_line_as_told = [&]() __attribute__((always_inline)) {
-    if (crlf) {
-      e.outFile.Write(std::string_view("\r\n", 2));
-    } else {
-      e.outFile.Write(std::string_view("\n", 1));
-    }
-  };
   // Writes one output line at depth d: an "@~" line when the depth changes
   // (and after an empty line), then the line itself.
   const auto write = [&](int32_t d, std::string_view line) __attribute__((always_inline)) {
@@ -94,12 +84,7 @@ Status ProcessAndClose(Engine& e) {
         IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch)) {
       e.outFile.Write(" ");
     }
-    if constexpr (kReflow) {
-      e.outFile.Write(line);
-      end_line_as_told();
-    } else {
-      e.outFile.WriteLine(line);
-    }
+    e.outFile.WriteLine(line);
   };
   // With Reflow the lines of a block are held until the block ends, and
   // then written as the pieces of its output lines.
@@ -122,7 +107,7 @@ Status ProcessAndClose(Engine& e) {
         write_at_line(d);
         at_line = false;
       } else {
-        end_line_as_told();
+        e.outFile.EndLine();
       }
     };
     reflow->Finish([&](const Piece& p) __attribute__((always_inline)) {
@@ -150,12 +135,6 @@ Status ProcessAndClose(Engine& e) {
     end_line();
   };
   ApplyLineEnds(e);
-  // The line end ApplyLineEnds gave the output: CR LF unless LF was asked
-  // for or, going by the input, its first line ends in LF alone.
-  if constexpr (kReflow) {
-    crlf = e.lineEnd == LineEnds::kCrLf ||
-           (e.lineEnd == LineEnds::kInput && e.inFile.PeekLineEnd() == "\r\n");
-  }
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
       ++in_line;
