@@ -591,6 +591,23 @@ class LinkWalk {
     if (k >= walk_ && NeedsWalk(runs_.buf(), k, runs_.utf8())) walk_ = runs_.Read(k, walk_);
   }
 
+  // The same for a byte `k` that is "/", "\\", "@" or ".": a "." stands for
+  // the "www." (in any case) that it may end, looked at from its first
+  // letter. The letters before it are no such byte, so the looks still come
+  // in the order of the bytes they are at.
+  [[gnu::always_inline]] void LookAtMarker(size_t k) {
+    if (k < walk_) return;
+    const char* const buf = runs_.buf();
+    if (buf[k] != '.') {
+      if (NeedsWalk(buf, k, runs_.utf8())) walk_ = runs_.Read(k, walk_);
+      return;
+    }
+    if (k - walk_ >= 3 && (buf[k - 3] | 0x20) == 'w' && (buf[k - 2] | 0x20) == 'w' &&
+        (buf[k - 1] | 0x20) == 'w') {
+      walk_ = runs_.Read(k - 3, walk_);
+    }
+  }
+
  private:
   RunReader runs_;
   size_t walk_ = 0;  // the walk stands at the start of a token here
@@ -639,20 +656,23 @@ class LinkWalk {
 #endif
 
 #if defined(QUILLOX_LINKS_AVX2)
-// The constants of Candidates32. `own` holds, for each low half of a byte,
-// the one of "/" (2F), "@" (40) and "\\" (5C) that ends in it, and for the
-// other low halves a byte that does not end in them: a byte is one of the
-// three when it equals the entry of its low half.
+// The table of Candidates32: for each low half of a byte, the one of "."
+// (2E), "/" (2F), "@" (40) and "\\" (5C) that ends in it, and for the other
+// low halves a byte that does not end in them. A byte is one of the four
+// when it equals the entry of its low half (the shuffle gives 0 for a byte
+// of 80 or more, which is none of them).
 struct alignas(32) CandidateBytes {
-  char own[32], fold[32], w[32];
+  char own[32];
 };
 constexpr CandidateBytes kCandidateBytes = [] {
   CandidateBytes b{};
   for (int i = 0; i < 32; ++i) {
     const int low = i % 16;
-    b.own[i] = low == 0x0F ? '/' : low == 0x00 ? '@' : low == 0x0C ? '\\' : static_cast<char>(low ^ 1);
-    b.fold[i] = 0x20;
-    b.w[i] = 'w';
+    b.own[i] = low == 0x0E   ? '.'
+               : low == 0x0F ? '/'
+               : low == 0x00 ? '@'
+               : low == 0x0C ? '\\'
+                             : static_cast<char>(low ^ 1);
   }
   return b;
 }();
@@ -661,17 +681,12 @@ constexpr CandidateBytes kCandidateBytes = [] {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Of the thirty-two bytes at `p`, those that may need a look, as
-// Candidates16 finds them (`p[32]` is read). The constants come from `k`.
-// (The shuffle gives 0 for a byte of 80 or more, which is none of them.)
+// Of the thirty-two bytes at `p`, those that may need a look
+// (LinkWalk::LookAtMarker), found with the table `k`.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Candidates32(const char* p,
                                                                       const CandidateBytes* k) {
   const __m256i v = Load32(p);
-  const __m256i fold = Load32(k->fold), w = Load32(k->w);
-  const __m256i ww = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, fold), w),
-                                      _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 1), fold), w));
-  const __m256i own = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Load32(k->own), v), v);
-  return _mm256_or_si256(own, ww);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Load32(k->own), v), v);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline uint32_t Mask32(__m256i m) {
@@ -686,21 +701,17 @@ constexpr CandidateBytes kCandidateBytes = [] {
   const CandidateBytes* k = &kCandidateBytes;
   size_t i = 0;
   for (; i + 64 <= length; i += 64) {
-    // The constants are read from memory in every step, as operands of the
-    // comparisons: kept in registers, some of them would be built anew in
-    // every step, since a look at a run clobbers the registers.
-    asm("" : "+r"(k));
     const __m256i low = Candidates32(buf + i, k);
     const __m256i high = Candidates32(buf + i + 32, k);
     const __m256i both = _mm256_or_si256(low, high);
     if (_mm256_testz_si256(both, both)) continue;
     for (uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32; mask != 0; mask &= mask - 1) {
-      walk.Look(i + static_cast<size_t>(__builtin_ctzll(mask)));
+      walk.LookAtMarker(i + static_cast<size_t>(__builtin_ctzll(mask)));
     }
   }
   if (length - i >= 32) {
     for (uint32_t mask = Mask32(Candidates32(buf + i, k)); mask != 0; mask &= mask - 1) {
-      walk.Look(i + static_cast<size_t>(__builtin_ctz(mask)));
+      walk.LookAtMarker(i + static_cast<size_t>(__builtin_ctz(mask)));
     }
     i += 32;
   }
@@ -708,7 +719,7 @@ constexpr CandidateBytes kCandidateBytes = [] {
   const size_t base = length - 32;
   for (uint32_t mask = Mask32(Candidates32(buf + base, k)) & ~((1u << (i - base)) - 1); mask != 0;
        mask &= mask - 1) {
-    walk.Look(base + static_cast<size_t>(__builtin_ctz(mask)));
+    walk.LookAtMarker(base + static_cast<size_t>(__builtin_ctz(mask)));
   }
 }
 #endif
