@@ -258,6 +258,10 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
 }
 
 #if defined(QUILLOX_LINKS_AVX2)
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
 [[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(__m256i v, char c) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
 }
@@ -274,6 +278,52 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
                                    (BitsOf32(v, '\\') >> shift) & keep,
                                    (BitsOf32(v, '@') >> shift) & keep,
                                    (BitsOf32(v, ':') >> shift) & keep));
+}
+
+// The tables of NonLinkBits32: a byte is no link character when the entry
+// of its high half in `high` and that of its low half in `low` share a bit.
+// The high halves whose bytes are no link characters at the same low halves
+// share a bit.
+struct alignas(32) LinkCharTables {
+  char high[32], low[32], nibble[32];
+};
+constexpr LinkCharTables kLinkCharTables = [] {
+  LinkCharTables t{};
+  uint16_t sets[16] = {};  // for each high half, the low halves of no link character
+  for (int c = 0; c < 256; ++c) {
+    if (!(kClass[c] & kLinkChar)) sets[c >> 4] = static_cast<uint16_t>(sets[c >> 4] | 1 << (c & 15));
+  }
+  uint16_t bit_sets[8] = {};
+  int bits = 0;
+  for (int h = 0; h < 16; ++h) {
+    if (sets[h] == 0) continue;
+    int b = 0;
+    while (b < bits && bit_sets[b] != sets[h]) ++b;
+    if (b == bits) {
+      if (bits == 8) throw "more than eight kinds of high halves";
+      bit_sets[bits++] = sets[h];
+    }
+    for (int k : {h, h + 16}) t.high[k] = static_cast<char>(t.high[k] | 1 << b);
+    for (int l = 0; l < 16; ++l) {
+      if (sets[h] >> l & 1) {
+        for (int k : {l, l + 16}) t.low[k] = static_cast<char>(t.low[k] | 1 << b);
+      }
+    }
+  }
+  for (char& n : t.nibble) n = 0x0F;
+  return t;
+}();
+
+// Of the thirty-two bytes at `p`, those that are no link characters.
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t NonLinkBits32(const char* p) {
+  const LinkCharTables& t = kLinkCharTables;
+  const __m256i v = Load32(p);
+  const __m256i nibble = Load32(t.nibble);
+  const __m256i high =
+      _mm256_shuffle_epi8(Load32(t.high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+  const __m256i low = _mm256_shuffle_epi8(Load32(t.low), _mm256_and_si256(v, nibble));
+  const __m256i link = _mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256());
+  return ~static_cast<uint32_t>(_mm256_movemask_epi8(link));
 }
 #endif
 
@@ -469,7 +519,49 @@ class RunReader {
     const char* const buf = buf_;
     const char* first = buf + at;
     for (const char* const stop = buf + walk; first > stop && IsLinkChar(first[-1]);) --first;
-    size_t begin = static_cast<size_t>(first - buf);
+    size_t end = at + 1;
+    while (IsLinkChar(buf[end])) ++end;  // the zero byte ends the run
+    return ReadFrom<false>(at, walk, static_cast<size_t>(first - buf), end);
+  }
+
+#if defined(QUILLOX_LINKS_AVX2)
+  // Read on a processor with AVX2, for a line of 32 bytes or more: the ends
+  // of the run are found thirty-two bytes at a time, in looks that stay
+  // within the line and its zero byte.
+  [[gnu::noinline, gnu::target("avx2")]] size_t ReadAvx2(size_t at, size_t walk) const {
+    const char* const buf = buf_;
+    size_t first;
+    if (at >= 32) {
+      const uint32_t others = NonLinkBits32(buf + at - 32);
+      if (others != 0) {
+        first = at - static_cast<size_t>(__builtin_clz(others));
+      } else {
+        for (first = at - 32; first > walk && IsLinkChar(buf[first - 1]);) --first;
+      }
+    } else {
+      const uint32_t others = NonLinkBits32(buf) & ((uint32_t{1} << at) - 1);
+      first = others != 0 ? 32 - static_cast<size_t>(__builtin_clz(others)) : 0;
+    }
+    const size_t from = at + 1;
+    const size_t base = std::min(from, length_ + 1 - 32);
+    const uint32_t others = NonLinkBits32(buf + base) >> (from - base);
+    size_t end;
+    if (others != 0) {
+      end = from + static_cast<size_t>(__builtin_ctz(others));
+    } else {
+      for (end = from + 32; IsLinkChar(buf[end]);) ++end;
+    }
+    return ReadFrom<true>(at, walk, std::max(first, walk), end);
+  }
+#endif
+
+ private:
+  // Reads the run of link characters [first, end) around `at` from `walk`
+  // or its start, whichever comes later (`first` is not before `walk`).
+  // `kAvx2`: the processor has AVX2, and the line is 32 bytes or more.
+  template <bool kAvx2>
+  [[gnu::always_inline]] size_t ReadFrom(size_t at, size_t walk, size_t first, size_t end) const {
+    size_t begin = first;
     // Link characters are ASCII: only the first of them can be the trail
     // byte of a double-byte character.
     if (!utf8_ && begin > walk && !BeginsCharacter(buf_, begin)) ++begin;
@@ -487,13 +579,11 @@ class RunReader {
         --begin;
       }
     }
-    size_t end = at + 1;
-    while (IsLinkChar(buf_[end])) ++end;  // the zero byte ends the run
     // A short run is read the plain way: asking each of its tokens anew
     // costs less than setting up the cursors.
     constexpr size_t kShortRun = 64;
     if (end - run > kShortRun) return ReadLongRun(begin, run, end);
-    return Walk(begin, run, end, nullptr);
+    return Walk<kAvx2>(begin, run, end, nullptr);
   }
 
  private:
@@ -501,13 +591,14 @@ class RunReader {
   // so that Read keeps no room for them.
   [[gnu::noinline]] size_t ReadLongRun(size_t begin, size_t run, size_t end) const {
     RunLooks looks(buf_, run, end);
-    return Walk(begin, run, end, &looks);
+    return Walk<false>(begin, run, end, &looks);
   }
 
   // The walk from `begin` (the start of a token) while a token begins before
   // `end`, the end of the run [run, end) of link characters. A token within
   // the run is asked through `looks` when there are cursors; one that
   // begins before the run or takes a mark after its end, the plain way.
+  template <bool kAvx2>
   [[gnu::always_inline]] size_t Walk(size_t begin, size_t run, size_t end,
                                      RunLooks* looks) const {
     size_t pos = begin + 1;  // 1-based, as the reader counts
@@ -525,7 +616,7 @@ class RunReader {
       const bool within = looks != nullptr && start >= run && token_end <= end;
       if (within ? looks->MayBeginLink(start, token_end) : MayBeginLink(token, buf_[token_end])) {
         const size_t n = within         ? looks->LinkLengthAt(start)
-                         : start >= run ? LinkLengthInRun(start, end)
+                         : start >= run ? LinkLengthInRun<kAvx2>(start, end)
                                         : LinkLengthAt(std::string_view(buf_ + start, length_ - start));
         if (n > token.size()) {
           out_.push_back({start, start + n});
@@ -540,11 +631,17 @@ class RunReader {
   // run of link characters that ends before `end`. A short run is read in
   // one look of 32 or 64 bytes that holds it and stays within the line and
   // its zero byte.
+  template <bool kAvx2>
   size_t LinkLengthInRun(size_t start, size_t end) const {
     const size_t n = end - start;
 #if defined(__SSE2__)
     // The line and its zero byte can be read.
     const size_t readable = length_ + 1;
+#if defined(QUILLOX_LINKS_AVX2)
+    if constexpr (kAvx2) {
+      if (n <= 32) return LinkLengthInLook32(buf_, readable, start, n);
+    }
+#endif
     if (n <= 32 && readable >= 32) {
 #if defined(QUILLOX_LINKS_AVX2)
       if (kHasAvx2) return LinkLengthInLook32(buf_, readable, start, n);
@@ -591,6 +688,7 @@ class LinkWalk {
     if (k >= walk_ && NeedsWalk(runs_.buf(), k, runs_.utf8())) walk_ = runs_.Read(k, walk_);
   }
 
+#if defined(QUILLOX_LINKS_AVX2)
   // The same for a byte `k` that is "/", "\\", "@" or ".": a "." stands for
   // the "www." (in any case) that it may end, looked at from its first
   // letter. The letters before it are no such byte, so the looks still come
@@ -599,14 +697,15 @@ class LinkWalk {
     if (k < walk_) return;
     const char* const buf = runs_.buf();
     if (buf[k] != '.') {
-      if (NeedsWalk(buf, k, runs_.utf8())) walk_ = runs_.Read(k, walk_);
+      if (NeedsWalk(buf, k, runs_.utf8())) walk_ = runs_.ReadAvx2(k, walk_);
       return;
     }
     if (k - walk_ >= 3 && (buf[k - 3] | 0x20) == 'w' && (buf[k - 2] | 0x20) == 'w' &&
         (buf[k - 1] | 0x20) == 'w') {
-      walk_ = runs_.Read(k - 3, walk_);
+      walk_ = runs_.ReadAvx2(k - 3, walk_);
     }
   }
+#endif
 
  private:
   RunReader runs_;
@@ -676,10 +775,6 @@ constexpr CandidateBytes kCandidateBytes = [] {
   }
   return b;
 }();
-
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const char* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
 
 // Of the thirty-two bytes at `p`, those that may need a look
 // (LinkWalk::LookAtMarker), found with the table `k`.
