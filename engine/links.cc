@@ -27,7 +27,8 @@ namespace {
 #if defined(QUILLOX_LINKS_AVX2)
 // Asked once when the program starts (the features are read first, as
 // this may run before other constructors), not at every line.
-const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                       __builtin_cpu_supports("bmi2"));
 #endif
 
 using link_bytes::IsAlnum;
@@ -267,7 +268,7 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
 }
 
 // LinkLengthInLook<2> on a processor with AVX2.
-[[gnu::target("avx2")]] size_t LinkLengthInLook32(const char* buf, size_t readable, size_t start,
+[[gnu::target("avx2,bmi,bmi2")]] size_t LinkLengthInLook32(const char* buf, size_t readable, size_t start,
                                                   size_t n) {
   const size_t base = std::min(start, readable - 32);
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + base));
@@ -528,7 +529,7 @@ class RunReader {
   // Read on a processor with AVX2, for a line of 32 bytes or more: the ends
   // of the run are found thirty-two bytes at a time, in looks that stay
   // within the line and its zero byte.
-  [[gnu::noinline, gnu::target("avx2")]] size_t ReadAvx2(size_t at, size_t walk) const {
+  [[gnu::noinline, gnu::target("avx2,bmi,bmi2")]] size_t ReadAvx2(size_t at, size_t walk) const {
     const char* const buf = buf_;
     size_t first;
     if (at >= 32) {
@@ -670,7 +671,12 @@ class RunReader {
 [[gnu::always_inline]] inline bool NeedsWalk(const char* buf, size_t i, bool utf8) {
   const char c = buf[i];
   if (c == '/' || c == '\\') return i > 0 && IsLinkChar(buf[i - 1]);
-  if (c == '@') return utf8 || i == 0 || !IsLeadByte(buf[i - 1]) || BeginsCharacter(buf, i);
+  if (c == '@') {
+    if (utf8 || i == 0 || !IsLeadByte(buf[i - 1])) return true;
+    // Most often the byte before the lead byte ends a character (a byte
+    // that can be no lead byte): the "@" is its trail byte.
+    return i > 1 && IsLeadByte(buf[i - 2]) && BeginsCharacter(buf, i);
+  }
   // "ww": the first two letters of "www." (in any case) in one look.
   return (c | 0x20) == 'w' && (buf[i + 1] | 0x20) == 'w' && (buf[i + 2] | 0x20) == 'w' &&
          buf[i + 3] == '.';
@@ -792,7 +798,7 @@ constexpr CandidateBytes kCandidateBytes = [] {
 // test of both halves (most steps hold nothing to look at), then the last
 // thirty-two bytes at once, without those looked at already.
 // REQUIRES: length >= 32.
-[[gnu::target("avx2")]] void LookAvx2(const char* buf, size_t length, LinkWalk& walk) {
+[[gnu::target("avx2,bmi,bmi2")]] void LookAvx2(const char* buf, size_t length, LinkWalk& walk) {
   const CandidateBytes* k = &kCandidateBytes;
   size_t i = 0;
   for (; i + 64 <= length; i += 64) {
