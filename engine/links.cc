@@ -247,6 +247,31 @@ RunFacts FactsOfMarks(std::string_view run, uint64_t slashes, uint64_t backslash
   return f;
 }
 
+// LinkLengthOf(FactsOfMarks(...)), with the answer for the most common
+// runs found from the bits alone: a path of two segments or more, and a run
+// with one separator that nothing else makes a link.
+inline size_t LinkLengthOfMarks(std::string_view run, uint64_t slashes, uint64_t backslashes,
+                                uint64_t ats, uint64_t colons) {
+  const uint64_t separators = slashes | backslashes;
+  const bool more_than_one = (separators & (separators - 1)) != 0;
+  if (more_than_one && (colons & (slashes >> 1) & (slashes >> 2)) == 0) {
+    // No "://" that could begin a link later in the run: with a character
+    // between two separators or after the last one, a path (IsLinkRun).
+    const uint64_t from_first = separators >> __builtin_ctzll(separators);
+    if ((from_first & (from_first + 1)) != 0 || !((separators >> (run.size() - 1)) & 1)) {
+      const unsigned char last = static_cast<unsigned char>(run.back());
+      if (IsAlnum(last) || last == '/') return run.size();
+      return TrimLinkEnd(run, std::nullopt);
+    }
+  } else if (separators != 0 && !more_than_one && (ats | colons) == 0) {
+    // One separator and neither "@" nor ":" (no scheme, address or drive):
+    // a link only after "~", "." or in a run that begins with "www.".
+    const char first = run[0];
+    if (first != '~' && first != '.' && (first | 0x20) != 'w') return 0;
+  }
+  return LinkLengthOf(FactsOfMarks(run, slashes, backslashes, ats, colons));
+}
+
 // The bits of `c` in the bytes of `pieces`.
 template <size_t kPieces>
 inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
@@ -274,11 +299,9 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + base));
   const size_t shift = start - base;
   const uint64_t keep = (uint64_t{1} << n) - 1;
-  return LinkLengthOf(FactsOfMarks(std::string_view(buf + start, n),
-                                   (BitsOf32(v, '/') >> shift) & keep,
-                                   (BitsOf32(v, '\\') >> shift) & keep,
-                                   (BitsOf32(v, '@') >> shift) & keep,
-                                   (BitsOf32(v, ':') >> shift) & keep));
+  return LinkLengthOfMarks(std::string_view(buf + start, n), (BitsOf32(v, '/') >> shift) & keep,
+                           (BitsOf32(v, '\\') >> shift) & keep, (BitsOf32(v, '@') >> shift) & keep,
+                           (BitsOf32(v, ':') >> shift) & keep);
 }
 
 // The tables of NonLinkBits32: a byte is no link character when the entry
@@ -343,8 +366,8 @@ size_t LinkLengthInLook(const char* buf, size_t readable, size_t start, size_t n
   const size_t shift = start - base;
   const uint64_t keep = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
   const auto bits = [&](char c) { return (BitsOf(pieces, c) >> shift) & keep; };
-  return LinkLengthOf(FactsOfMarks(std::string_view(buf + start, n), bits('/'), bits('\\'),
-                                   bits('@'), bits(':')));
+  return LinkLengthOfMarks(std::string_view(buf + start, n), bits('/'), bits('\\'), bits('@'),
+                           bits(':'));
 }
 #endif
 
