@@ -288,20 +288,55 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(__m256i v, char c) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+// Thirty-two of each of the bytes a link needs, compared with the bytes of
+// a run.
+struct alignas(32) MarkBytes {
+  char slash[32], backslash[32], at[32], colon[32];
+};
+constexpr MarkBytes kMarkBytes = [] {
+  MarkBytes m{};
+  for (int i = 0; i < 32; ++i) {
+    m.slash[i] = '/';
+    m.backslash[i] = '\\';
+    m.at[i] = '@';
+    m.colon[i] = ':';
+  }
+  return m;
+}();
+
+// The bits of the bytes of `pieces` that equal those of `mark`.
+template <size_t kPieces>
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(const __m256i (&pieces)[kPieces],
+                                                                    const char* mark) {
+  const __m256i m = Load32(mark);
+  uint64_t bits = 0;
+  for (size_t k = 0; k < kPieces; ++k) {
+    bits |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pieces[k], m)))}
+            << (32 * k);
+  }
+  return bits;
 }
 
-// LinkLengthInLook<2> on a processor with AVX2.
-[[gnu::target("avx2,bmi,bmi2")]] size_t LinkLengthInLook32(const char* buf, size_t readable, size_t start,
-                                                  size_t n) {
-  const size_t base = std::min(start, readable - 32);
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + base));
+// LinkLengthInLook<2 * kPieces> on a processor with AVX2.
+// REQUIRES: n <= 32 * kPieces <= readable.
+template <size_t kPieces>
+[[gnu::target("avx2,bmi,bmi2")]] size_t LinkLengthInLookAvx2(const char* buf, size_t readable,
+                                                             size_t start, size_t n) {
+  constexpr size_t kLook = 32 * kPieces;
+  const size_t base = std::min(start, readable - kLook);
+  __m256i pieces[kPieces];
+  for (size_t k = 0; k < kPieces; ++k) pieces[k] = Load32(buf + base + 32 * k);
   const size_t shift = start - base;
-  const uint64_t keep = (uint64_t{1} << n) - 1;
-  return LinkLengthOfMarks(std::string_view(buf + start, n), (BitsOf32(v, '/') >> shift) & keep,
-                           (BitsOf32(v, '\\') >> shift) & keep, (BitsOf32(v, '@') >> shift) & keep,
-                           (BitsOf32(v, ':') >> shift) & keep);
+  const uint64_t keep = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  // (No lambda here: it would not be built for AVX2.)
+  // The constants are compared from memory (GCC would build each anew).
+  const MarkBytes* mp = &kMarkBytes;
+  asm("" : "+r"(mp));
+  const MarkBytes& m = *mp;
+  return LinkLengthOfMarks(std::string_view(buf + start, n), (BitsOf32(pieces, m.slash) >> shift) & keep,
+                           (BitsOf32(pieces, m.backslash) >> shift) & keep,
+                           (BitsOf32(pieces, m.at) >> shift) & keep,
+                           (BitsOf32(pieces, m.colon) >> shift) & keep);
 }
 
 // The tables of NonLinkBits32: a byte is no link character when the entry
@@ -338,9 +373,10 @@ constexpr LinkCharTables kLinkCharTables = [] {
   return t;
 }();
 
-// Of the thirty-two bytes at `p`, those that are no link characters.
-[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t NonLinkBits32(const char* p) {
-  const LinkCharTables& t = kLinkCharTables;
+// Of the thirty-two bytes at `p`, those that are no link characters, by
+// the tables `t` (kLinkCharTables).
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t NonLinkBits32(const char* p,
+                                                                        const LinkCharTables& t) {
   const __m256i v = Load32(p);
   const __m256i nibble = Load32(t.nibble);
   const __m256i high =
@@ -554,21 +590,24 @@ class RunReader {
   // within the line and its zero byte.
   [[gnu::noinline, gnu::target("avx2,bmi,bmi2")]] size_t ReadAvx2(size_t at, size_t walk) const {
     const char* const buf = buf_;
+    // The tables are read from memory (GCC would build them anew).
+    const LinkCharTables* tables = &kLinkCharTables;
+    asm("" : "+r"(tables));
     size_t first;
     if (at >= 32) {
-      const uint32_t others = NonLinkBits32(buf + at - 32);
+      const uint32_t others = NonLinkBits32(buf + at - 32, *tables);
       if (others != 0) {
         first = at - static_cast<size_t>(__builtin_clz(others));
       } else {
         for (first = at - 32; first > walk && IsLinkChar(buf[first - 1]);) --first;
       }
     } else {
-      const uint32_t others = NonLinkBits32(buf) & ((uint32_t{1} << at) - 1);
+      const uint32_t others = NonLinkBits32(buf, *tables) & ((uint32_t{1} << at) - 1);
       first = others != 0 ? 32 - static_cast<size_t>(__builtin_clz(others)) : 0;
     }
     const size_t from = at + 1;
     const size_t base = std::min(from, length_ + 1 - 32);
-    const uint32_t others = NonLinkBits32(buf + base) >> (from - base);
+    const uint32_t others = NonLinkBits32(buf + base, *tables) >> (from - base);
     size_t end;
     if (others != 0) {
       end = from + static_cast<size_t>(__builtin_ctz(others));
@@ -663,12 +702,13 @@ class RunReader {
     const size_t readable = length_ + 1;
 #if defined(QUILLOX_LINKS_AVX2)
     if constexpr (kAvx2) {
-      if (n <= 32) return LinkLengthInLook32(buf_, readable, start, n);
+      if (n <= 32) return LinkLengthInLookAvx2<1>(buf_, readable, start, n);
+      if (n <= 64 && readable >= 64) return LinkLengthInLookAvx2<2>(buf_, readable, start, n);
     }
 #endif
     if (n <= 32 && readable >= 32) {
 #if defined(QUILLOX_LINKS_AVX2)
-      if (kHasAvx2) return LinkLengthInLook32(buf_, readable, start, n);
+      if (kHasAvx2) return LinkLengthInLookAvx2<1>(buf_, readable, start, n);
 #endif
       return LinkLengthInLook<2>(buf_, readable, start, n);
     }
