@@ -762,11 +762,11 @@ class LinkWalk {
   // the "www." (in any case) that it may end, looked at from its first
   // letter. The letters before it are no such byte, so the looks still come
   // in the order of the bytes they are at.
-  [[gnu::always_inline]] void LookAtMarker(size_t k) {
+  // `buf` and `utf8` are those of the walk, from the caller's registers.
+  [[gnu::always_inline]] void LookAtMarker(const char* buf, bool utf8, size_t k) {
     if (k < walk_) return;
-    const char* const buf = runs_.buf();
     if (buf[k] != '.') {
-      if (NeedsWalk(buf, k, runs_.utf8())) walk_ = runs_.ReadAvx2(k, walk_);
+      if (NeedsWalk(buf, k, utf8)) walk_ = runs_.ReadAvx2(k, walk_);
       return;
     }
     if (k - walk_ >= 3 && (buf[k - 3] | 0x20) == 'w' && (buf[k - 2] | 0x20) == 'w' &&
@@ -861,21 +861,24 @@ constexpr CandidateBytes kCandidateBytes = [] {
 // test of both halves (most steps hold nothing to look at), then the last
 // thirty-two bytes at once, without those looked at already.
 // REQUIRES: length >= 32.
-[[gnu::target("avx2,bmi,bmi2")]] void LookAvx2(const char* buf, size_t length, LinkWalk& walk) {
+[[gnu::target("avx2,bmi,bmi2")]] void LookAvx2(const char* buf, size_t length, bool utf8,
+                                               LinkWalk& walk) {
   const CandidateBytes* k = &kCandidateBytes;
   size_t i = 0;
-  for (; i + 64 <= length; i += 64) {
+  for (const size_t steps = length & ~size_t{63}; i != steps; i += 64) {
     const __m256i low = Candidates32(buf + i, k);
     const __m256i high = Candidates32(buf + i + 32, k);
     const __m256i both = _mm256_or_si256(low, high);
     if (_mm256_testz_si256(both, both)) continue;
-    for (uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32; mask != 0; mask &= mask - 1) {
-      walk.LookAtMarker(i + static_cast<size_t>(__builtin_ctzll(mask)));
-    }
+    uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32;  // not 0
+    do {
+      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctzll(mask)));
+      mask &= mask - 1;
+    } while (mask != 0);
   }
   if (length - i >= 32) {
     for (uint32_t mask = Mask32(Candidates32(buf + i, k)); mask != 0; mask &= mask - 1) {
-      walk.LookAtMarker(i + static_cast<size_t>(__builtin_ctz(mask)));
+      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctz(mask)));
     }
     i += 32;
   }
@@ -883,7 +886,7 @@ constexpr CandidateBytes kCandidateBytes = [] {
   const size_t base = length - 32;
   for (uint32_t mask = Mask32(Candidates32(buf + base, k)) & ~((1u << (i - base)) - 1); mask != 0;
        mask &= mask - 1) {
-    walk.LookAtMarker(base + static_cast<size_t>(__builtin_ctz(mask)));
+    walk.LookAtMarker(buf, utf8, base + static_cast<size_t>(__builtin_ctz(mask)));
   }
 }
 #endif
@@ -897,7 +900,7 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
 #if defined(__SSE2__)
 #if defined(QUILLOX_LINKS_AVX2)
   if (kHasAvx2 && length >= 32) {
-    LookAvx2(buf, length, walk);
+    LookAvx2(buf, length, utf8, walk);
     return;
   }
 #endif
