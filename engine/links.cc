@@ -627,7 +627,9 @@ class RunReader {
     size_t begin = first;
     // Link characters are ASCII: only the first of them can be the trail
     // byte of a double-byte character.
-    if (!utf8_ && begin > walk && !BeginsCharacter(buf_, begin)) ++begin;
+    if (!utf8_ && begin > walk && IsLeadByte(buf_[begin - 1]) && !BeginsCharacter(buf_, begin)) {
+      ++begin;
+    }
     if (begin > at) return walk;  // `at` itself is a trail byte
     const size_t run = begin;
     // In UTF-8 a token may hold non-ASCII characters and ASCII ones: a
@@ -758,6 +760,9 @@ class LinkWalk {
   }
 
 #if defined(QUILLOX_LINKS_AVX2)
+  // "www." read as a little-endian word, its letters in lower case.
+  static constexpr uint32_t kWwwDot = 'w' | 'w' << 8 | 'w' << 16 | uint32_t{'.'} << 24;
+
   // The same for a byte `k` that is "/", "\\", "@" or ".": a "." stands for
   // the "www." (in any case) that it may end, looked at from its first
   // letter. The letters before it are no such byte, so the looks still come
@@ -769,8 +774,10 @@ class LinkWalk {
       if (NeedsWalk(buf, k, utf8)) walk_ = runs_.ReadAvx2(k, walk_);
       return;
     }
-    if (k - walk_ >= 3 && (buf[k - 3] | 0x20) == 'w' && (buf[k - 2] | 0x20) == 'w' &&
-        (buf[k - 1] | 0x20) == 'w') {
+    // The three letters in one look (bytes k - 3 to k, "." last).
+    uint32_t letters;
+    if (k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot) &&
+        k - walk_ >= 3) {
       walk_ = runs_.ReadAvx2(k - 3, walk_);
     }
   }
