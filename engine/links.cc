@@ -868,7 +868,7 @@ constexpr CandidateBytes kCandidateBytes = [] {
 // test of both halves (most steps hold nothing to look at), then the last
 // thirty-two bytes at once, without those looked at already.
 // REQUIRES: length >= 32.
-[[gnu::target("avx2,bmi,bmi2")]] void LookAvx2(const char* buf, size_t length, bool utf8,
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LookAvx2(const char* buf, size_t length, bool utf8,
                                                LinkWalk& walk) {
   const CandidateBytes* k = &kCandidateBytes;
   size_t i = 0;
@@ -896,6 +896,15 @@ constexpr CandidateBytes kCandidateBytes = [] {
     walk.LookAtMarker(buf, utf8, base + static_cast<size_t>(__builtin_ctz(mask)));
   }
 }
+
+// FindLinks on a processor with AVX2, for a line of 32 bytes or more.
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] void FindLinksAvx2(const char* buf, size_t length,
+                                                                   const char* buf_end, bool utf8,
+                                                                   bool ambiguous_wide,
+                                                                   std::vector<LinkSpan>& out) {
+  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
+  LookAvx2(buf, length, utf8, walk);
+}
 #endif
 
 }  // namespace
@@ -903,14 +912,11 @@ constexpr CandidateBytes kCandidateBytes = [] {
 void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
                bool ambiguous_wide, std::vector<LinkSpan>& out) {
   out.clear();
+#if defined(QUILLOX_LINKS_AVX2)
+  if (kHasAvx2 && length >= 32) return FindLinksAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
+#endif
   LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
 #if defined(__SSE2__)
-#if defined(QUILLOX_LINKS_AVX2)
-  if (kHasAvx2 && length >= 32) {
-    LookAvx2(buf, length, utf8, walk);
-    return;
-  }
-#endif
   LookFrom16(buf, length, 0, walk);
 #else
   for (size_t i = 0; i < length; ++i) walk.Look(i);
