@@ -581,13 +581,16 @@ class RunReader {
     for (const char* const stop = buf + walk; first > stop && IsLinkChar(first[-1]);) --first;
     size_t end = at + 1;
     while (IsLinkChar(buf[end])) ++end;  // the zero byte ends the run
-    return ReadFrom<false>(at, walk, static_cast<size_t>(first - buf), end);
+    return ReadFrom<false>(utf8_, at, walk, static_cast<size_t>(first - buf), end);
   }
 
 #if defined(QUILLOX_LINKS_AVX2)
   // Read on a processor with AVX2, for a line of 32 bytes or more: the ends
   // of the run are found thirty-two bytes at a time, in looks that stay
   // within the line and its zero byte.
+  // One for each encoding (`kUtf8`), which the walk over the tokens asks
+  // at every token.
+  template <bool kUtf8>
   [[gnu::noinline, gnu::target("avx2,bmi,bmi2")]] size_t ReadAvx2(size_t at, size_t walk) const {
     const char* const buf = buf_;
     // The tables are read from memory (GCC would build them anew).
@@ -614,7 +617,7 @@ class RunReader {
     } else {
       for (end = from + 32; IsLinkChar(buf[end]);) ++end;
     }
-    return ReadFrom<true>(at, walk, std::max(first, walk), end);
+    return ReadFrom<true>(kUtf8, at, walk, std::max(first, walk), end);
   }
 #endif
 
@@ -623,11 +626,12 @@ class RunReader {
   // or its start, whichever comes later (`first` is not before `walk`).
   // `kAvx2`: the processor has AVX2, and the line is 32 bytes or more.
   template <bool kAvx2>
-  [[gnu::always_inline]] size_t ReadFrom(size_t at, size_t walk, size_t first, size_t end) const {
+  [[gnu::always_inline]] size_t ReadFrom(bool utf8, size_t at, size_t walk, size_t first,
+                                         size_t end) const {
     size_t begin = first;
     // Link characters are ASCII: only the first of them can be the trail
     // byte of a double-byte character.
-    if (!utf8_ && begin > walk && IsLeadByte(buf_[begin - 1]) && !BeginsCharacter(buf_, begin)) {
+    if (!utf8 && begin > walk && IsLeadByte(buf_[begin - 1]) && !BeginsCharacter(buf_, begin)) {
       ++begin;
     }
     if (begin > at) return walk;  // `at` itself is a trail byte
@@ -638,7 +642,7 @@ class RunReader {
     // character the walk is read from the last blank before the run that an
     // ASCII byte follows (a token begins there: no directive token, which
     // alone may hold a blank, begins after `walk`), or from `walk`.
-    if (utf8_ && begin > walk && static_cast<unsigned char>(buf_[begin - 1]) >= 0x80) {
+    if (utf8 && begin > walk && static_cast<unsigned char>(buf_[begin - 1]) >= 0x80) {
       while (begin > walk && !((buf_[begin - 1] == ' ' || buf_[begin - 1] == '\t') &&
                                static_cast<unsigned char>(buf_[begin]) < 0x80)) {
         --begin;
@@ -648,7 +652,7 @@ class RunReader {
     // costs less than setting up the cursors.
     constexpr size_t kShortRun = 64;
     if (end - run > kShortRun) return ReadLongRun(begin, run, end);
-    return Walk<kAvx2>(begin, run, end, nullptr);
+    return Walk<kAvx2>(utf8, begin, run, end, nullptr);
   }
 
  private:
@@ -656,7 +660,7 @@ class RunReader {
   // so that Read keeps no room for them.
   [[gnu::noinline]] size_t ReadLongRun(size_t begin, size_t run, size_t end) const {
     RunLooks looks(buf_, run, end);
-    return Walk<false>(begin, run, end, &looks);
+    return Walk<false>(utf8_, begin, run, end, &looks);
   }
 
   // The walk from `begin` (the start of a token) while a token begins before
@@ -664,13 +668,13 @@ class RunReader {
   // the run is asked through `looks` when there are cursors; one that
   // begins before the run or takes a mark after its end, the plain way.
   template <bool kAvx2>
-  [[gnu::always_inline]] size_t Walk(size_t begin, size_t run, size_t end,
+  [[gnu::always_inline]] size_t Walk(bool utf8, size_t begin, size_t run, size_t end,
                                      RunLooks* looks) const {
     size_t pos = begin + 1;  // 1-based, as the reader counts
     while (pos - 1 < end) {
       const size_t start = pos - 1;
       std::string_view token;
-      if (utf8_) {
+      if (utf8) {
         int64_t width = 0;
         token = ReadTokenUtf8(buf_, buf_end_, pos, wide_, width);
       } else {
@@ -771,14 +775,14 @@ class LinkWalk {
   [[gnu::always_inline]] void LookAtMarker(const char* buf, bool utf8, size_t k) {
     if (k < walk_) return;
     if (buf[k] != '.') {
-      if (NeedsWalk(buf, k, utf8)) walk_ = runs_.ReadAvx2(k, walk_);
+      if (NeedsWalk(buf, k, utf8)) walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
       return;
     }
     // The three letters in one look (bytes k - 3 to k, "." last).
     uint32_t letters;
     if (k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot) &&
         k - walk_ >= 3) {
-      walk_ = runs_.ReadAvx2(k - 3, walk_);
+      walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
     }
   }
 #endif
