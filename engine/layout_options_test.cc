@@ -512,7 +512,8 @@ TEST(FindLinkTest, AtSignsAfterLeadBytesAtEveryPlaceOfTheLine) {
   std::string lead_capable;
   for (int n = 0; n < 40; ++n) {
     for (const bool trail : {false, true}) {
-      const std::string line = lead_capable + (trail ? "\x83" : "") + "@x<a/b/c" + std::string(30, ' ');
+      const std::string line =
+          lead_capable + (trail ? "\x83" : "") + "@x<a/b/c" + std::string(30, ' ');
       SCOPED_TRACE(::testing::Message() << n << (trail ? " and a lead byte" : ""));
       EXPECT_EQ(FindLinksInExactBuffer(line, false).size(),
                 (n % 2 == 1) != trail ? 1u : 0u);

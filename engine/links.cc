@@ -26,9 +26,11 @@ namespace {
 
 #if defined(QUILLOX_LINKS_AVX2)
 // Asked once when the program starts (the features are read first, as
-// this may run before other constructors), not at every line.
-const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-                       __builtin_cpu_supports("bmi2"));
+// this may run before other constructors), not at every line. The AVX2
+// code also uses BMI1 and BMI2, which processors with AVX2 have.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                 __builtin_cpu_supports("bmi") &&
+                                                 __builtin_cpu_supports("bmi2"));
 #endif
 
 using link_bytes::IsAlnum;
@@ -306,8 +308,8 @@ constexpr MarkBytes kMarkBytes = [] {
 
 // The bits of the bytes of `pieces` that equal those of `mark`.
 template <size_t kPieces>
-[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(const __m256i (&pieces)[kPieces],
-                                                                    const char* mark) {
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(
+    const __m256i (&pieces)[kPieces], const char* mark) {
   const __m256i m = Load32(mark);
   uint64_t bits = 0;
   for (size_t k = 0; k < kPieces; ++k) {
@@ -333,10 +335,10 @@ template <size_t kPieces>
   const MarkBytes* mp = &kMarkBytes;
   asm("" : "+r"(mp));
   const MarkBytes& m = *mp;
-  return LinkLengthOfMarks(std::string_view(buf + start, n), (BitsOf32(pieces, m.slash) >> shift) & keep,
-                           (BitsOf32(pieces, m.backslash) >> shift) & keep,
-                           (BitsOf32(pieces, m.at) >> shift) & keep,
-                           (BitsOf32(pieces, m.colon) >> shift) & keep);
+  return LinkLengthOfMarks(
+      std::string_view(buf + start, n), (BitsOf32(pieces, m.slash) >> shift) & keep,
+      (BitsOf32(pieces, m.backslash) >> shift) & keep, (BitsOf32(pieces, m.at) >> shift) & keep,
+      (BitsOf32(pieces, m.colon) >> shift) & keep);
 }
 
 // The tables of NonLinkBits32: a byte is no link character when the entry
@@ -350,7 +352,9 @@ constexpr LinkCharTables kLinkCharTables = [] {
   LinkCharTables t{};
   uint16_t sets[16] = {};  // for each high half, the low halves of no link character
   for (int c = 0; c < 256; ++c) {
-    if (!(kClass[c] & kLinkChar)) sets[c >> 4] = static_cast<uint16_t>(sets[c >> 4] | 1 << (c & 15));
+    if (!(kClass[c] & kLinkChar)) {
+      sets[c >> 4] = static_cast<uint16_t>(sets[c >> 4] | 1 << (c & 15));
+    }
   }
   uint16_t bit_sets[8] = {};
   int bits = 0;
@@ -775,7 +779,9 @@ class LinkWalk {
   [[gnu::always_inline]] void LookAtMarker(const char* buf, bool utf8, size_t k) {
     if (k < walk_) return;
     if (buf[k] != '.') {
-      if (NeedsWalk(buf, k, utf8)) walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
+      if (NeedsWalk(buf, k, utf8)) {
+        walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
+      }
       return;
     }
     // The three letters in one look (bytes k - 3 to k, "." last).
@@ -872,8 +878,9 @@ constexpr CandidateBytes kCandidateBytes = [] {
 // test of both halves (most steps hold nothing to look at), then the last
 // thirty-two bytes at once, without those looked at already.
 // REQUIRES: length >= 32.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LookAvx2(const char* buf, size_t length, bool utf8,
-                                               LinkWalk& walk) {
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LookAvx2(const char* buf,
+                                                                          size_t length, bool utf8,
+                                                                          LinkWalk& walk) {
   const CandidateBytes* k = &kCandidateBytes;
   size_t i = 0;
   for (const size_t steps = length & ~size_t{63}; i != steps; i += 64) {
@@ -917,7 +924,9 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
                bool ambiguous_wide, std::vector<LinkSpan>& out) {
   out.clear();
 #if defined(QUILLOX_LINKS_AVX2)
-  if (kHasAvx2 && length >= 32) return FindLinksAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
+  if (kHasAvx2 && length >= 32) {
+    return FindLinksAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
+  }
 #endif
   LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
 #if defined(__SSE2__)
