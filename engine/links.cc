@@ -250,8 +250,9 @@ RunFacts FactsOfMarks(std::string_view run, uint64_t slashes, uint64_t backslash
 }
 
 // LinkLengthOf(FactsOfMarks(...)), with the answer for the most common
-// runs found from the bits alone: a path of two segments or more, and a run
-// with one separator that nothing else makes a link.
+// runs found from the bits and a short look: a path of two segments or
+// more, a run with one separator that nothing else makes a link, and an
+// address.
 inline size_t LinkLengthOfMarks(std::string_view run, uint64_t slashes, uint64_t backslashes,
                                 uint64_t ats, uint64_t colons) {
   const uint64_t separators = slashes | backslashes;
@@ -270,6 +271,23 @@ inline size_t LinkLengthOfMarks(std::string_view run, uint64_t slashes, uint64_t
     // a link only after "~", "." or in a run that begins with "www.".
     const char first = run[0];
     if (first != '~' && first != '.' && (first | 0x20) != 'w') return 0;
+  } else if ((separators | colons) == 0 && ats != 0 && (run[0] | 0x20) != 'w') {
+    // An "@" without separators or ":" (no scheme, "www." or path): an
+    // address, as IsLinkRun reads it, or nothing.
+    const size_t at = static_cast<size_t>(__builtin_ctzll(ats));
+    if (at == 0) return 0;
+    size_t dot = at + 1;
+    while (dot < run.size() && run[dot] != '.') ++dot;
+    if (dot == at + 1 || dot + 1 >= run.size() ||
+        !IsAlnum(static_cast<unsigned char>(run[dot + 1]))) {
+      return 0;
+    }
+    for (size_t i = 0; i < at; ++i) {
+      if (!IsLocalPartChar(static_cast<unsigned char>(run[i]))) return 0;
+    }
+    const unsigned char last = static_cast<unsigned char>(run.back());
+    if (IsAlnum(last) || last == '/') return run.size();
+    return TrimLinkEnd(run, std::nullopt);
   }
   return LinkLengthOf(FactsOfMarks(run, slashes, backslashes, ats, colons));
 }
