@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/links.h"
@@ -317,6 +318,26 @@ TEST(MailSafetyTest, FindsAnUnsendableCharacterWhereverItStands) {
   }
 }
 
+// FindLinks on a buffer that holds exactly the line and its zero byte, so
+// that a sanitizer build reports any read past them. The links found as on
+// a processor without AVX2 are the same.
+std::vector<LinkSpan> FindLinksInExactBuffer(const std::string& line, bool utf8) {
+  const std::unique_ptr<char[]> buf(new char[line.size() + 1]);
+  std::memcpy(buf.get(), line.data(), line.size());
+  buf[line.size()] = '\0';
+  std::vector<LinkSpan> out;
+  FindLinks(buf.get(), line.size(), buf.get() + line.size(), utf8, false, out);
+  std::vector<LinkSpan> plain;
+  FindLinksWithoutAvx2(buf.get(), line.size(), buf.get() + line.size(), utf8, false, plain);
+  const auto spans = [](const std::vector<LinkSpan>& links) {
+    std::vector<std::pair<size_t, size_t>> out;
+    for (const LinkSpan& l : links) out.emplace_back(l.begin, l.end);
+    return out;
+  };
+  EXPECT_EQ(spans(out), spans(plain)) << "without AVX2";
+  return out;
+}
+
 // The links a walk over every token of the line meets, reading a link at
 // each token where one begins: what FindLinks finds without reading the
 // tokens between the bytes a link needs.
@@ -383,7 +404,8 @@ TEST(FindLinkTest, FindsWhatAWalkOverEveryTokenFinds) {
         return out;
       };
       SCOPED_TRACE(::testing::Message() << (in_utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
-      ASSERT_EQ(as_text(FindLinks(line, in_utf8)), as_text(LinksOfEveryToken(line, in_utf8)));
+      ASSERT_EQ(as_text(FindLinksInExactBuffer(line, in_utf8)),
+                as_text(LinksOfEveryToken(line, in_utf8)));
     }
   }
 }
@@ -410,20 +432,9 @@ TEST(FindLinkTest, LongRunsOfLinkCharactersAreReadOnce) {
         return out;
       };
       SCOPED_TRACE(line.substr(0, 40));
-      EXPECT_EQ(as_text(FindLinks(line, utf8)), as_text(LinksOfEveryToken(line, utf8)));
+      EXPECT_EQ(as_text(FindLinksInExactBuffer(line, utf8)), as_text(LinksOfEveryToken(line, utf8)));
     }
   }
-}
-
-// FindLinks on a buffer that holds exactly the line and its zero byte, so
-// that a sanitizer build reports any read past them.
-std::vector<LinkSpan> FindLinksInExactBuffer(const std::string& line, bool utf8) {
-  const std::unique_ptr<char[]> buf(new char[line.size() + 1]);
-  std::memcpy(buf.get(), line.data(), line.size());
-  buf[line.size()] = '\0';
-  std::vector<LinkSpan> out;
-  FindLinks(buf.get(), line.size(), buf.get() + line.size(), utf8, false, out);
-  return out;
 }
 
 TEST(FindLinkTest, LinksOfEveryLengthAtEveryPlaceOfTheLine) {

@@ -936,6 +936,17 @@ constexpr CandidateBytes kCandidateBytes = [] {
 }
 #endif
 
+// FindLinks without AVX2, into the empty `out`.
+inline void LookWithoutAvx2(const char* buf, size_t length, const char* buf_end, bool utf8,
+                            bool ambiguous_wide, std::vector<LinkSpan>& out) {
+  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
+#if defined(__SSE2__)
+  LookFrom16(buf, length, 0, walk);
+#else
+  for (size_t i = 0; i < length; ++i) walk.Look(i);
+#endif
+}
+
 }  // namespace
 
 void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
@@ -946,12 +957,13 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
     return FindLinksAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
   }
 #endif
-  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
-#if defined(__SSE2__)
-  LookFrom16(buf, length, 0, walk);
-#else
-  for (size_t i = 0; i < length; ++i) walk.Look(i);
-#endif
+  LookWithoutAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
+}
+
+void FindLinksWithoutAvx2(const char* buf, size_t length, const char* buf_end, bool utf8,
+                          bool ambiguous_wide, std::vector<LinkSpan>& out) {
+  out.clear();
+  LookWithoutAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
 }
 
 std::vector<LinkSpan> FindLinks(std::string_view line, bool utf8, bool ambiguous_wide) {
