@@ -432,7 +432,8 @@ TEST(FindLinkTest, LongRunsOfLinkCharactersAreReadOnce) {
         return out;
       };
       SCOPED_TRACE(line.substr(0, 40));
-      EXPECT_EQ(as_text(FindLinksInExactBuffer(line, utf8)), as_text(LinksOfEveryToken(line, utf8)));
+      EXPECT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
+                as_text(LinksOfEveryToken(line, utf8)));
     }
   }
 }
