@@ -35,17 +35,23 @@ size_t CountQuoteMarks(std::string_view line, std::string_view refs) {
 // A line holds far fewer than 2^31 copies; the count saturates regardless.
 int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n); }
 
+// The "@~" line of a depth n of 10 or more, out of the loops' way.
+[[gnu::noinline]] void WriteDeepLine(TextWriter& out, int32_t n) {
+  char marker[16] = "@~";
+  const size_t size =
+      static_cast<size_t>(std::to_chars(marker + 2, marker + sizeof marker, n).ptr - marker);
+  out.WriteLine(std::string_view(marker, size));
+}
+
 // The "@~" line that tells the post run the depth of the lines after it.
 [[gnu::always_inline]] inline void WriteDepthLine(TextWriter& out, int32_t d) {
-  char marker[16] = "@~";
   const int32_t n = d == INT32_MAX ? d : d + 1;
-  size_t size = 3;
   if (n >= 0 && n < 10) {  // nearly every mail is quoted less than nine deep
-    marker[2] = static_cast<char>('0' + n);
+    const char marker[3] = {'@', '~', static_cast<char>('0' + n)};
+    out.WriteLine(std::string_view(marker, 3));
   } else {
-    size = static_cast<size_t>(std::to_chars(marker + 2, marker + sizeof marker, n).ptr - marker);
+    WriteDeepLine(out, n);
   }
-  out.WriteLine(std::string_view(marker, size));
 }
 
 }  // namespace
@@ -86,44 +92,47 @@ Status ProcessAndClose(Engine& e) {
   // On the stack, so that its members are found without a pointer loaded.
   std::optional<Reflower> reflow;
   if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
-  // Writes the output line of a block that begins with '@', which may be a
-  // directive line: it is put together and written the usual way. Returns
-  // the piece after it.
-  const auto write_at_line = [&](int32_t d, const Reflower::Piece* p,
-                                 const Reflower::Piece* end) __attribute__((noinline)) {
-    joined.assign(p->text);
-    for (++p; p != end && p->kind != Reflower::Piece::kLine; ++p) {
-      if (p->kind == Reflower::Piece::kBlank) joined += ' ';
-      joined.append(p->text);
-    }
-    write(d, joined);
-    return p;
-  };
-  // Writes the block held and ends it.
+  // An output line of a block that begins with '@' may be a directive
+  // line: it is put together in `joined` and written the usual way.
+  const auto write_at_line = [&](int32_t d) __attribute__((noinline)) { write(d, joined); };
+  // Writes the block held and ends it: its pieces as they come, each
+  // output line a kLine piece and the pieces after it that go on it.
   const auto write_block = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
-    const std::span<const Reflower::Piece> pieces = reflow->Finish();
     using Piece = Reflower::Piece;
-    const Piece* p = pieces.data();
-    const Piece* const end = p + pieces.size();
-    while (p != end) {
-      // One output line: a kLine piece and the pieces after it that go on
-      // it.
-      if (p->text[0] == '@') {
-        p = write_at_line(d, p, end);
-        continue;
+    bool open = false;
+    bool at_line = false;
+    const auto end_line = [&]() __attribute__((always_inline)) {
+      if (at_line) {
+        write_at_line(d);
+        at_line = false;
+      } else {
+        e.outFile.EndLine();
       }
-      if (d != prev) {
-        WriteDepthLine(e.outFile, d);
-        prev = d;
+    };
+    reflow->Finish([&](const Piece& p) __attribute__((always_inline)) {
+      if (p.kind == Piece::kLine) {
+        if (open) end_line();
+        open = true;
+        if (p.text[0] == '@') {
+          at_line = true;
+          joined.assign(p.text);
+          return;
+        }
+        if (d != prev) {
+          WriteDepthLine(e.outFile, d);
+          prev = d;
+        }
+      } else if (at_line) {
+        if (p.kind == Piece::kBlank) joined += ' ';
+        joined.append(p.text);
+        return;
+      } else if (p.kind == Piece::kBlank) {
+        e.outFile.Write(" ");
       }
-      e.outFile.Write(p->text);
-      for (++p; p != end && p->kind != Piece::kLine; ++p) {
-        if (p->kind == Piece::kBlank) e.outFile.Write(" ");
-        e.outFile.Write(p->text);
-      }
-      e.outFile.EndLine();
-    }
+      e.outFile.Write(p.text);
+    });
+    end_line();
   };
   ApplyLineEnds(e);
   try {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/dbcs.h"
+#include "engine/reflow_rules.h"
 
 namespace quillox {
 
@@ -109,9 +110,23 @@ class Reflower {
     std::memcpy(text_.get() + start, line.data(), size);
   }
 
-  // Ends the block held: its output lines as pieces, the first a kLine.
-  // The pieces live until the next Hold.
-  std::span<const Piece> Finish();
+  // Ends the block held: hands the pieces of its output lines to
+  // `put(const Piece&)` one by one, in order, the first a kLine. The
+  // pieces live until the next Hold.
+  template <class Put>
+  [[gnu::always_inline]] void Finish(Put&& put) {
+    // Lines join only in a block of two or more whose longest line is as
+    // wide as a machine's wrap: any other block is handed on line by line
+    // without looking further at its lines.
+    // In Shift_JIS a line is as wide as its bytes; in UTF-8 no wider.
+    const int64_t longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
+    if (!utf8_ && held_.size() >= 2 && longest >= kMinWrapWidth) {
+      JoinSjis(longest, put);
+    } else {
+      PutOthers(longest, put);
+    }
+    Clear();
+  }
   // A block of one line, which has nothing to join, ended without pieces:
   // its line, which lives until the next Hold.
   bool single() const { return held_.size() == 1; }
@@ -158,8 +173,17 @@ class Reflower {
   // `longest` wide into pieces_ (UTF-8: Join<true>).
   template <bool kUtf8>
   void Join(int64_t longest);
-  // The same for Shift_JIS, where a line is as wide as its bytes.
-  void JoinSjis(int64_t longest);
+  // The same for Shift_JIS, where a line is as wide as its bytes; the
+  // pieces go to `put` as they are found (Finish).
+  template <class Put>
+  void JoinSjis(int64_t longest, Put& put);
+  // The pieces of a block that JoinSjis does not take, into pieces_.
+  std::span<const Piece> PiecesOfOthers(int64_t longest);
+  // Hands those to `put`, out of the way of JoinSjis's loop.
+  template <class Put>
+  [[gnu::noinline]] void PutOthers(int64_t longest, Put put) {
+    for (const Piece& piece : PiecesOfOthers(longest)) put(piece);
+  }
 
   bool utf8_;
   bool ambiguous_wide_;
@@ -178,6 +202,107 @@ class Reflower {
   // The output of the block last finished.
   std::vector<Piece> pieces_;
 };
+
+// Join written for Shift_JIS, where a line is as wide as its bytes: a line
+// is walked with pointers into text_, its width is its length, and what is
+// known of it as the line after is kept for when it is the line before.
+// A piece is handed on once it is whole: the one being put together is
+// known by where it begins and what kind it is, and ends where the line
+// before ends unless a join cuts it short.
+template <class Put>
+[[gnu::always_inline]] inline void Reflower::JoinSjis(int64_t longest, Put& put) {
+  using namespace reflow_rules;
+  const size_t n = held_.size();
+  const size_t skip = quoted_blank_ ? 1 : 0;
+  const char* const text = text_.get();
+  const Held* const held = held_.data();
+  // A held line is never blanks alone, also after the quotation's blank:
+  // its leading blanks end before its text ends, which is never where it
+  // begins.
+  const auto leading_blanks = [](const char* line) __attribute__((always_inline)) {
+    size_t indent = 0;
+    if (IsBlank(*line)) {
+      do {
+        ++indent;
+      } while (IsBlank(line[indent]));
+    }
+    return indent;
+  };
+  // The line before: where it begins, its text without leading blanks,
+  // where that ends and where the line ends; whether it is a separator
+  // (-1 until asked).
+  const char* before = text + skip;
+  const char* before_rest = before + leading_blanks(before);
+  const char* before_end = text + held[0].end;
+  const char* before_stop = text + held[0].stop;
+  int8_t before_separator = -1;
+  size_t first_indent = static_cast<size_t>(before_rest - before);
+  const char* piece = before;
+  Piece::Kind kind = Piece::kLine;
+  size_t i = 1;
+  // Nothing after a signature delimiter is joined.
+  if (!IsSignatureDelimiter(std::string_view(before_rest, before_stop - before_rest))) {
+    for (; i < n; ++i) {
+      const char* const line = before_stop + skip;
+      const char* const stop = text + held[i].stop;
+      const char* const end = text + held[i].end;
+      const size_t indent = leading_blanks(line);
+      const char* const rest = line + indent;
+      const std::string_view rest_text(rest, stop - rest);
+      if (IsSignatureDelimiter(rest_text)) break;
+      int8_t separator = -1;
+      bool joins = false;
+      bool blank = true;
+      // A line that begins with a tab begins with a blank.
+      if (indent <= first_indent && (indent == 0 || *line != '\t')) {
+        const int64_t width = before_end - before;
+        const LastCharacter last = LastOfSjis(std::string_view(before, before_end - before));
+        const bool starts_wide = static_cast<unsigned char>(*rest) >= 0x80;
+        blank = !(last.wide && starts_wide);
+        // The columns the first word of the line (ASCII up to a blank, or
+        // one character) would have had to fit in.
+        const int64_t room = longest - kSlack - width - (blank ? 1 : 0);
+        // A wide first character is one or two bytes: most lines before
+        // leave no room for one.
+        const bool longer =
+            starts_wide ? room < 1 || (room == 1 && Is(*rest, kLeadCapable) && rest_text.size() > 1)
+                        : AsciiWordLongerThan(rest_text, room);
+        if (longer && !(last.full_stop && width < longest - kSentenceSlack) &&
+            !IsListItem<false>(rest_text)) {
+          separator = IsSeparator<false>(std::string_view(rest, end - rest));
+          if (!separator) {
+            if (before_separator < 0) {
+              before_separator =
+                  IsSeparator<false>(std::string_view(before_rest, before_end - before_rest));
+            }
+            joins = !before_separator;
+          }
+        }
+      }
+      if (joins) {
+        // As in Join: the blanks at the join go, and where the line follows
+        // in text_ as the paragraph goes on, the piece grows over it.
+        if (!(blank ? rest == before_end + 1 && *before_end == ' ' : rest == before_end)) {
+          put(Piece{std::string_view(piece, before_end - piece), kind});
+          piece = rest;
+          kind = blank ? Piece::kBlank : Piece::kNoBlank;
+        }
+      } else {
+        put(Piece{std::string_view(piece, before_stop - piece), kind});
+        piece = line;
+        kind = Piece::kLine;
+        first_indent = indent;
+      }
+      before = line;
+      before_rest = rest;
+      before_end = end;
+      before_stop = stop;
+      before_separator = separator;
+    }
+  }
+  put(Piece{std::string_view(piece, before_stop - piece), kind});
+  for (; i < n; ++i) put(Piece{HeldLine(i), Piece::kLine});
+}
 
 }  // namespace quillox
 

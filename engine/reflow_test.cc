@@ -208,6 +208,7 @@ TEST(ReflowTest, Utf8WidthsAreColumns) {
   const std::string kKana18 = "ab " + Repeat("か", 18);  // 39 columns, 57 bytes
   const std::string kAccent40 = Repeat("e\u0301", 40);  // 40 columns, 120 bytes
   const std::string kAccent39 = Repeat("e\u0301", 39);
+  const std::string kFire38 = Repeat("\u2764\u200d\U0001F525", 38);  // 38 columns
   const Received cases[] = {
       {"kana: 39 columns were not wrapped by a machine",
        {"> " + kKana18, "> き"},
@@ -217,6 +218,23 @@ TEST(ReflowTest, Utf8WidthsAreColumns) {
        {"@~2", Repeat("あい", 13) + Repeat("うえ", 5)}},
       {"combining accents: 39 columns", {"> " + kAccent39, "> x"}, {"@~2", kAccent39, "x"}},
       {"combining accents: 40 columns", {"> " + kAccent40, "> x"}, {"@~2", kAccent40 + " x"}},
+      // A character of three bytes that a joiner binds to what follows is
+      // no cluster of its own: the pictograph joined to it goes with it,
+      // one column for the pair.
+      {"joined pictographs: 39 columns",
+       {"> " + kFire38 + "a", "> x"},
+       {"@~2", kFire38 + "a", "x"}},
+      {"joined pictographs: 40 columns",
+       {"> " + kFire38 + "ab", "> x"},
+       {"@~2", kFire38 + "ab x"}},
+      // A kana and the voicing mark after it are one character: four of
+      // them make a separator.
+      {"a separator of kana with combining marks",
+       {"> " + kW1Text, "> " + Repeat("か\u3099", 4)},
+       {"@~2", kW1Text, Repeat("か\u3099", 4)}},
+      // Ambiguous characters among kanji, wide here (the fixture's setting).
+      {"ambiguous circles: 40 columns", {"> " + Repeat("○字", 10), "> x"},
+       {"@~2", Repeat("○字", 10) + " x"}},
   };
   for (const Received& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,6 +250,47 @@ TEST(ReflowTest, LinesLongerThanTheBuffers) {
     for (const size_t buffer : {size_t{5}, size_t{64}}) {
       EXPECT_EQ(PriBuffered({kW1, kW2, ">", ">@nop", kW1}, utf8, buffer),
                 Encode({"@~2", kW1Text + " nnnn oooo pppp", "", "@~2", " @nop", kW1Text}, utf8));
+    }
+  }
+}
+
+// Every output line ends as the output is told to end its lines, whether
+// it was joined, held alone, passed through or put together because it
+// begins with '@'; going by the input, that is the first line's end, or LF
+// when the buffer does not hold the whole first line.
+TEST(ReflowTest, LinesEndAsTheOutputIsTold) {
+  const std::string kAt = "> @mention " + kW1Text;
+  const std::vector<std::string> mail = {kW1, kW2, ">", "> Thanks,", ">@nop", kAt, kW2, "plain"};
+  const std::vector<std::string> out = {
+      "@~2",    kW1Text + " nnnn oooo pppp", "", "@~2", "Thanks,", " @nop",
+      "@mention " + kW1Text + " nnnn oooo pppp", "@~1", "plain"};
+  const struct {
+    const char* what;
+    LineEnds line_end;
+    const char* input_end;
+    size_t buffer;
+    const char* output_end;
+  } cases[] = {
+      {"CR LF whatever the mail", LineEnds::kCrLf, "\n", kDefaultTextBufferSize, "\r\n"},
+      {"LF whatever the mail", LineEnds::kLf, "\r\n", kDefaultTextBufferSize, "\n"},
+      {"the mail's CR LF", LineEnds::kInput, "\r\n", kDefaultTextBufferSize, "\r\n"},
+      {"the mail's LF", LineEnds::kInput, "\n", kDefaultTextBufferSize, "\n"},
+      {"a first line longer than the buffer", LineEnds::kInput, "\r\n", 8, "\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool utf8 : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (utf8 ? ", UTF-8" : ", Shift_JIS"));
+      std::string input;
+      for (const std::string& l : Encode(mail, utf8)) input += l + c.input_end;
+      std::string expected;
+      for (const std::string& l : Encode(out, utf8)) expected += l + c.output_end;
+      testing::EngineFixture f;
+      f.engine.utf8 = f.engine.ambiguousWide = utf8;
+      f.engine.layout.Reflow = true;
+      f.engine.lineEnd = c.line_end;
+      f.engine.textBufferSize = c.buffer;
+      ASSERT_TRUE(f.RunPri(input).ok());
+      EXPECT_EQ(f.fs.Get("TEST.OUT"), expected);
     }
   }
 }

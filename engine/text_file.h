@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -125,10 +126,24 @@ class TextWriter {
       WriteSlow(bytes);
     }
   }
-  void EndLine() { Write(line_end_); }
+  // A line end of one or two bytes (LF, CR LF) goes in with a copy of
+  // fixed size: most lines are short, and the copy of a size known only
+  // when the program runs costs as much as the line.
+  void EndLine() {
+    if (line_end_.size() <= 2 && buf_.size() - used_ >= 2) {
+      std::memcpy(buf_.data() + used_, end_pair_, 2);  // a byte past a LF is no output
+      used_ += line_end_.size();
+    } else {
+      Write(line_end_);
+    }
+  }
   // The bytes that end every line from now on (CR LF until told).
   // REQUIRES: `line_end` outlives the writer (a literal).
-  void SetLineEnd(std::string_view line_end) { line_end_ = line_end; }
+  void SetLineEnd(std::string_view line_end) {
+    line_end_ = line_end;
+    end_pair_[0] = line_end.size() > 0 ? line_end[0] : '\0';
+    end_pair_[1] = line_end.size() > 1 ? line_end[1] : '\0';
+  }
   void WriteLine(std::string_view bytes) {
     Write(bytes);
     EndLine();
@@ -158,6 +173,7 @@ class TextWriter {
   size_t used_ = 0;
   uint64_t written_ = 0;  // bytes drained from buf_
   std::string_view line_end_ = "\r\n";
+  char end_pair_[2] = {'\r', '\n'};  // line_end_'s bytes, the missing ones zero
   Status status_;
 };
 
