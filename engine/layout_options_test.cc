@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/links.h"
@@ -353,6 +354,26 @@ TEST(MailSafetyTest, FindsAnUnsendableCharacterWhereverItStands) {
   }
 }
 
+// FindLinks on a buffer that holds exactly the line and its zero byte, so
+// that a sanitizer build reports any read past them. The links found as on
+// a processor without AVX2 are the same.
+std::vector<LinkSpan> FindLinksInExactBuffer(const std::string& line, bool utf8) {
+  const std::unique_ptr<char[]> buf(new char[line.size() + 1]);
+  std::memcpy(buf.get(), line.data(), line.size());
+  buf[line.size()] = '\0';
+  std::vector<LinkSpan> out;
+  FindLinks(buf.get(), line.size(), buf.get() + line.size(), utf8, false, out);
+  std::vector<LinkSpan> plain;
+  FindLinksWithoutAvx2(buf.get(), line.size(), buf.get() + line.size(), utf8, false, plain);
+  const auto spans = [](const std::vector<LinkSpan>& links) {
+    std::vector<std::pair<size_t, size_t>> out;
+    for (const LinkSpan& l : links) out.emplace_back(l.begin, l.end);
+    return out;
+  };
+  EXPECT_EQ(spans(out), spans(plain)) << "without AVX2";
+  return out;
+}
+
 // The links a walk over every token of the line meets, reading a link at
 // each token where one begins: what FindLinks finds without reading the
 // tokens between the bytes a link needs.
@@ -419,7 +440,8 @@ TEST(FindLinkTest, FindsWhatAWalkOverEveryTokenFinds) {
         return out;
       };
       SCOPED_TRACE(::testing::Message() << (in_utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
-      ASSERT_EQ(as_text(FindLinks(line, in_utf8)), as_text(LinksOfEveryToken(line, in_utf8)));
+      ASSERT_EQ(as_text(FindLinksInExactBuffer(line, in_utf8)),
+                as_text(LinksOfEveryToken(line, in_utf8)));
     }
   }
 }
@@ -446,20 +468,10 @@ TEST(FindLinkTest, LongRunsOfLinkCharactersAreReadOnce) {
         return out;
       };
       SCOPED_TRACE(line.substr(0, 40));
-      EXPECT_EQ(as_text(FindLinks(line, utf8)), as_text(LinksOfEveryToken(line, utf8)));
+      EXPECT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
+                as_text(LinksOfEveryToken(line, utf8)));
     }
   }
-}
-
-// FindLinks on a buffer that holds exactly the line and its zero byte, so
-// that a sanitizer build reports any read past them.
-std::vector<LinkSpan> FindLinksInExactBuffer(const std::string& line, bool utf8) {
-  const std::unique_ptr<char[]> buf(new char[line.size() + 1]);
-  std::memcpy(buf.get(), line.data(), line.size());
-  buf[line.size()] = '\0';
-  std::vector<LinkSpan> out;
-  FindLinks(buf.get(), line.size(), buf.get() + line.size(), utf8, false, out);
-  return out;
 }
 
 TEST(FindLinkTest, LinksOfEveryLengthAtEveryPlaceOfTheLine) {
@@ -505,6 +517,88 @@ TEST(FindLinkTest, LinksOfEveryLengthAtEveryPlaceOfTheLine) {
       }
     }
   }
+}
+
+TEST(FindLinkTest, AtSignsAfterLeadBytesAtEveryPlaceOfTheLine) {
+  // An "@" begins a directive token, which swallows the link characters
+  // after it and also "<": "@x<a/b/c" holds no link. An "@" that is the
+  // trail byte of a double-byte character (ァ is 83 40) begins none, and
+  // "a/b/c" is then a link. Which it is depends on the bytes before it that
+  // can be lead bytes: ＝ (81 81), ャ (83 83) and 日 (93 FA) are made of
+  // them, ｱ (B1) and a letter are none. The "@" stands at every place of
+  // the quick look's steps and of the line's end, after fillers that are
+  // themselves lead-capable bytes, in buffers that end at the line's zero
+  // byte.
+  const std::vector<std::string> befores = {
+      "",           "\x83",         "q\x83",         "\xB1\x83",    "\x81\x81",
+      "\x81\x81\x83", "\x83\x83",     "\x83\x83\x83",   "\x88\x9F",    "\x81\x81\x81\x81\x83",
+      "\x93\xFA",     "\x93\xFA\x83", "\x93\xFA\x93",   " \x83",      "\x83\x40\x83"};
+  const std::vector<std::string> fillers = {"q", "\x93\xFA", "\x81\x81", " ", "\x83\x40"};
+  const std::vector<std::string> afters = {"@x<a/b/c", "@x.jp a/b/c", "@b.jp", "@a/b/c/"};
+  for (const bool utf8 : {false, true}) {
+    for (size_t before = 0; before <= 70; ++before) {
+      for (size_t k = 0; k < befores.size(); ++k) {
+        const std::string& filler = fillers[(before + k) % fillers.size()];
+        std::string line;
+        while (line.size() < before) line += filler;
+        line += befores[k] + afters[(before + k) % afters.size()];
+        if ((before + k) % 3 == 0) line += " and more text";
+        const auto as_text = [&line](const std::vector<LinkSpan>& links) {
+          std::vector<std::string> out;
+          for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
+          return out;
+        };
+        SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line.size()
+                                          << " bytes, " << before << " before, case " << k);
+        ASSERT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
+                  as_text(LinksOfEveryToken(line, utf8)));
+      }
+    }
+  }
+  // The trail byte is told apart by the parity of the lead-capable bytes
+  // before it, from the line's start when they all are.
+  std::string lead_capable;
+  for (int n = 0; n < 40; ++n) {
+    for (const bool trail : {false, true}) {
+      const std::string line =
+          lead_capable + (trail ? "\x83" : "") + "@x<a/b/c" + std::string(30, ' ');
+      SCOPED_TRACE(::testing::Message() << n << (trail ? " and a lead byte" : ""));
+      EXPECT_EQ(FindLinksInExactBuffer(line, false).size(),
+                (n % 2 == 1) != trail ? 1u : 0u);
+    }
+    lead_capable += "\x93";
+  }
+}
+
+TEST(FindLinkTest, WwwLinksAtEveryPlaceOfTheLine) {
+  // "www." in any case begins a link; the quick look finds it from its full
+  // stop, also when the letters stand in the step before it, when the first
+  // "w" is the trail byte of a double-byte character (8B 77) or when a
+  // token ends among the letters.
+  const std::vector<std::string> shapes = {
+      "www.example.jp", "WwW.x.y/z", "\x8B\x77ww.x.jp", "ww.x.jp", "awww.x.jp", "www.", "wwww.a.b",
+      "@x\x8B\x77ww.a.b c", "x.www.a.b", "(www.a.b).", "w.ww.www.a"};
+  for (const bool utf8 : {false, true}) {
+    for (size_t before = 0; before <= 70; ++before) {
+      for (size_t k = 0; k < shapes.size(); ++k) {
+        std::string line(before, (before + k) % 4 == 0 ? ' ' : 'q');
+        if (before > 0 && (before + k) % 5 == 1) line.back() = '\x8B';
+        line += shapes[k];
+        line += std::string((before * 7 + k) % 40, (before + k) % 3 == 0 ? 'w' : ' ');
+        const auto as_text = [&line](const std::vector<LinkSpan>& links) {
+          std::vector<std::string> out;
+          for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
+          return out;
+        };
+        SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+        ASSERT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
+                  as_text(LinksOfEveryToken(line, utf8)));
+      }
+    }
+  }
+  // A link is longer than its first token: "www.x.y" alone is a word.
+  EXPECT_EQ(FindLinksInExactBuffer(std::string(61, ' ') + "WwW.x.y/z", false).size(), 1u);
+  EXPECT_EQ(FindLinksInExactBuffer(std::string(61, ' ') + "WwW.x.y", false).size(), 0u);
 }
 
 TEST(MailSafetyTest, EachLineGetsOneMessageAndTheLayoutUsesThePlainForms) {

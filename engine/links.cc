@@ -26,8 +26,11 @@ namespace {
 
 #if defined(QUILLOX_LINKS_AVX2)
 // Asked once when the program starts (the features are read first, as
-// this may run before other constructors), not at every line.
-const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// this may run before other constructors), not at every line. The AVX2
+// code also uses BMI1 and BMI2, which processors with AVX2 have.
+const bool kHasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                 __builtin_cpu_supports("bmi") &&
+                                                 __builtin_cpu_supports("bmi2"));
 #endif
 
 using link_bytes::IsAlnum;
@@ -246,6 +249,49 @@ RunFacts FactsOfMarks(std::string_view run, uint64_t slashes, uint64_t backslash
   return f;
 }
 
+// LinkLengthOf(FactsOfMarks(...)), with the answer for the most common
+// runs found from the bits and a short look: a path of two segments or
+// more, a run with one separator that nothing else makes a link, and an
+// address.
+inline size_t LinkLengthOfMarks(std::string_view run, uint64_t slashes, uint64_t backslashes,
+                                uint64_t ats, uint64_t colons) {
+  const uint64_t separators = slashes | backslashes;
+  const bool more_than_one = (separators & (separators - 1)) != 0;
+  if (more_than_one && (colons & (slashes >> 1) & (slashes >> 2)) == 0) {
+    // No "://" that could begin a link later in the run: with a character
+    // between two separators or after the last one, a path (IsLinkRun).
+    const uint64_t from_first = separators >> __builtin_ctzll(separators);
+    if ((from_first & (from_first + 1)) != 0 || !((separators >> (run.size() - 1)) & 1)) {
+      const unsigned char last = static_cast<unsigned char>(run.back());
+      if (IsAlnum(last) || last == '/') return run.size();
+      return TrimLinkEnd(run, std::nullopt);
+    }
+  } else if (separators != 0 && !more_than_one && (ats | colons) == 0) {
+    // One separator and neither "@" nor ":" (no scheme, address or drive):
+    // a link only after "~", "." or in a run that begins with "www.".
+    const char first = run[0];
+    if (first != '~' && first != '.' && (first | 0x20) != 'w') return 0;
+  } else if ((separators | colons) == 0 && ats != 0 && (run[0] | 0x20) != 'w') {
+    // An "@" without separators or ":" (no scheme, "www." or path): an
+    // address, as IsLinkRun reads it, or nothing.
+    const size_t at = static_cast<size_t>(__builtin_ctzll(ats));
+    if (at == 0) return 0;
+    size_t dot = at + 1;
+    while (dot < run.size() && run[dot] != '.') ++dot;
+    if (dot == at + 1 || dot + 1 >= run.size() ||
+        !IsAlnum(static_cast<unsigned char>(run[dot + 1]))) {
+      return 0;
+    }
+    for (size_t i = 0; i < at; ++i) {
+      if (!IsLocalPartChar(static_cast<unsigned char>(run[i]))) return 0;
+    }
+    const unsigned char last = static_cast<unsigned char>(run.back());
+    if (IsAlnum(last) || last == '/') return run.size();
+    return TrimLinkEnd(run, std::nullopt);
+  }
+  return LinkLengthOf(FactsOfMarks(run, slashes, backslashes, ats, colons));
+}
+
 // The bits of `c` in the bytes of `pieces`.
 template <size_t kPieces>
 inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
@@ -258,22 +304,108 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
 }
 
 #if defined(QUILLOX_LINKS_AVX2)
-[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(__m256i v, char c) {
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(c))));
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// LinkLengthInLook<2> on a processor with AVX2.
-[[gnu::target("avx2")]] size_t LinkLengthInLook32(const char* buf, size_t readable, size_t start,
-                                                  size_t n) {
-  const size_t base = std::min(start, readable - 32);
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + base));
+// Thirty-two of each of the bytes a link needs, compared with the bytes of
+// a run.
+struct alignas(32) MarkBytes {
+  char slash[32], backslash[32], at[32], colon[32];
+};
+constexpr MarkBytes kMarkBytes = [] {
+  MarkBytes m{};
+  for (int i = 0; i < 32; ++i) {
+    m.slash[i] = '/';
+    m.backslash[i] = '\\';
+    m.at[i] = '@';
+    m.colon[i] = ':';
+  }
+  return m;
+}();
+
+// The bits of the bytes of `pieces` that equal those of `mark`.
+template <size_t kPieces>
+[[gnu::target("avx2"), gnu::always_inline]] inline uint64_t BitsOf32(
+    const __m256i (&pieces)[kPieces], const char* mark) {
+  const __m256i m = Load32(mark);
+  uint64_t bits = 0;
+  for (size_t k = 0; k < kPieces; ++k) {
+    bits |= uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(pieces[k], m)))}
+            << (32 * k);
+  }
+  return bits;
+}
+
+// LinkLengthInLook<2 * kPieces> on a processor with AVX2.
+// REQUIRES: n <= 32 * kPieces <= readable.
+template <size_t kPieces>
+[[gnu::target("avx2,bmi,bmi2")]] size_t LinkLengthInLookAvx2(const char* buf, size_t readable,
+                                                             size_t start, size_t n) {
+  constexpr size_t kLook = 32 * kPieces;
+  const size_t base = std::min(start, readable - kLook);
+  __m256i pieces[kPieces];
+  for (size_t k = 0; k < kPieces; ++k) pieces[k] = Load32(buf + base + 32 * k);
   const size_t shift = start - base;
-  const uint64_t keep = (uint64_t{1} << n) - 1;
-  return LinkLengthOf(FactsOfMarks(std::string_view(buf + start, n),
-                                   (BitsOf32(v, '/') >> shift) & keep,
-                                   (BitsOf32(v, '\\') >> shift) & keep,
-                                   (BitsOf32(v, '@') >> shift) & keep,
-                                   (BitsOf32(v, ':') >> shift) & keep));
+  const uint64_t keep = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+  // (No lambda here: it would not be built for AVX2.)
+  // The constants are compared from memory (GCC would build each anew).
+  const MarkBytes* mp = &kMarkBytes;
+  asm("" : "+r"(mp));
+  const MarkBytes& m = *mp;
+  return LinkLengthOfMarks(
+      std::string_view(buf + start, n), (BitsOf32(pieces, m.slash) >> shift) & keep,
+      (BitsOf32(pieces, m.backslash) >> shift) & keep, (BitsOf32(pieces, m.at) >> shift) & keep,
+      (BitsOf32(pieces, m.colon) >> shift) & keep);
+}
+
+// The tables of NonLinkBits32: a byte is no link character when the entry
+// of its high half in `high` and that of its low half in `low` share a bit.
+// The high halves whose bytes are no link characters at the same low halves
+// share a bit.
+struct alignas(32) LinkCharTables {
+  char high[32], low[32], nibble[32];
+};
+constexpr LinkCharTables kLinkCharTables = [] {
+  LinkCharTables t{};
+  uint16_t sets[16] = {};  // for each high half, the low halves of no link character
+  for (int c = 0; c < 256; ++c) {
+    if (!(kClass[c] & kLinkChar)) {
+      sets[c >> 4] = static_cast<uint16_t>(sets[c >> 4] | 1 << (c & 15));
+    }
+  }
+  uint16_t bit_sets[8] = {};
+  int bits = 0;
+  for (int h = 0; h < 16; ++h) {
+    if (sets[h] == 0) continue;
+    int b = 0;
+    while (b < bits && bit_sets[b] != sets[h]) ++b;
+    if (b == bits) {
+      if (bits == 8) throw "more than eight kinds of high halves";
+      bit_sets[bits++] = sets[h];
+    }
+    for (int k : {h, h + 16}) t.high[k] = static_cast<char>(t.high[k] | 1 << b);
+    for (int l = 0; l < 16; ++l) {
+      if (sets[h] >> l & 1) {
+        for (int k : {l, l + 16}) t.low[k] = static_cast<char>(t.low[k] | 1 << b);
+      }
+    }
+  }
+  for (char& n : t.nibble) n = 0x0F;
+  return t;
+}();
+
+// Of the thirty-two bytes at `p`, those that are no link characters, by
+// the tables `t` (kLinkCharTables).
+[[gnu::target("avx2"), gnu::always_inline]] inline uint32_t NonLinkBits32(const char* p,
+                                                                        const LinkCharTables& t) {
+  const __m256i v = Load32(p);
+  const __m256i nibble = Load32(t.nibble);
+  const __m256i high =
+      _mm256_shuffle_epi8(Load32(t.high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+  const __m256i low = _mm256_shuffle_epi8(Load32(t.low), _mm256_and_si256(v, nibble));
+  const __m256i link = _mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256());
+  return ~static_cast<uint32_t>(_mm256_movemask_epi8(link));
 }
 #endif
 
@@ -292,8 +424,8 @@ size_t LinkLengthInLook(const char* buf, size_t readable, size_t start, size_t n
   const size_t shift = start - base;
   const uint64_t keep = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
   const auto bits = [&](char c) { return (BitsOf(pieces, c) >> shift) & keep; };
-  return LinkLengthOf(FactsOfMarks(std::string_view(buf + start, n), bits('/'), bits('\\'),
-                                   bits('@'), bits(':')));
+  return LinkLengthOfMarks(std::string_view(buf + start, n), bits('/'), bits('\\'), bits('@'),
+                           bits(':'));
 }
 #endif
 
@@ -469,10 +601,61 @@ class RunReader {
     const char* const buf = buf_;
     const char* first = buf + at;
     for (const char* const stop = buf + walk; first > stop && IsLinkChar(first[-1]);) --first;
-    size_t begin = static_cast<size_t>(first - buf);
+    size_t end = at + 1;
+    while (IsLinkChar(buf[end])) ++end;  // the zero byte ends the run
+    return ReadFrom<false>(utf8_, at, walk, static_cast<size_t>(first - buf), end);
+  }
+
+#if defined(QUILLOX_LINKS_AVX2)
+  // Read on a processor with AVX2, for a line of 32 bytes or more: the ends
+  // of the run are found thirty-two bytes at a time, in looks that stay
+  // within the line and its zero byte.
+  // One for each encoding (`kUtf8`), which the walk over the tokens asks
+  // at every token.
+  template <bool kUtf8>
+  [[gnu::noinline, gnu::target("avx2,bmi,bmi2")]] size_t ReadAvx2(size_t at, size_t walk) const {
+    const char* const buf = buf_;
+    // The tables are read from memory (GCC would build them anew).
+    const LinkCharTables* tables = &kLinkCharTables;
+    asm("" : "+r"(tables));
+    size_t first;
+    if (at >= 32) {
+      const uint32_t others = NonLinkBits32(buf + at - 32, *tables);
+      if (others != 0) {
+        first = at - static_cast<size_t>(__builtin_clz(others));
+      } else {
+        for (first = at - 32; first > walk && IsLinkChar(buf[first - 1]);) --first;
+      }
+    } else {
+      const uint32_t others = NonLinkBits32(buf, *tables) & ((uint32_t{1} << at) - 1);
+      first = others != 0 ? 32 - static_cast<size_t>(__builtin_clz(others)) : 0;
+    }
+    const size_t from = at + 1;
+    const size_t base = std::min(from, length_ + 1 - 32);
+    const uint32_t others = NonLinkBits32(buf + base, *tables) >> (from - base);
+    size_t end;
+    if (others != 0) {
+      end = from + static_cast<size_t>(__builtin_ctz(others));
+    } else {
+      for (end = from + 32; IsLinkChar(buf[end]);) ++end;
+    }
+    return ReadFrom<true>(kUtf8, at, walk, std::max(first, walk), end);
+  }
+#endif
+
+ private:
+  // Reads the run of link characters [first, end) around `at` from `walk`
+  // or its start, whichever comes later (`first` is not before `walk`).
+  // `kAvx2`: the processor has AVX2, and the line is 32 bytes or more.
+  template <bool kAvx2>
+  [[gnu::always_inline]] size_t ReadFrom(bool utf8, size_t at, size_t walk, size_t first,
+                                         size_t end) const {
+    size_t begin = first;
     // Link characters are ASCII: only the first of them can be the trail
     // byte of a double-byte character.
-    if (!utf8_ && begin > walk && !BeginsCharacter(buf_, begin)) ++begin;
+    if (!utf8 && begin > walk && IsLeadByte(buf_[begin - 1]) && !BeginsCharacter(buf_, begin)) {
+      ++begin;
+    }
     if (begin > at) return walk;  // `at` itself is a trail byte
     const size_t run = begin;
     // In UTF-8 a token may hold non-ASCII characters and ASCII ones: a
@@ -481,19 +664,17 @@ class RunReader {
     // character the walk is read from the last blank before the run that an
     // ASCII byte follows (a token begins there: no directive token, which
     // alone may hold a blank, begins after `walk`), or from `walk`.
-    if (utf8_ && begin > walk && static_cast<unsigned char>(buf_[begin - 1]) >= 0x80) {
+    if (utf8 && begin > walk && static_cast<unsigned char>(buf_[begin - 1]) >= 0x80) {
       while (begin > walk && !((buf_[begin - 1] == ' ' || buf_[begin - 1] == '\t') &&
                                static_cast<unsigned char>(buf_[begin]) < 0x80)) {
         --begin;
       }
     }
-    size_t end = at + 1;
-    while (IsLinkChar(buf_[end])) ++end;  // the zero byte ends the run
     // A short run is read the plain way: asking each of its tokens anew
     // costs less than setting up the cursors.
     constexpr size_t kShortRun = 64;
     if (end - run > kShortRun) return ReadLongRun(begin, run, end);
-    return Walk(begin, run, end, nullptr);
+    return Walk<kAvx2>(utf8, begin, run, end, nullptr);
   }
 
  private:
@@ -501,20 +682,21 @@ class RunReader {
   // so that Read keeps no room for them.
   [[gnu::noinline]] size_t ReadLongRun(size_t begin, size_t run, size_t end) const {
     RunLooks looks(buf_, run, end);
-    return Walk(begin, run, end, &looks);
+    return Walk<false>(utf8_, begin, run, end, &looks);
   }
 
   // The walk from `begin` (the start of a token) while a token begins before
   // `end`, the end of the run [run, end) of link characters. A token within
   // the run is asked through `looks` when there are cursors; one that
   // begins before the run or takes a mark after its end, the plain way.
-  [[gnu::always_inline]] size_t Walk(size_t begin, size_t run, size_t end,
+  template <bool kAvx2>
+  [[gnu::always_inline]] size_t Walk(bool utf8, size_t begin, size_t run, size_t end,
                                      RunLooks* looks) const {
     size_t pos = begin + 1;  // 1-based, as the reader counts
     while (pos - 1 < end) {
       const size_t start = pos - 1;
       std::string_view token;
-      if (utf8_) {
+      if (utf8) {
         int64_t width = 0;
         token = ReadTokenUtf8(buf_, buf_end_, pos, wide_, width);
       } else {
@@ -525,7 +707,7 @@ class RunReader {
       const bool within = looks != nullptr && start >= run && token_end <= end;
       if (within ? looks->MayBeginLink(start, token_end) : MayBeginLink(token, buf_[token_end])) {
         const size_t n = within         ? looks->LinkLengthAt(start)
-                         : start >= run ? LinkLengthInRun(start, end)
+                         : start >= run ? LinkLengthInRun<kAvx2>(start, end)
                                         : LinkLengthAt(std::string_view(buf_ + start, length_ - start));
         if (n > token.size()) {
           out_.push_back({start, start + n});
@@ -540,14 +722,21 @@ class RunReader {
   // run of link characters that ends before `end`. A short run is read in
   // one look of 32 or 64 bytes that holds it and stays within the line and
   // its zero byte.
+  template <bool kAvx2>
   size_t LinkLengthInRun(size_t start, size_t end) const {
     const size_t n = end - start;
 #if defined(__SSE2__)
     // The line and its zero byte can be read.
     const size_t readable = length_ + 1;
+#if defined(QUILLOX_LINKS_AVX2)
+    if constexpr (kAvx2) {
+      if (n <= 32) return LinkLengthInLookAvx2<1>(buf_, readable, start, n);
+      if (n <= 64 && readable >= 64) return LinkLengthInLookAvx2<2>(buf_, readable, start, n);
+    }
+#endif
     if (n <= 32 && readable >= 32) {
 #if defined(QUILLOX_LINKS_AVX2)
-      if (kHasAvx2) return LinkLengthInLook32(buf_, readable, start, n);
+      if (kHasAvx2) return LinkLengthInLookAvx2<1>(buf_, readable, start, n);
 #endif
       return LinkLengthInLook<2>(buf_, readable, start, n);
     }
@@ -573,7 +762,12 @@ class RunReader {
 [[gnu::always_inline]] inline bool NeedsWalk(const char* buf, size_t i, bool utf8) {
   const char c = buf[i];
   if (c == '/' || c == '\\') return i > 0 && IsLinkChar(buf[i - 1]);
-  if (c == '@') return utf8 || i == 0 || !IsLeadByte(buf[i - 1]) || BeginsCharacter(buf, i);
+  if (c == '@') {
+    if (utf8 || i == 0 || !IsLeadByte(buf[i - 1])) return true;
+    // Most often the byte before the lead byte ends a character (a byte
+    // that can be no lead byte): the "@" is its trail byte.
+    return i > 1 && IsLeadByte(buf[i - 2]) && BeginsCharacter(buf, i);
+  }
   // "ww": the first two letters of "www." (in any case) in one look.
   return (c | 0x20) == 'w' && (buf[i + 1] | 0x20) == 'w' && (buf[i + 2] | 0x20) == 'w' &&
          buf[i + 3] == '.';
@@ -590,6 +784,32 @@ class LinkWalk {
   [[gnu::always_inline]] void Look(size_t k) {
     if (k >= walk_ && NeedsWalk(runs_.buf(), k, runs_.utf8())) walk_ = runs_.Read(k, walk_);
   }
+
+#if defined(QUILLOX_LINKS_AVX2)
+  // "www." read as a little-endian word, its letters in lower case.
+  static constexpr uint32_t kWwwDot = 'w' | 'w' << 8 | 'w' << 16 | uint32_t{'.'} << 24;
+
+  // The same for a byte `k` that is "/", "\\", "@" or ".": a "." stands for
+  // the "www." (in any case) that it may end, looked at from its first
+  // letter. The letters before it are no such byte, so the looks still come
+  // in the order of the bytes they are at.
+  // `buf` and `utf8` are those of the walk, from the caller's registers.
+  [[gnu::always_inline]] void LookAtMarker(const char* buf, bool utf8, size_t k) {
+    if (k < walk_) return;
+    if (buf[k] != '.') {
+      if (NeedsWalk(buf, k, utf8)) {
+        walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
+      }
+      return;
+    }
+    // The three letters in one look (bytes k - 3 to k, "." last).
+    uint32_t letters;
+    if (k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot) &&
+        k - walk_ >= 3) {
+      walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
+    }
+  }
+#endif
 
  private:
   RunReader runs_;
@@ -639,39 +859,33 @@ class LinkWalk {
 #endif
 
 #if defined(QUILLOX_LINKS_AVX2)
-// The constants of Candidates32. `own` holds, for each low half of a byte,
-// the one of "/" (2F), "@" (40) and "\\" (5C) that ends in it, and for the
-// other low halves a byte that does not end in them: a byte is one of the
-// three when it equals the entry of its low half.
+// The table of Candidates32: for each low half of a byte, the one of "."
+// (2E), "/" (2F), "@" (40) and "\\" (5C) that ends in it, and for the other
+// low halves a byte that does not end in them. A byte is one of the four
+// when it equals the entry of its low half (the shuffle gives 0 for a byte
+// of 80 or more, which is none of them).
 struct alignas(32) CandidateBytes {
-  char own[32], fold[32], w[32];
+  char own[32];
 };
 constexpr CandidateBytes kCandidateBytes = [] {
   CandidateBytes b{};
   for (int i = 0; i < 32; ++i) {
     const int low = i % 16;
-    b.own[i] = low == 0x0F ? '/' : low == 0x00 ? '@' : low == 0x0C ? '\\' : static_cast<char>(low ^ 1);
-    b.fold[i] = 0x20;
-    b.w[i] = 'w';
+    b.own[i] = low == 0x0E   ? '.'
+               : low == 0x0F ? '/'
+               : low == 0x00 ? '@'
+               : low == 0x0C ? '\\'
+                             : static_cast<char>(low ^ 1);
   }
   return b;
 }();
 
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const char* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
-
-// Of the thirty-two bytes at `p`, those that may need a look, as
-// Candidates16 finds them (`p[32]` is read). The constants come from `k`.
-// (The shuffle gives 0 for a byte of 80 or more, which is none of them.)
+// Of the thirty-two bytes at `p`, those that may need a look
+// (LinkWalk::LookAtMarker), found with the table `k`.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Candidates32(const char* p,
                                                                       const CandidateBytes* k) {
   const __m256i v = Load32(p);
-  const __m256i fold = Load32(k->fold), w = Load32(k->w);
-  const __m256i ww = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v, fold), w),
-                                      _mm256_cmpeq_epi8(_mm256_or_si256(Load32(p + 1), fold), w));
-  const __m256i own = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Load32(k->own), v), v);
-  return _mm256_or_si256(own, ww);
+  return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(Load32(k->own), v), v);
 }
 
 [[gnu::target("avx2"), gnu::always_inline]] inline uint32_t Mask32(__m256i m) {
@@ -682,25 +896,25 @@ constexpr CandidateBytes kCandidateBytes = [] {
 // test of both halves (most steps hold nothing to look at), then the last
 // thirty-two bytes at once, without those looked at already.
 // REQUIRES: length >= 32.
-[[gnu::target("avx2")]] void LookAvx2(const char* buf, size_t length, LinkWalk& walk) {
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LookAvx2(const char* buf,
+                                                                          size_t length, bool utf8,
+                                                                          LinkWalk& walk) {
   const CandidateBytes* k = &kCandidateBytes;
   size_t i = 0;
-  for (; i + 64 <= length; i += 64) {
-    // The constants are read from memory in every step, as operands of the
-    // comparisons: kept in registers, some of them would be built anew in
-    // every step, since a look at a run clobbers the registers.
-    asm("" : "+r"(k));
+  for (const size_t steps = length & ~size_t{63}; i != steps; i += 64) {
     const __m256i low = Candidates32(buf + i, k);
     const __m256i high = Candidates32(buf + i + 32, k);
     const __m256i both = _mm256_or_si256(low, high);
     if (_mm256_testz_si256(both, both)) continue;
-    for (uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32; mask != 0; mask &= mask - 1) {
-      walk.Look(i + static_cast<size_t>(__builtin_ctzll(mask)));
-    }
+    uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32;  // not 0
+    do {
+      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctzll(mask)));
+      mask &= mask - 1;
+    } while (mask != 0);
   }
   if (length - i >= 32) {
     for (uint32_t mask = Mask32(Candidates32(buf + i, k)); mask != 0; mask &= mask - 1) {
-      walk.Look(i + static_cast<size_t>(__builtin_ctz(mask)));
+      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctz(mask)));
     }
     i += 32;
   }
@@ -708,28 +922,48 @@ constexpr CandidateBytes kCandidateBytes = [] {
   const size_t base = length - 32;
   for (uint32_t mask = Mask32(Candidates32(buf + base, k)) & ~((1u << (i - base)) - 1); mask != 0;
        mask &= mask - 1) {
-    walk.Look(base + static_cast<size_t>(__builtin_ctz(mask)));
+    walk.LookAtMarker(buf, utf8, base + static_cast<size_t>(__builtin_ctz(mask)));
   }
 }
+
+// FindLinks on a processor with AVX2, for a line of 32 bytes or more.
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] void FindLinksAvx2(const char* buf, size_t length,
+                                                                   const char* buf_end, bool utf8,
+                                                                   bool ambiguous_wide,
+                                                                   std::vector<LinkSpan>& out) {
+  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
+  LookAvx2(buf, length, utf8, walk);
+}
 #endif
+
+// FindLinks without AVX2, into the empty `out`.
+inline void LookWithoutAvx2(const char* buf, size_t length, const char* buf_end, bool utf8,
+                            bool ambiguous_wide, std::vector<LinkSpan>& out) {
+  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
+#if defined(__SSE2__)
+  LookFrom16(buf, length, 0, walk);
+#else
+  for (size_t i = 0; i < length; ++i) walk.Look(i);
+#endif
+}
 
 }  // namespace
 
 void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
                bool ambiguous_wide, std::vector<LinkSpan>& out) {
   out.clear();
-  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
-#if defined(__SSE2__)
 #if defined(QUILLOX_LINKS_AVX2)
   if (kHasAvx2 && length >= 32) {
-    LookAvx2(buf, length, walk);
-    return;
+    return FindLinksAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
   }
 #endif
-  LookFrom16(buf, length, 0, walk);
-#else
-  for (size_t i = 0; i < length; ++i) walk.Look(i);
-#endif
+  LookWithoutAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
+}
+
+void FindLinksWithoutAvx2(const char* buf, size_t length, const char* buf_end, bool utf8,
+                          bool ambiguous_wide, std::vector<LinkSpan>& out) {
+  out.clear();
+  LookWithoutAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
 }
 
 std::vector<LinkSpan> FindLinks(std::string_view line, bool utf8, bool ambiguous_wide) {

@@ -44,6 +44,10 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
                bool ambiguous_wide, std::vector<LinkSpan>& out);
 // The same for a line given as a view.
 std::vector<LinkSpan> FindLinks(std::string_view line, bool utf8, bool ambiguous_wide = false);
+// FindLinks as on a processor without AVX2, which finds the same links;
+// tests compare the two.
+void FindLinksWithoutAvx2(const char* buf, size_t length, const char* buf_end, bool utf8,
+                          bool ambiguous_wide, std::vector<LinkSpan>& out);
 
 // The length of the link that begins at the start of `rest` (the line from
 // a token's start to its end), or 0 when none begins there.
