@@ -354,6 +354,13 @@ TEST(MailSafetyTest, FindsAnUnsendableCharacterWhereverItStands) {
   }
 }
 
+// The texts of `links` in `line`, for messages that show them.
+std::vector<std::string> LinkTexts(const std::string& line, const std::vector<LinkSpan>& links) {
+  std::vector<std::string> out;
+  for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
+  return out;
+}
+
 // FindLinks on a buffer that holds exactly the line and its zero byte, so
 // that a sanitizer build reports any read past them. The links found as on
 // a processor without AVX2 are the same.
@@ -434,14 +441,9 @@ TEST(FindLinkTest, FindsWhatAWalkOverEveryTokenFinds) {
       // Lines longer than one step of the quick look, with the pieces at
       // every offset.
       line = std::string(next(40), 'q') + line;
-      const auto as_text = [&line](const std::vector<LinkSpan>& links) {
-        std::vector<std::string> out;
-        for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
-        return out;
-      };
       SCOPED_TRACE(::testing::Message() << (in_utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
-      ASSERT_EQ(as_text(FindLinksInExactBuffer(line, in_utf8)),
-                as_text(LinksOfEveryToken(line, in_utf8)));
+      ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, in_utf8)),
+                LinkTexts(line, LinksOfEveryToken(line, in_utf8)));
     }
   }
 }
@@ -462,14 +464,9 @@ TEST(FindLinkTest, LongRunsOfLinkCharactersAreReadOnce) {
   };
   for (const std::string& line : lines) {
     for (const bool utf8 : {false, true}) {
-      const auto as_text = [&line](const std::vector<LinkSpan>& links) {
-        std::vector<std::string> out;
-        for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
-        return out;
-      };
       SCOPED_TRACE(line.substr(0, 40));
-      EXPECT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
-                as_text(LinksOfEveryToken(line, utf8)));
+      EXPECT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                LinkTexts(line, LinksOfEveryToken(line, utf8)));
     }
   }
 }
@@ -505,14 +502,9 @@ TEST(FindLinkTest, LinksOfEveryLengthAtEveryPlaceOfTheLine) {
         for (size_t k = 0; k < shapes.size(); ++k) {
           const std::string& filler = fillers[(before + k) % fillers.size()];
           const std::string line = repeat(filler, before) + shapes[k](n) + ends[(n + k) % ends.size()];
-          const auto as_text = [&line](const std::vector<LinkSpan>& links) {
-            std::vector<std::string> out;
-            for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
-            return out;
-          };
           SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
-          ASSERT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
-                    as_text(LinksOfEveryToken(line, utf8)));
+          ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                    LinkTexts(line, LinksOfEveryToken(line, utf8)));
         }
       }
     }
@@ -543,15 +535,10 @@ TEST(FindLinkTest, AtSignsAfterLeadBytesAtEveryPlaceOfTheLine) {
         while (line.size() < before) line += filler;
         line += befores[k] + afters[(before + k) % afters.size()];
         if ((before + k) % 3 == 0) line += " and more text";
-        const auto as_text = [&line](const std::vector<LinkSpan>& links) {
-          std::vector<std::string> out;
-          for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
-          return out;
-        };
         SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line.size()
                                           << " bytes, " << before << " before, case " << k);
-        ASSERT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
-                  as_text(LinksOfEveryToken(line, utf8)));
+        ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                  LinkTexts(line, LinksOfEveryToken(line, utf8)));
       }
     }
   }
@@ -585,14 +572,9 @@ TEST(FindLinkTest, WwwLinksAtEveryPlaceOfTheLine) {
         if (before > 0 && (before + k) % 5 == 1) line.back() = '\x8B';
         line += shapes[k];
         line += std::string((before * 7 + k) % 40, (before + k) % 3 == 0 ? 'w' : ' ');
-        const auto as_text = [&line](const std::vector<LinkSpan>& links) {
-          std::vector<std::string> out;
-          for (const LinkSpan& l : links) out.push_back(line.substr(l.begin, l.end - l.begin));
-          return out;
-        };
         SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
-        ASSERT_EQ(as_text(FindLinksInExactBuffer(line, utf8)),
-                  as_text(LinksOfEveryToken(line, utf8)));
+        ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                  LinkTexts(line, LinksOfEveryToken(line, utf8)));
       }
     }
   }
