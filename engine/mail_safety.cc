@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <bitset>
 #include <cstring>
 #include <optional>
 
@@ -106,12 +105,16 @@ char32_t FirstCodePoint(std::string_view utf8) {
 // The characters of JIS X 0208 below U+10000, as code page 932 maps its
 // JIS X 0208 rows (the wave dash as U+FF5E) and as EUC-JP maps them (the
 // wave dash as U+301C): a Linux draft may hold either form.
-const std::bitset<0x10000>& Jis0208() {
-  static const std::bitset<0x10000> set = [] {
-    std::bitset<0x10000> s;
+// One bit a code point below U+10000, 64 to a word.
+using BmpBits = std::array<uint64_t, 0x10000 / 64>;
+bool Has(const BmpBits& bits, char32_t cp) { return bits[cp >> 6] >> (cp & 63) & 1; }
+
+const BmpBits& Jis0208() {
+  static const BmpBits set = [] {
+    BmpBits s{};
     const auto mark = [&s](std::string_view u) {
       const char32_t cp = FirstCodePoint(u);
-      if (cp >= 0x80 && cp < 0x10000) s[cp] = true;
+      if (cp >= 0x80 && cp < 0x10000) s[cp >> 6] |= uint64_t{1} << (cp & 63);
     };
     // Every code of the rows, each with a line feed after it, converted at
     // once: one conversion a code costs more than all the rest.
@@ -138,7 +141,22 @@ const std::bitset<0x10000>& Jis0208() {
   return set;
 }
 
-bool IsSendable(char32_t cp) { return cp < 0x80 || (cp < 0x10000 && Jis0208()[cp]); }
+bool IsSendable(char32_t cp) { return cp < 0x80 || (cp < 0x10000 && Has(Jis0208(), cp)); }
+
+// The verdict on the three bytes of a lead E0-EF and two continuation
+// bytes, by the value their bits make: that of JIS X 0208 where they are a
+// character, and sendable where they are none (an overlong form, below
+// U+0800, or a surrogate): the check character by character skips those
+// bytes one by one.
+const BmpBits& ThreeByteSendable() {
+  static const BmpBits set = [] {
+    BmpBits s = Jis0208();
+    std::fill(s.begin(), s.begin() + 0x800 / 64, ~uint64_t{0});
+    std::fill(s.begin() + 0xD800 / 64, s.begin() + 0xE000 / 64, ~uint64_t{0});
+    return s;
+  }();
+  return set;
+}
 
 // Half-width katakana U+FF61..U+FF9F and their full-width forms.
 constexpr char16_t kFullWidthKana[] = {
@@ -288,8 +306,11 @@ bool AllSendable(std::string_view line, bool utf8) {
 
 bool internal::Utf8AllSendable(const char* text, size_t size) {
   const char* p = text;
-  const char* end = p + size;
-  const std::bitset<0x10000>* jis = nullptr;  // looked up at the first character beyond ASCII
+  const char* const end = p + size;
+  // Before end4 four bytes can be read at once, before end8 eight.
+  const char* const end4 = size >= 4 ? end - 3 : p;
+  const char* const end8 = size >= 8 ? end - 7 : p;
+  const uint64_t* three = nullptr;  // looked up at the first character beyond ASCII
   while (p < end) {
     if (static_cast<unsigned char>(*p) < 0x80) {
       ++p;
@@ -311,18 +332,41 @@ bool internal::Utf8AllSendable(const char* text, size_t size) {
       }
       continue;
     }
-    char32_t cp = end - p >= 4 ? DecodeCommonThreeByte(p) : 0;
-    int n = 3;
-    if (cp == 0) {
-      n = DecodeUtf8(p, end, &cp);
-      if (n == 0) {  // a byte that is no character: the other check skips it
-        ++p;
-        continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      // A run of three-byte forms (a lead E0-EF and two continuation
+      // bytes), each told by one look at the table.
+      if (p < end4) {
+        if (three == nullptr) three = ThreeByteSendable().data();
+        const auto sendable = [three](uint64_t v) {
+          const uint64_t word = (v & 0x0Fu) << 6 | (v >> 8 & 0x3Fu);
+          return (three[word] >> (v >> 16 & 0x3Fu) & 1) != 0;
+        };
+        // Two at a time while eight bytes can be read, then one.
+        const char* const run = p;
+        while (p < end8) {
+          uint64_t w;
+          std::memcpy(&w, p, sizeof w);
+          if ((w & 0xC0C0F0C0C0F0u) != 0x8080E08080E0u) break;
+          if (!sendable(w) || !sendable(w >> 24)) return false;
+          p += 6;
+        }
+        while (p < end4) {
+          uint32_t v;
+          std::memcpy(&v, p, sizeof v);
+          if ((v & 0x00C0C0F0u) != 0x008080E0u) break;
+          if (!sendable(v)) return false;
+          p += 3;
+        }
+        if (p != run) continue;
       }
-      if (cp >= 0x10000) return false;
     }
-    if (jis == nullptr) jis = &Jis0208();
-    if (!(*jis)[cp]) return false;
+    char32_t cp = 0;
+    const int n = DecodeUtf8(p, end, &cp);
+    if (n == 0) {  // a byte that is no character: the other check skips it
+      ++p;
+      continue;
+    }
+    if (cp >= 0x10000 || !Has(Jis0208(), cp)) return false;
     p += n;
   }
   return true;
