@@ -141,7 +141,6 @@ const BmpBits& Jis0208() {
   return set;
 }
 
-bool IsSendable(char32_t cp) { return cp < 0x80 || (cp < 0x10000 && Has(Jis0208(), cp)); }
 
 // The verdict on the three bytes of a lead E0-EF and two continuation
 // bytes, by the value their bits make: that of JIS X 0208 where they are a
@@ -253,7 +252,7 @@ std::optional<std::string> PlainForm(std::string_view unit) {
       last_kana = full;
     } else if (cp >= 0x2460 && cp <= 0x2473) {
       out += "(" + std::to_string(cp - 0x2460 + 1) + ")";
-    } else if (IsSendable(cp)) {
+    } else if (internal::IsSendable(cp)) {
       AppendUtf8(out, cp);
     } else {
       const auto* plain = std::find_if(std::begin(kPlainForms), std::end(kPlainForms),
@@ -303,6 +302,10 @@ bool AllSendable(std::string_view line, bool utf8) {
 }
 
 }  // namespace
+
+bool internal::IsSendable(char32_t cp) {
+  return cp < 0x80 || (cp < 0x10000 && Has(Jis0208(), cp));
+}
 
 bool internal::Utf8AllSendable(const char* text, size_t size) {
   const char* p = text;
@@ -396,7 +399,7 @@ MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace)
             char32_t cp = 0;
             const int n = DecodeUtf8(p, end, &cp);
             if (n == 0) break;
-            sendable = IsSendable(cp);
+            sendable = internal::IsSendable(cp);
             p += n;
           }
         }

@@ -37,6 +37,8 @@ namespace internal {
 // Whether every character of the `size` UTF-8 bytes at `text` is sendable
 // (a byte that is no character counts as sendable).
 bool Utf8AllSendable(const char* text, size_t size);
+// Whether ISO-2022-JP carries the code point: ASCII and JIS X 0208.
+bool IsSendable(char32_t cp);
 void CheckLineForMail(Engine& e, const PostRunState& state);
 }  // namespace internal
 inline void ApplyMailSafety(Engine& e, const PostRunState& state) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/dbcs.h"
+#include "base/utf8.h"
 #include "engine/mail_safety_scan.h"
 
 namespace quillox {
@@ -292,6 +293,88 @@ TEST(MailSafetyUtf8Test, QuickLookAgreesWithEachCharacter) {
       }
     }
   }
+}
+
+// The rule the quick look stands for, one character at a time: a byte
+// that starts no character is passed over, every character is looked up.
+bool EachCharacterSendable(std::string_view s) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  while (p < end) {
+    char32_t cp = 0;
+    const int n = DecodeUtf8(p, end, &cp);
+    if (n == 0) {
+      ++p;
+      continue;
+    }
+    if (!internal::IsSendable(cp)) return false;
+    p += n;
+  }
+  return true;
+}
+
+bool QuickUtf8(std::string_view line) {
+  // Exactly the bytes of the line: a read past them shows under ASan.
+  const auto copy = std::make_unique<char[]>(line.size());
+  if (!line.empty()) std::memcpy(copy.get(), line.data(), line.size());
+  return internal::Utf8AllSendable(copy.get(), line.size());
+}
+
+// Every value three bytes of a lead E0-EF and two continuation bytes can
+// make (overlong forms and surrogates among them), at each offset of an
+// eight-byte block after ASCII and after Japanese text, at the line's end
+// and before more text.
+TEST(MailSafetyUtf8Test, EveryThreeByteFormAgreesWithEachCharacter) {
+  const std::string heads[] = {"", "ab", "abcdefg", "\u6F22", "\u6F22\u5B57", "a\u3042\u3044",
+                               "\u3042\u3044\u3046"};
+  const std::string tails[] = {"", "x", "\u5B57", "\u5B57\u5B57\u5B57", "\xE3\x81", "\u2460"};
+  size_t k = 0;
+  for (int lead = 0xE0; lead <= 0xEF; ++lead) {
+    for (int b1 = 0x80; b1 <= 0xBF; ++b1) {
+      for (int b2 = 0x80; b2 <= 0xBF; ++b2, ++k) {
+        const std::string form{static_cast<char>(lead), static_cast<char>(b1),
+                               static_cast<char>(b2)};
+        const std::string& head = heads[k % std::size(heads)];
+        const std::string& tail = tails[k / std::size(heads) % std::size(tails)];
+        for (const std::string& line : {head + form, head + form + tail, form + form + head}) {
+          ASSERT_EQ(QuickUtf8(line), EachCharacterSendable(line)) << Hex(line);
+        }
+      }
+    }
+  }
+}
+
+// Random lines of ASCII runs, Japanese runs, characters beyond JIS X 0208
+// of every length, marks and bytes that are no character.
+TEST(MailSafetyUtf8Test, RandomLinesAgreeWithEachCharacter) {
+  const std::string pieces[] = {
+      "a",          " ",      "abcdefghij", "\u6F22",     "\u3042",       "\u3002",
+      "\u301C",     "\uFF5E", "\u00A7",     "\u0391",     "\u2460",       "\u3231",
+      "\u2160",     "\uFF76", "\uFF9E",     "\u00E9",     "e\u0301",      "\u3042\u3099",
+      "\uFFFE",     "\u9AD9", "\u2116",     "\U0001F600", "\U00020BB7",   "\x80",
+      "\xC0\x80",   "\xC3",   "\xE0\x80\x80", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
+      "\xE3\x81",   "\xE3",   "\xF0\x9F\x98", "\xF4\x90\x80\x80", "\xFF", "\xEF\xBF",
+  };
+  std::mt19937 rng(20261221);
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 24);
+  std::uniform_int_distribution<int> run(1, 9);
+  size_t told_no = 0;
+  for (int n = 0; n < 40000; ++n) {
+    std::string line;
+    for (int i = length(rng); i > 0; --i) {
+      const std::string& piece = pieces[pick(rng)];
+      // Japanese and ASCII in runs, so that the eight-byte steps are met.
+      const int times = piece == "\u6F22" || piece == "a" ? run(rng) : 1;
+      for (int t = 0; t < times; ++t) line += piece;
+    }
+    const bool each = EachCharacterSendable(line);
+    told_no += each ? 0 : 1;
+    ASSERT_EQ(QuickUtf8(line), each) << Hex(line);
+  }
+  // Both verdicts were met often.
+  EXPECT_GT(told_no, 1000u);
+  EXPECT_LT(told_no, 39000u);
 }
 
 }  // namespace
