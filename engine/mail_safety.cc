@@ -147,14 +147,25 @@ const BmpBits& Jis0208() {
 // character, and sendable where they are none (an overlong form, below
 // U+0800, or a surrogate): the check character by character skips those
 // bytes one by one.
-const BmpBits& ThreeByteSendable() {
-  static const BmpBits set = [] {
+// The table is looked up by the bits of the first two bytes that choose
+// the word (the low four of the lead, the low six of the next byte, as they
+// stand in the bytes read at once) and the third byte's low six choose the
+// bit: two operations fewer a character than putting the value together.
+const uint64_t* ThreeByteSendable() {
+  static std::array<uint64_t, 0x4000> words{};
+  static const bool built = [] {
     BmpBits s = Jis0208();
     std::fill(s.begin(), s.begin() + 0x800 / 64, ~uint64_t{0});
     std::fill(s.begin() + 0xD800 / 64, s.begin() + 0xE000 / 64, ~uint64_t{0});
-    return s;
+    for (uint32_t lead = 0; lead < 16; ++lead) {
+      for (uint32_t second = 0; second < 64; ++second) {
+        words[lead | second << 8] = s[lead << 6 | second];
+      }
+    }
+    return true;
   }();
-  return set;
+  (void)built;
+  return words.data();
 }
 
 // Half-width katakana U+FF61..U+FF9F and their full-width forms.
@@ -339,10 +350,9 @@ bool internal::Utf8AllSendable(const char* text, size_t size) {
       // A run of three-byte forms (a lead E0-EF and two continuation
       // bytes), each told by one look at the table.
       if (p < end4) {
-        if (three == nullptr) three = ThreeByteSendable().data();
+        if (three == nullptr) three = ThreeByteSendable();
         const auto sendable = [three](uint64_t v) {
-          const uint64_t word = (v & 0x0Fu) << 6 | (v >> 8 & 0x3Fu);
-          return (three[word] >> (v >> 16 & 0x3Fu) & 1) != 0;
+          return (three[v & 0x3F0Fu] >> (v >> 16 & 0x3Fu) & 1) != 0;
         };
         // Two at a time while eight bytes can be read, then one.
         const char* const run = p;
