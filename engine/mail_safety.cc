@@ -72,7 +72,7 @@ class Converter {
             feed ? static_cast<size_t>(static_cast<const char*>(feed) - src) + 1 : src_left;
         src += skip;
         src_left -= skip;
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        // No state to reset: without shift states a failure leaves none.
       }
     }
     std::string_view all(out.data(), done);
