@@ -269,26 +269,32 @@ QUILLOX_AVX2 inline Avx2Registers LoadAvx2Registers() {
 }
 QUILLOX_AVX2 inline __m128i LowHalf(__m256i x) { return _mm256_castsi256_si128(x); }
 
+// The class bits of each byte of `v`: those its high nibble has in `high`
+// and its low nibble in `low` (`nibble`: 0x0F in every byte).
+QUILLOX_AVX2 inline __m256i NibbleClasses(__m256i v, __m256i high, __m256i low, __m256i nibble) {
+  return _mm256_and_si256(
+      _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble)),
+      _mm256_shuffle_epi8(low, _mm256_and_si256(v, nibble)));
+}
+QUILLOX_AVX2 inline __m128i NibbleClasses(__m128i v, __m128i high, __m128i low, __m128i nibble) {
+  return _mm_and_si128(_mm_shuffle_epi8(high, _mm_and_si128(_mm_srli_epi16(v, 4), nibble)),
+                       _mm_shuffle_epi8(low, _mm_and_si128(v, nibble)));
+}
+
 // The class bits of each byte, and from them the masks: a byte is
 // unsendable when its class is 0x08 or more, and a lead byte when its
 // class moved up by five bits is 0x20 or more (the 16-bit shift brings the
 // top bits of the byte below into the low five, which stay under 0x20).
 QUILLOX_AVX2 inline ByteMasks Avx2Masks32(__m256i v, const Avx2Registers& r) {
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
-  const __m256i bits =
-      _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
-                       _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
+  const __m256i bits = NibbleClasses(v, r.high_table, r.low_table, r.nibble);
   const __m256i bad = _mm256_adds_epu8(bits, r.to_bad_sign);
   const __m256i lead = _mm256_adds_epu8(_mm256_slli_epi16(bits, 5), r.to_lead_sign);
   return {static_cast<uint32_t>(_mm256_movemask_epi8(lead)),
           static_cast<uint32_t>(_mm256_movemask_epi8(bad))};
 }
 QUILLOX_AVX2 inline ByteMasks Avx2Masks16(__m128i v, const Avx2Registers& r) {
-  const __m128i nibble = LowHalf(r.nibble);
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
   const __m128i bits =
-      _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
-                    _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
+      NibbleClasses(v, LowHalf(r.high_table), LowHalf(r.low_table), LowHalf(r.nibble));
   const __m128i bad = _mm_adds_epu8(bits, LowHalf(r.to_bad_sign));
   const __m128i lead = _mm_adds_epu8(_mm_slli_epi16(bits, 5), LowHalf(r.to_lead_sign));
   return {static_cast<uint32_t>(_mm_movemask_epi8(lead)),
@@ -440,21 +446,15 @@ QUILLOX_AVX2 inline uint32_t HighBytes(__m256i v) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(v));
 }
 QUILLOX_AVX2 inline uint32_t OddBytes(__m256i v, const Avx2OddRegisters& r) {
-  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), r.nibble);
-  const __m256i bits =
-      _mm256_and_si256(_mm256_shuffle_epi8(r.high_table, high),
-                       _mm256_shuffle_epi8(r.low_table, _mm256_and_si256(v, r.nibble)));
+  const __m256i bits = NibbleClasses(v, r.high_table, r.low_table, r.nibble);
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(bits, r.to_sign)));
 }
 QUILLOX_AVX2 inline uint32_t HighBytes(__m128i v) {
   return static_cast<uint32_t>(_mm_movemask_epi8(v));
 }
 QUILLOX_AVX2 inline uint32_t OddBytes(__m128i v, const Avx2OddRegisters& r) {
-  const __m128i nibble = LowHalf(r.nibble);
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
   const __m128i bits =
-      _mm_and_si128(_mm_shuffle_epi8(LowHalf(r.high_table), high),
-                    _mm_shuffle_epi8(LowHalf(r.low_table), _mm_and_si128(v, nibble)));
+      NibbleClasses(v, LowHalf(r.high_table), LowHalf(r.low_table), LowHalf(r.nibble));
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(bits, LowHalf(r.to_sign))));
 }
 
