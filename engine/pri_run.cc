@@ -95,13 +95,32 @@ Status ProcessAndClose(Engine& e) {
   // An output line of a block that begins with '@' may be a directive
   // line: it is put together in `joined` and written the usual way.
   const auto write_at_line = [&](int32_t d) __attribute__((noinline)) { write(d, joined); };
-  // Writes the block held and ends it: its pieces as they come, each
+  // The output line of a block being put together in `joined`: one that
+  // begins with '@'.
+  bool at_line = false;
+  // Puts a part of a block's output line on `joined` (Reflower::Finish),
+  // out of the way of the usual parts.
+  const auto join_part = [&](std::string_view text, bool starts, Reflower::After after)
+      __attribute__((noinline)) {
+        if (starts) {
+          joined.assign(text);
+          at_line = true;
+        } else {
+          joined.append(text);
+        }
+        if (after == Reflower::After::kBlank) {
+          joined += ' ';
+        } else if (after == Reflower::After::kEnd) {
+          write_at_line(reflow->depth());
+          at_line = false;
+        }
+      };
+  // Writes a block held that does not join in Shift_JIS and ends it: each
   // output line a kLine piece and the pieces after it that go on it.
-  const auto write_block = [&]() __attribute__((noinline)) {
-    const int32_t d = reflow->depth();
+  const auto write_pieces = [&]() __attribute__((noinline)) {
     using Piece = Reflower::Piece;
+    const int32_t d = reflow->depth();
     bool open = false;
-    bool at_line = false;
     const auto end_line = [&]() __attribute__((always_inline)) {
       if (at_line) {
         write_at_line(d);
@@ -119,10 +138,6 @@ Status ProcessAndClose(Engine& e) {
           joined.assign(p.text);
           return;
         }
-        if (d != prev) {
-          WriteDepthLine(e.outFile, d);
-          prev = d;
-        }
       } else if (at_line) {
         if (p.kind == Piece::kBlank) joined += ' ';
         joined.append(p.text);
@@ -132,7 +147,35 @@ Status ProcessAndClose(Engine& e) {
       }
       e.outFile.Write(p.text);
     });
+    // The last piece ends its line.
     end_line();
+  };
+  // Writes the block held and ends it. The "@~" line, when the depth
+  // changes, goes before its first output line.
+  const auto write_block = [&]() __attribute__((noinline)) {
+    const int32_t d = reflow->depth();
+    if (d != prev) {
+      WriteDepthLine(e.outFile, d);
+      prev = d;
+    }
+    if (!reflow->joins_sjis()) {
+      write_pieces();
+      return;
+    }
+    using After = Reflower::After;
+    reflow->FinishSjis([&](std::string_view text, bool starts, After after)
+                           __attribute__((always_inline)) {
+                             if ((starts && text[0] == '@') || at_line) {
+                               join_part(text, starts, after);
+                               return;
+                             }
+                             e.outFile.Write(text);
+                             if (after == After::kEnd) {
+                               e.outFile.EndLine();
+                             } else if (after == After::kBlank) {
+                               e.outFile.Write(" ");
+                             }
+                           });
   };
   ApplyLineEnds(e);
   try {

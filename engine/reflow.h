@@ -110,21 +110,36 @@ class Reflower {
     std::memcpy(text_.get() + start, line.data(), size);
   }
 
-  // Ends the block held: hands the pieces of its output lines to
+  // How a part of an output line ends.
+  enum class After : uint8_t {
+    kEnd,      // the output line ends after it
+    kBlank,    // the next part follows after one blank
+    kNoBlank,  // the next part follows right after it
+  };
+
+  // Whether the block held is one of Shift_JIS whose lines may join: one of
+  // two or more whose longest line is as wide as a machine's wrap. Any
+  // other block is handed on line by line without looking further at its
+  // lines (in UTF-8 after its widths are known). In Shift_JIS a line is as
+  // wide as its bytes; in UTF-8 no wider.
+  bool joins_sjis() const {
+    return !utf8_ && held_.size() >= 2 && Longest() >= kMinWrapWidth;
+  }
+  // Ends a block that joins_sjis(): hands its output lines part by part,
+  // as they are found, to
+  // `part(std::string_view text, bool starts, After after)`, `starts` when
+  // the part begins an output line. The parts live until the next Hold.
+  template <class Part>
+  [[gnu::always_inline]] void FinishSjis(Part&& part) {
+    JoinSjis(Longest(), part);
+    Clear();
+  }
+  // Ends any other block held: hands the pieces of its output lines to
   // `put(const Piece&)` one by one, in order, the first a kLine. The
   // pieces live until the next Hold.
   template <class Put>
   [[gnu::always_inline]] void Finish(Put&& put) {
-    // Lines join only in a block of two or more whose longest line is as
-    // wide as a machine's wrap: any other block is handed on line by line
-    // without looking further at its lines.
-    // In Shift_JIS a line is as wide as its bytes; in UTF-8 no wider.
-    const int64_t longest = static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
-    if (!utf8_ && held_.size() >= 2 && longest >= kMinWrapWidth) {
-      JoinSjis(longest, put);
-    } else {
-      PutOthers(longest, put);
-    }
+    for (const Piece& piece : PiecesOfOthers(Longest())) put(piece);
     Clear();
   }
   // A block of one line, which has nothing to join, ended without pieces:
@@ -144,6 +159,11 @@ class Reflower {
     size_t end;
   };
 
+  // The longest text before trailing blanks, after the blank of a "> "
+  // quotation.
+  int64_t Longest() const {
+    return static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
+  }
   // A line of blanks alone. Most lines end in something else.
   static bool IsBlankLine(std::string_view line) {
     return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
@@ -174,16 +194,12 @@ class Reflower {
   template <bool kUtf8>
   void Join(int64_t longest);
   // The same for Shift_JIS, where a line is as wide as its bytes; the
-  // pieces go to `put` as they are found (Finish).
-  template <class Put>
-  void JoinSjis(int64_t longest, Put& put);
+  // parts of the output lines go to `part` as they are found
+  // (FinishSjis).
+  template <class Part>
+  void JoinSjis(int64_t longest, Part&& part);
   // The pieces of a block that JoinSjis does not take, into pieces_.
   std::span<const Piece> PiecesOfOthers(int64_t longest);
-  // Hands those to `put`, out of the way of JoinSjis's loop.
-  template <class Put>
-  [[gnu::noinline]] void PutOthers(int64_t longest, Put put) {
-    for (const Piece& piece : PiecesOfOthers(longest)) put(piece);
-  }
 
   bool utf8_;
   bool ambiguous_wide_;
@@ -209,8 +225,8 @@ class Reflower {
 // A piece is handed on once it is whole: the one being put together is
 // known by where it begins and what kind it is, and ends where the line
 // before ends unless a join cuts it short.
-template <class Put>
-[[gnu::always_inline]] inline void Reflower::JoinSjis(int64_t longest, Put& put) {
+template <class Part>
+[[gnu::always_inline]] inline void Reflower::JoinSjis(int64_t longest, Part&& part) {
   using namespace reflow_rules;
   const size_t n = held_.size();
   const size_t skip = quoted_blank_ ? 1 : 0;
@@ -228,28 +244,30 @@ template <class Put>
     }
     return indent;
   };
-  // The line before: where it begins, its text without leading blanks,
-  // where that ends and where the line ends; whether it is a separator
-  // (-1 until asked).
+  // The line before: where it begins, where its text ends and where the
+  // line ends; whether it is a separator (-1 until asked).
   const char* before = text + skip;
-  const char* before_rest = before + leading_blanks(before);
   const char* before_end = text + held[0].end;
   const char* before_stop = text + held[0].stop;
   int8_t before_separator = -1;
-  size_t first_indent = static_cast<size_t>(before_rest - before);
+  size_t first_indent = leading_blanks(before);
   const char* piece = before;
-  Piece::Kind kind = Piece::kLine;
-  size_t i = 1;
+  bool starts = true;
+  const Held* h = held + 1;
+  const Held* const held_end = held + n;
   // Nothing after a signature delimiter is joined.
-  if (!IsSignatureDelimiter(std::string_view(before_rest, before_stop - before_rest))) {
-    for (; i < n; ++i) {
+  if (!IsSignatureDelimiter(
+          std::string_view(before + first_indent, before_stop - (before + first_indent)))) {
+    for (; h != held_end; ++h) {
       const char* const line = before_stop + skip;
-      const char* const stop = text + held[i].stop;
-      const char* const end = text + held[i].end;
+      const char* const stop = text + h->stop;
+      const char* const end = text + h->end;
       const size_t indent = leading_blanks(line);
       const char* const rest = line + indent;
       const std::string_view rest_text(rest, stop - rest);
-      if (IsSignatureDelimiter(rest_text)) break;
+      // What the rules ask of the line's first byte, looked up once.
+      const uint8_t first = kByteClasses[static_cast<unsigned char>(*rest)];
+      if (*rest == '-' && IsSignatureDelimiter(rest_text)) break;
       int8_t separator = -1;
       bool joins = false;
       bool blank = true;
@@ -265,13 +283,14 @@ template <class Put>
         // A wide first character is one or two bytes: most lines before
         // leave no room for one.
         const bool longer =
-            starts_wide ? room < 1 || (room == 1 && Is(*rest, kLeadCapable) && rest_text.size() > 1)
+            starts_wide ? room < 1 || (room == 1 && (first & kLeadCapable) && rest_text.size() > 1)
                         : AsciiWordLongerThan(rest_text, room);
         if (longer && !(last.full_stop && width < longest - kSentenceSlack) &&
-            !IsListItem<false>(rest_text)) {
-          separator = IsSeparator<false>(std::string_view(rest, end - rest));
+            !((first & kMayBeginList) && IsListItem<false>(rest_text))) {
+          separator = IsSjisSeparator(std::string_view(rest, end - rest), first);
           if (!separator) {
             if (before_separator < 0) {
+              const char* const before_rest = before + leading_blanks(before);
               before_separator =
                   IsSeparator<false>(std::string_view(before_rest, before_end - before_rest));
             }
@@ -283,25 +302,27 @@ template <class Put>
         // As in Join: the blanks at the join go, and where the line follows
         // in text_ as the paragraph goes on, the piece grows over it.
         if (!(blank ? rest == before_end + 1 && *before_end == ' ' : rest == before_end)) {
-          put(Piece{std::string_view(piece, before_end - piece), kind});
+          part(std::string_view(piece, before_end - piece), starts,
+               blank ? After::kBlank : After::kNoBlank);
           piece = rest;
-          kind = blank ? Piece::kBlank : Piece::kNoBlank;
+          starts = false;
         }
       } else {
-        put(Piece{std::string_view(piece, before_stop - piece), kind});
+        part(std::string_view(piece, before_stop - piece), starts, After::kEnd);
         piece = line;
-        kind = Piece::kLine;
+        starts = true;
         first_indent = indent;
       }
       before = line;
-      before_rest = rest;
       before_end = end;
       before_stop = stop;
       before_separator = separator;
     }
   }
-  put(Piece{std::string_view(piece, before_stop - piece), kind});
-  for (; i < n; ++i) put(Piece{HeldLine(i), Piece::kLine});
+  part(std::string_view(piece, before_stop - piece), starts, After::kEnd);
+  for (size_t i = static_cast<size_t>(h - held); i < n; ++i) {
+    part(HeldLine(i), true, After::kEnd);
+  }
 }
 
 }  // namespace quillox

@@ -229,6 +229,15 @@ template <bool kUtf8>
   return count >= 3;
 }
 
+// IsSeparator<false> of `t` (no blank at either end) whose first byte is
+// of the classes `first`: most lines are told by their first and last
+// bytes without a call.
+[[gnu::always_inline]] inline bool IsSjisSeparator(std::string_view t, uint8_t first) {
+  if (t.size() < 3 || (first & kAlnumByte)) return false;
+  if (t.back() != t[(first & kLeadCapable) ? 1 : 0]) return false;
+  return IsSeparator<false>(t);
+}
+
 // "-- " on a line of its own, also after the blank of a "> " quotation.
 // `t`: the line without its leading blanks.
 inline bool IsSignatureDelimiter(std::string_view t) {
