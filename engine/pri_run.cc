@@ -177,6 +177,15 @@ Status ProcessAndClose(Engine& e) {
                              }
                            });
   };
+  // Writes the block held, if any, and ends it.
+  const auto write_held = [&]() __attribute__((always_inline)) {
+    if (reflow->single()) {
+      const int32_t d = reflow->depth();
+      write(d, reflow->FinishSingle());
+    } else if (reflow->holding()) {
+      write_block();
+    }
+  };
   ApplyLineEnds(e);
   try {
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
@@ -201,20 +210,16 @@ Status ProcessAndClose(Engine& e) {
         const bool alone = !line.empty() && line[0] == '@' &&
                            IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch);
         // Most lines go on the block being held.
-        bool hold = reflow->Takes(d, line, alone);
-        if (!hold) {
-          if (reflow->single()) {
-            write(reflow->depth(), reflow->FinishSingle());
-          } else if (reflow->holding()) {
-            write_block();
+        if (!Reflower::PassesThrough(line, alone)) {
+          if (!reflow->Fits(d, line.size()) && !reflow->MakeRoom(d, line.size())) {
+            write_held();
+            reflow->Start(d, line.size());
           }
-          hold = !Reflower::PassesThrough(line, alone);
-        }
-        if (hold) {
-          reflow->Hold(d, line);
+          reflow->Add(line);
           PumpMessages(e);
           continue;
         }
+        write_held();
       }
       write(d, line);
       PumpMessages(e);

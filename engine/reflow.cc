@@ -266,6 +266,7 @@ void Reflower::Grow(size_t more) {
   if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
   text_ = std::move(text);
   capacity_ = capacity;
+  limit_ = std::min(capacity, kMaxHeldBytes);
 }
 
 std::span<const Reflower::Piece> Reflower::PiecesOfOthers(int64_t longest) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/dbcs.h"
@@ -65,29 +66,46 @@ class Reflower {
   // wide with `ambiguous_wide`); otherwise Shift_JIS, widths in bytes.
   Reflower(bool utf8, bool ambiguous_wide) : utf8_(utf8), ambiguous_wide_(ambiguous_wide) {}
 
-  // Whether the received `line` at `depth` (its quotation marks removed)
-  // goes on the block being held. A line that is empty, holds only blanks
-  // (it reads as an empty line) or is `alone` (a line that stays as it is,
-  // such as a directive line) passes through: it ends the block before it
-  // and is written at once. Any other line goes on the block, or ends it
-  // and begins the next one when its depth differs or the block is full.
+  // A received line (its quotation marks removed) that is empty, holds only
+  // blanks (it reads as an empty line) or is `alone` (a line that stays as
+  // it is, such as a directive line) passes through: it ends the block
+  // before it and is written at once. Any other line goes on the block
+  // being held, or ends it and begins the next one when its depth differs
+  // or the block is full:
   //
-  // The caller writes what Finish() gives (or, for a block of one line,
-  // FinishSingle()) when a line is not taken and a block is held, then
-  // writes a line that passes through or Holds it.
-  bool Takes(int32_t depth, std::string_view line, bool alone) const {
-    return !PassesThrough(line, alone) &&
-           (held_.empty() || (depth == depth_ && used_ + line.size() <= kMaxHeldBytes));
-  }
+  //   if (!Fits(depth, line.size()) && !MakeRoom(depth, line.size())) {
+  //     (write the block held, if any: Finish...() or FinishSingle())
+  //     Start(depth, line.size());
+  //   }
+  //   Add(line);
   static bool PassesThrough(std::string_view line, bool alone) {
     return line.empty() || alone || IsBlankLine(line);
   }
+  // Whether a line of `size` bytes at `depth` goes on the block held as
+  // its room is: most lines.
+  bool Fits(int32_t depth, size_t size) const {
+    return depth == open_depth_ && used_ + size <= limit_;
+  }
+  // Whether such a line goes on the block held once it has grown: false
+  // when none is held, the depth differs or the block would be full.
+  bool MakeRoom(int32_t depth, size_t size) {
+    if (depth != open_depth_ || used_ + size > kMaxHeldBytes) return false;
+    Grow(size);
+    return true;
+  }
+  // Begins a block at `depth` whose first line has `size` bytes; none is
+  // held.
+  void Start(int32_t depth, size_t size) {
+    depth_ = open_depth_ = depth;
+    if (size > capacity_) Grow(size);
+  }
   bool holding() const { return !held_.empty(); }
+  // The depth of the block held, or last finished.
   int32_t depth() const { return depth_; }
 
-  // Puts a line that does not pass through on the block (a new one when
-  // none is held). The line is copied.
-  void Hold(int32_t depth, std::string_view line) {
+  // Puts a line that does not pass through on the block, which has room
+  // for it. The line is copied.
+  void Add(std::string_view line) {
     const size_t size = line.size();
     // The text ends before the trailing blanks (a held line is never blanks
     // alone).
@@ -96,18 +114,17 @@ class Reflower {
       while (end > 0 && IsBlank(line[end - 1])) --end;
     }
     // The blank of a "> " quotation is left off only when every line of the
-    // block has one.
-    const bool quoted = (size > 1) & (line[0] == ' ');
-    if (size > capacity_ - used_) Grow(size);
+    // block has one. A held line that begins with a blank has more after
+    // it.
+    const bool quoted = line[0] == ' ';
     const size_t start = used_;
     used_ = start + size;
-    depth_ = depth;
     quoted_blank_ = quoted_blank_ & quoted;
     longest_bytes_ = std::max(longest_bytes_, end);
     held_.push_back({start + size, start + end});
     // The copy comes last: the compiler cannot keep members in registers
-    // across it.
-    std::memcpy(text_.get() + start, line.data(), size);
+    // across a call.
+    CopyLine(text_.get() + start, line.data(), size);
   }
 
   // How a part of an output line ends.
@@ -168,8 +185,36 @@ class Reflower {
   static bool IsBlankLine(std::string_view line) {
     return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
   }
+  // Copies `n` bytes from `from` to `to`: most lines are copied in a few
+  // moves of 16 bytes, which may overlap, without a call.
+  [[gnu::always_inline]] static void CopyLine(char* to, const char* from, size_t n) {
+    const auto move = [](char* t, const char* f, auto width) __attribute__((always_inline)) {
+      char chunk[decltype(width)::value];
+      std::memcpy(chunk, f, sizeof chunk);
+      std::memcpy(t, chunk, sizeof chunk);
+    };
+    using W16 = std::integral_constant<size_t, 16>;
+    using W8 = std::integral_constant<size_t, 8>;
+    if (n >= 16 && n <= 80) {
+      move(to, from, W16());
+      move(to + n - 16, from + n - 16, W16());
+      if (n > 32) {
+        move(to + 16, from + 16, W16());
+        if (n > 48) {
+          move(to + 32, from + 32, W16());
+          if (n > 64) move(to + 48, from + 48, W16());
+        }
+      }
+    } else if (n >= 8 && n < 16) {
+      move(to, from, W8());
+      move(to + n - 8, from + n - 8, W8());
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
   // Forgets the block held.
   void Clear() {
+    open_depth_ = -1;
     used_ = 0;
     held_.clear();
     quoted_blank_ = true;
@@ -204,10 +249,15 @@ class Reflower {
   bool utf8_;
   bool ambiguous_wide_;
   int32_t depth_ = 0;
+  // The depth of the block held; -1, no depth, when none is.
+  int32_t open_depth_ = -1;
   // The block: its lines one after another in text_.
   std::unique_ptr<char[]> text_;
   size_t used_ = 0;
   size_t capacity_ = 0;
+  // The bytes a block may reach without growing: capacity_, but no more
+  // than kMaxHeldBytes.
+  size_t limit_ = 0;
   std::vector<Held> held_;
   // Every line of the block begins with the blank of a "> " quotation.
   bool quoted_blank_ = true;
