@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "base/dbcs.h"
@@ -185,29 +184,22 @@ class Reflower {
   static bool IsBlankLine(std::string_view line) {
     return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
   }
-  // Copies `n` bytes from `from` to `to`: most lines are copied in a few
-  // moves of 16 bytes, which may overlap, without a call.
+  // Copies `n` bytes from `from` to `to` (apart): most lines are copied in
+  // a few moves of 16 bytes, which may overlap, without a call.
   [[gnu::always_inline]] static void CopyLine(char* to, const char* from, size_t n) {
-    const auto move = [](char* t, const char* f, auto width) __attribute__((always_inline)) {
-      char chunk[decltype(width)::value];
-      std::memcpy(chunk, f, sizeof chunk);
-      std::memcpy(t, chunk, sizeof chunk);
-    };
-    using W16 = std::integral_constant<size_t, 16>;
-    using W8 = std::integral_constant<size_t, 8>;
     if (n >= 16 && n <= 80) {
-      move(to, from, W16());
-      move(to + n - 16, from + n - 16, W16());
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
       if (n > 32) {
-        move(to + 16, from + 16, W16());
+        std::memcpy(to + 16, from + 16, 16);
         if (n > 48) {
-          move(to + 32, from + 32, W16());
-          if (n > 64) move(to + 48, from + 48, W16());
+          std::memcpy(to + 32, from + 32, 16);
+          if (n > 64) std::memcpy(to + 48, from + 48, 16);
         }
       }
     } else if (n >= 8 && n < 16) {
-      move(to, from, W8());
-      move(to + n - 8, from + n - 8, W8());
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
     } else {
       std::memcpy(to, from, n);
     }
