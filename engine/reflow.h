@@ -316,9 +316,9 @@ template <class Part>
       // A line that begins with a tab begins with a blank.
       if (indent <= first_indent && (indent == 0 || *line != '\t')) {
         const int64_t width = before_end - before;
-        const LastCharacter last = LastOfSjis(std::string_view(before, before_end - before));
+        const unsigned last = LastBitsOfSjis(before, before_end);
         const bool starts_wide = static_cast<unsigned char>(*rest) >= 0x80;
-        blank = !(last.wide && starts_wide);
+        blank = !((last & kLastWide) && starts_wide);
         // The columns the first word of the line (ASCII up to a blank, or
         // one character) would have had to fit in.
         const int64_t room = longest - kSlack - width - (blank ? 1 : 0);
@@ -327,7 +327,7 @@ template <class Part>
         const bool longer =
             starts_wide ? room < 1 || (room == 1 && (first & kLeadCapable) && rest_text.size() > 1)
                         : AsciiWordLongerThan(rest_text, room);
-        if (longer && !(last.full_stop && width < longest - kSentenceSlack) &&
+        if (longer && !((last & kLastFullStop) && width < longest - kSentenceSlack) &&
             !((first & kMayBeginList) && IsListItem<false>(rest_text))) {
           separator = IsSjisSeparator(std::string_view(rest, end - rest), first);
           if (!separator) {

@@ -274,6 +274,27 @@ struct LastCharacter {
   return {false, Is(static_cast<char>(b), kAsciiStop)};
 }
 
+// LastOfSjis as bits, which stay in one register: kLastWide when the last
+// character is beyond ASCII, kLastFullStop when it is a full stop,
+// question or exclamation mark.
+enum LastBits : unsigned { kLastWide = 1, kLastFullStop = 2 };
+[[gnu::always_inline]] inline unsigned LastBitsOfSjis(const char* begin, const char* end) {
+  const unsigned char b = static_cast<unsigned char>(end[-1]);
+  if (b >= 0x80) return kLastWide;
+  const size_t n = static_cast<size_t>(end - begin);
+  if (n >= 2 && Is(end[-2], kLeadCapable)) {
+    size_t j = n - 2;
+    while (j > 0 && Is(begin[j - 1], kLeadCapable)) --j;
+    if ((n - 1 - j) % 2 == 1) {  // 。．！？ in code page 932
+      return kLastWide | ((static_cast<unsigned char>(end[-2]) == 0x81 &&
+                           (b == 0x42 || b == 0x44 || b == 0x49 || b == 0x48))
+                              ? kLastFullStop
+                              : 0u);
+    }
+  }
+  return Is(static_cast<char>(b), kAsciiStop) ? kLastFullStop : 0u;
+}
+
 // Whether the ASCII word at the start of `text` (up to a blank or a byte
 // beyond ASCII) is longer than `room` bytes; looks at no more than
 // room + 1 of them.
