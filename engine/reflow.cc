@@ -185,7 +185,7 @@ struct Looked {
 // are found only as far as they are asked for.
 template <bool kUtf8>
 void Reflower::Join(int64_t longest) {
-  const size_t n = held_.size();
+  const size_t n = held_count();
   const size_t skip = quoted_blank_ ? 1 : 0;
   const auto look = [ this, skip ](size_t i) __attribute__((always_inline)) {
     const size_t begin = (i == 0 ? 0 : held_[i - 1].stop) + skip;
@@ -261,17 +261,28 @@ void Reflower::Join(int64_t longest) {
 }
 
 void Reflower::Grow(size_t more) {
-  const size_t capacity = std::max({capacity_ * 2, used_ + more, size_t{4096}});
-  std::unique_ptr<char[]> text(new char[capacity]);
-  if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
-  text_ = std::move(text);
-  capacity_ = capacity;
-  limit_ = std::min(capacity, kMaxHeldBytes);
+  if (more > capacity_ - used_) {
+    const size_t capacity = std::max({capacity_ * 2, used_ + more, size_t{4096}});
+    std::unique_ptr<char[]> text(new char[capacity]);
+    if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
+    text_ = std::move(text);
+    capacity_ = capacity;
+    limit_ = std::min(capacity, kMaxHeldBytes);
+  }
+  if (held_end_ == held_limit_) {
+    const size_t count = held_count();
+    const size_t room = std::max(count * 2, size_t{256});
+    std::unique_ptr<Held[]> held(new Held[room]);
+    if (count > 0) std::memcpy(held.get(), held_.get(), count * sizeof(Held));
+    held_ = std::move(held);
+    held_end_ = held_.get() + count;
+    held_limit_ = held_.get() + room;
+  }
 }
 
 std::span<const Reflower::Piece> Reflower::PiecesOfOthers(int64_t longest) {
   pieces_.clear();
-  const size_t n = held_.size();
+  const size_t n = held_count();
   if (n < 2 || longest < kMinWrapWidth) {
     for (size_t i = 0; i < n; ++i) pieces_.push_back({HeldLine(i), Piece::kLine});
   } else {

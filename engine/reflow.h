@@ -63,7 +63,9 @@ class Reflower {
 
   // `utf8`: UTF-8 text, widths in display columns (ambiguous characters
   // wide with `ambiguous_wide`); otherwise Shift_JIS, widths in bytes.
-  Reflower(bool utf8, bool ambiguous_wide) : utf8_(utf8), ambiguous_wide_(ambiguous_wide) {}
+  Reflower(bool utf8, bool ambiguous_wide) : utf8_(utf8), ambiguous_wide_(ambiguous_wide) {
+    Grow(0);  // never without a place for lines
+  }
 
   // A received line (its quotation marks removed) that is empty, holds only
   // blanks (it reads as an empty line) or is `alone` (a line that stays as
@@ -83,7 +85,7 @@ class Reflower {
   // Whether a line of `size` bytes at `depth` goes on the block held as
   // its room is: most lines.
   bool Fits(int32_t depth, size_t size) const {
-    return depth == open_depth_ && used_ + size <= limit_;
+    return depth == open_depth_ && used_ + size <= limit_ && held_end_ != held_limit_;
   }
   // Whether such a line goes on the block held once it has grown: false
   // when none is held, the depth differs or the block would be full.
@@ -96,9 +98,9 @@ class Reflower {
   // held.
   void Start(int32_t depth, size_t size) {
     depth_ = open_depth_ = depth;
-    if (size > capacity_) Grow(size);
+    if (size > capacity_ || held_end_ == held_limit_) Grow(size);
   }
-  bool holding() const { return !held_.empty(); }
+  bool holding() const { return held_end_ != held_.get(); }
   // The depth of the block held, or last finished.
   int32_t depth() const { return depth_; }
 
@@ -120,7 +122,7 @@ class Reflower {
     used_ = start + size;
     quoted_blank_ = quoted_blank_ & quoted;
     longest_bytes_ = std::max(longest_bytes_, end);
-    held_.push_back({start + size, start + end});
+    *held_end_++ = {start + size, start + end};
     // The copy comes last: the compiler cannot keep members in registers
     // across a call.
     CopyLine(text_.get() + start, line.data(), size);
@@ -139,7 +141,7 @@ class Reflower {
   // lines (in UTF-8 after its widths are known). In Shift_JIS a line is as
   // wide as its bytes; in UTF-8 no wider.
   bool joins_sjis() const {
-    return !utf8_ && held_.size() >= 2 && Longest() >= kMinWrapWidth;
+    return !utf8_ && held_count() >= 2 && Longest() >= kMinWrapWidth;
   }
   // Ends a block that joins_sjis(): hands its output lines part by part,
   // as they are found, to
@@ -160,7 +162,7 @@ class Reflower {
   }
   // A block of one line, which has nothing to join, ended without pieces:
   // its line, which lives until the next Hold.
-  bool single() const { return held_.size() == 1; }
+  bool single() const { return held_end_ == held_.get() + 1; }
   std::string_view FinishSingle() {
     const std::string_view line = HeldLine(0);
     Clear();
@@ -208,12 +210,13 @@ class Reflower {
   void Clear() {
     open_depth_ = -1;
     used_ = 0;
-    held_.clear();
+    held_end_ = held_.get();
     quoted_blank_ = true;
     longest_bytes_ = 0;
   }
-  // Makes room for `more` bytes after the held ones.
+  // Makes room for `more` bytes after the held ones and for one more line.
   void Grow(size_t more);
+  size_t held_count() const { return static_cast<size_t>(held_end_ - held_.get()); }
   // Where the held line `i` begins in text_, after the blank of a "> "
   // quotation.
   size_t Begin(size_t i) const {
@@ -250,7 +253,11 @@ class Reflower {
   // The bytes a block may reach without growing: capacity_, but no more
   // than kMaxHeldBytes.
   size_t limit_ = 0;
-  std::vector<Held> held_;
+  // The block's lines, up to held_end_; there is room for them up to
+  // held_limit_.
+  std::unique_ptr<Held[]> held_;
+  Held* held_end_ = nullptr;
+  Held* held_limit_ = nullptr;
   // Every line of the block begins with the blank of a "> " quotation.
   bool quoted_blank_ = true;
   // The longest text before trailing blanks, the quotation's blank included.
@@ -270,10 +277,10 @@ class Reflower {
 template <class Part>
 [[gnu::always_inline]] inline void Reflower::JoinSjis(int64_t longest, Part&& part) {
   using namespace reflow_rules;
-  const size_t n = held_.size();
+  const size_t n = held_count();
   const size_t skip = quoted_blank_ ? 1 : 0;
   const char* const text = text_.get();
-  const Held* const held = held_.data();
+  const Held* const held = held_.get();
   // A held line is never blanks alone, also after the quotation's blank:
   // its leading blanks end before its text ends, which is never where it
   // begins.
