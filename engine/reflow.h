@@ -323,19 +323,28 @@ template <class Part>
       // A line that begins with a tab begins with a blank.
       if (indent <= first_indent && (indent == 0 || *line != '\t')) {
         const int64_t width = before_end - before;
-        const unsigned last = LastBitsOfSjis(before, before_end);
+        // The last character of the line before counts only where the line
+        // begins with a wide one (the blank at the join), or where it might
+        // end a sentence well before the width.
         const bool starts_wide = static_cast<unsigned char>(*rest) >= 0x80;
-        blank = !((last & kLastWide) && starts_wide);
+        unsigned last = 0;
+        if (starts_wide) {
+          last = LastBitsOfSjis(before, before_end);
+          blank = !(last & kLastWide);
+        }
         // The columns the first word of the line (ASCII up to a blank, or
         // one character) would have had to fit in.
         const int64_t room = longest - kSlack - width - (blank ? 1 : 0);
         // A wide first character is one or two bytes: most lines before
         // leave no room for one.
-        const bool longer =
+        bool longer =
             starts_wide ? room < 1 || (room == 1 && (first & kLeadCapable) && rest_text.size() > 1)
                         : AsciiWordLongerThan(rest_text, room);
-        if (longer && !((last & kLastFullStop) && width < longest - kSentenceSlack) &&
-            !((first & kMayBeginList) && IsListItem<false>(rest_text))) {
+        if (longer && width < longest - kSentenceSlack) {
+          if (!starts_wide) last = LastBitsOfSjis(before, before_end);
+          longer = !(last & kLastFullStop);
+        }
+        if (longer && !((first & kMayBeginList) && IsListItem<false>(rest_text))) {
           separator = IsSjisSeparator(std::string_view(rest, end - rest), first);
           if (!separator) {
             if (before_separator < 0) {
