@@ -54,6 +54,18 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
   }
 }
 
+// The same, its marker read from a table: for the blocks of the run with
+// Reflow.
+[[gnu::always_inline]] inline void WriteDepthLineOfTable(TextWriter& out, int32_t d) {
+  static constexpr char kMarkers[] = "@~0@~1@~2@~3@~4@~5@~6@~7@~8@~9";
+  const int32_t n = d == INT32_MAX ? d : d + 1;
+  if (n >= 0 && n < 10) {
+    out.WriteLine(std::string_view(kMarkers + 3 * n, 3));
+  } else {
+    WriteDeepLine(out, n);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -72,7 +84,11 @@ Status ProcessAndClose(Engine& e) {
   // (and after an empty line), then the line itself.
   const auto write = [&](int32_t d, std::string_view line) __attribute__((always_inline)) {
     if (d != prev) {
-      WriteDepthLine(e.outFile, d);
+      if constexpr (kReflow) {
+        WriteDepthLineOfTable(e.outFile, d);
+      } else {
+        WriteDepthLine(e.outFile, d);
+      }
       prev = d;
     }
     if (line.empty()) prev = -1;
@@ -155,7 +171,7 @@ Status ProcessAndClose(Engine& e) {
   const auto write_block = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
     if (d != prev) {
-      WriteDepthLine(e.outFile, d);
+      WriteDepthLineOfTable(e.outFile, d);
       prev = d;
     }
     if (!reflow->joins_sjis()) {
