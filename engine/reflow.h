@@ -311,11 +311,18 @@ template <class Part>
       const char* const line = before_stop + skip;
       const char* const stop = text + h->stop;
       const char* const end = text + h->end;
-      const size_t indent = leading_blanks(line);
+      // What the rules ask of the first byte of the line's text, looked up
+      // once: most lines begin with no blank.
+      uint8_t first = kByteClasses[static_cast<unsigned char>(*line)];
+      size_t indent = 0;
+      if (first & kBlankByte) {
+        do {
+          ++indent;
+        } while (IsBlank(line[indent]));
+        first = kByteClasses[static_cast<unsigned char>(line[indent])];
+      }
       const char* const rest = line + indent;
       const std::string_view rest_text(rest, stop - rest);
-      // What the rules ask of the line's first byte, looked up once.
-      const uint8_t first = kByteClasses[static_cast<unsigned char>(*rest)];
       if (*rest == '-' && IsSignatureDelimiter(rest_text)) break;
       int8_t separator = -1;
       bool joins = false;

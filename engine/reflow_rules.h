@@ -28,6 +28,7 @@ enum ByteClass : uint8_t {
   kAlnumByte = 4,     // an ASCII letter or digit
   kMayBeginList = 8,  // can begin a list item in Shift_JIS: - * + ( 0-9 and 81, 87
   kAsciiStop = 16,    // . ! ?
+  kBlankByte = 32,    // IsBlank
 };
 constexpr std::array<uint8_t, 256> MakeByteClasses() {
   std::array<uint8_t, 256> classes{};
@@ -42,6 +43,7 @@ constexpr std::array<uint8_t, 256> MakeByteClasses() {
       k |= kMayBeginList;
     }
     if (b == '.' || b == '!' || b == '?') k |= kAsciiStop;
+    if (IsBlank(c)) k |= kBlankByte;
     classes[static_cast<size_t>(b)] = k;
   }
   return classes;
