@@ -111,16 +111,12 @@ Status ProcessAndClose(Engine& e) {
   // An output line of a block that begins with '@' may be a directive
   // line: it is put together in `joined` and written the usual way.
   const auto write_at_line = [&](int32_t d) __attribute__((noinline)) { write(d, joined); };
-  // The output line of a block being put together in `joined`: one that
-  // begins with '@'.
-  bool at_line = false;
-  // Puts a part of a block's output line on `joined` (Reflower::Finish),
-  // out of the way of the usual parts.
+  // Puts a part of a block's output line on `joined` (Reflower::FinishSjis),
+  // out of the way of the usual parts. Returns whether the line goes on.
   const auto join_part = [&](std::string_view text, bool starts, Reflower::After after)
       __attribute__((noinline)) {
         if (starts) {
           joined.assign(text);
-          at_line = true;
         } else {
           joined.append(text);
         }
@@ -128,8 +124,9 @@ Status ProcessAndClose(Engine& e) {
           joined += ' ';
         } else if (after == Reflower::After::kEnd) {
           write_at_line(reflow->depth());
-          at_line = false;
+          return false;
         }
+        return true;
       };
   // Writes a block held that does not join in Shift_JIS and ends it: each
   // output line a kLine piece and the pieces after it that go on it.
@@ -137,6 +134,9 @@ Status ProcessAndClose(Engine& e) {
     using Piece = Reflower::Piece;
     const int32_t d = reflow->depth();
     bool open = false;
+    // The output line being put together in `joined`: one that begins
+    // with '@'.
+    bool at_line = false;
     const auto end_line = [&]() __attribute__((always_inline)) {
       if (at_line) {
         write_at_line(d);
@@ -179,10 +179,12 @@ Status ProcessAndClose(Engine& e) {
       return;
     }
     using After = Reflower::After;
+    // The output line being written begins with '@'.
+    bool at_part = false;
     reflow->FinishSjis([&](std::string_view text, bool starts, After after)
                            __attribute__((always_inline)) {
-                             if ((starts && text[0] == '@') || at_line) {
-                               join_part(text, starts, after);
+                             if ((starts && text[0] == '@') || at_part) {
+                               at_part = join_part(text, starts, after);
                                return;
                              }
                              e.outFile.Write(text);
