@@ -121,7 +121,7 @@ class Reflower {
     const size_t start = used_;
     used_ = start + size;
     quoted_blank_ = quoted_blank_ & quoted;
-    longest_bytes_ = std::max(longest_bytes_, end);
+    if (end > longest_bytes_) longest_bytes_ = end;
     *held_end_++ = {start + size, start + end};
     // The copy comes last: the compiler cannot keep members in registers
     // across a call.
