@@ -194,6 +194,31 @@ TEST(ReflowTest, JoinedParagraphsComeOutWhole) {
   }
 }
 
+// A held line is copied by moves that depend on its length: every length
+// up to past the longest of the usual moves comes out byte for byte, on its
+// own, after another line and with a line joined to it, with and without
+// the quotation's blank.
+TEST(ReflowTest, HeldLinesOfEveryLengthComeOutWhole) {
+  // No two neighbouring bytes alike, no blank, no list item nor separator.
+  const auto text = [](size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += static_cast<char>('a' + (i * 7 + i / 26) % 26);
+    return s;
+  };
+  for (const bool utf8 : {false, true}) {
+    for (const std::string mark : {"> ", ">"}) {
+      std::vector<std::string> mail, out;
+      for (size_t n = 1; n <= 130; ++n) {
+        // On its own, then joined to a line as wide as a machine wraps.
+        mail.insert(mail.end(), {mark + text(n), ">", mark + kW1Text, mark + text(n), ">"});
+        out.insert(out.end(), {"@~2", text(n), "", "@~2", kW1Text + " " + text(n), ""});
+      }
+      SCOPED_TRACE("marks \"" + mark + (utf8 ? "\" (UTF-8)" : "\" (Shift_JIS)"));
+      EXPECT_EQ(Pri(mail, utf8, true), out);
+    }
+  }
+}
+
 std::string Repeat(const std::string& s, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += s;
