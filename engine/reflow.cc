@@ -87,20 +87,30 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
         bool done = false;
         for (;;) {
           const char* const r = p + 3;
-          if (end - r < 4 ? r == end || static_cast<unsigned char>(*r) < 0x80
-                          : static_cast<unsigned char>(*r) < 0x80) {
+          if (end - r >= 4) {
+            // The table has no entry for ASCII: the character after is
+            // looked up first, as it mostly is one of the table.
+            const int next = RunWidthAt(run_widths, r);
+            if (next != 0) {
+              width += w;
+              p = r;
+              w = next;
+              ahead = 0;
+              continue;
+            }
+            if (static_cast<unsigned char>(*r) < 0x80) {
+              width += w;
+              p = r;
+              done = true;
+            }
+            break;
+          }
+          if (r == end || static_cast<unsigned char>(*r) < 0x80) {
             width += w;
             p = r;
             done = true;
-            break;
           }
-          if (end - r < 4) break;
-          const int next = RunWidthAt(run_widths, r);
-          if (next == 0) break;
-          width += w;
-          p = r;
-          w = next;
-          ahead = 0;
+          break;
         }
         if (done) {
           ahead = 0;
