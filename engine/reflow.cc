@@ -85,32 +85,22 @@ int64_t QuickUtf8Width(std::string_view text, bool ambiguous_wide) {
       int w = RunWidthAt(run_widths, p);
       if (w != 0) {
         bool done = false;
-        for (;;) {
-          const char* const r = p + 3;
-          if (end - r >= 4) {
-            // The table has no entry for ASCII: the character after is
-            // looked up first, as it mostly is one of the table.
-            const int next = RunWidthAt(run_widths, r);
-            if (next != 0) {
-              width += w;
-              p = r;
-              w = next;
-              ahead = 0;
-              continue;
-            }
-            if (static_cast<unsigned char>(*r) < 0x80) {
-              width += w;
-              p = r;
-              done = true;
-            }
-            break;
-          }
-          if (r == end || static_cast<unsigned char>(*r) < 0x80) {
-            width += w;
-            p = r;
-            done = true;
-          }
-          break;
+        // While four bytes follow the character at p, the one after is
+        // looked up first, as it mostly is one of the table (which has no
+        // entry for ASCII).
+        const char* const run_start = p;
+        int next = 0;
+        while (end - p >= 7 && (next = RunWidthAt(run_widths, p + 3)) != 0) {
+          width += w;
+          p += 3;
+          w = next;
+        }
+        if (p != run_start) ahead = 0;
+        const char* const r = p + 3;
+        if (r == end || static_cast<unsigned char>(*r) < 0x80) {
+          width += w;
+          p = r;
+          done = true;
         }
         if (done) {
           ahead = 0;
