@@ -195,11 +195,15 @@ Status ProcessAndClose(Engine& e) {
                              }
                            });
   };
+  // Writes a block of one line, out of the loop's way.
+  const auto write_single = [&]() __attribute__((noinline)) {
+    const int32_t d = reflow->depth();
+    write(d, reflow->FinishSingle());
+  };
   // Writes the block held, if any, and ends it.
   const auto write_held = [&]() __attribute__((always_inline)) {
     if (reflow->single()) {
-      const int32_t d = reflow->depth();
-      write(d, reflow->FinishSingle());
+      write_single();
     } else if (reflow->holding()) {
       write_block();
     }
