@@ -107,7 +107,6 @@ Status ProcessAndClose(Engine& e) {
   std::string joined;
   // On the stack, so that its members are found without a pointer loaded.
   std::optional<Reflower> reflow;
-  if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
   // An output line of a block that begins with '@' may be a directive
   // line: it is put together in `joined` and written the usual way.
   const auto write_at_line = [&](int32_t d) __attribute__((noinline)) { write(d, joined); };
@@ -210,6 +209,8 @@ Status ProcessAndClose(Engine& e) {
   };
   ApplyLineEnds(e);
   try {
+    // Its first room is made here, where a lack of memory is reported.
+    if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
     while (!RunFailed(e) && !e.inFile.AtEnd()) {
       ++in_line;
       // The line is looked at where the reader holds it; only a line longer
