@@ -234,9 +234,14 @@ Status ProcessAndClose(Engine& e) {
                            IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch);
         // Most lines go on the block being held.
         if (!Reflower::PassesThrough(line, alone)) {
-          if (!reflow->Fits(d, line.size()) && !reflow->MakeRoom(d, line.size())) {
-            write_held();
-            reflow->Start(d, line.size());
+          if (!reflow->Fits(d, line.size())) {
+            // Most blocks begin after an empty line, none held.
+            if (!reflow->holding()) {
+              reflow->Start(d, line.size());
+            } else if (!reflow->MakeRoom(d, line.size())) {
+              write_held();
+              reflow->Start(d, line.size());
+            }
           }
           reflow->Add(line);
           PumpMessages(e);
