@@ -583,6 +583,42 @@ TEST(FindLinkTest, WwwLinksAtEveryPlaceOfTheLine) {
   EXPECT_EQ(FindLinksInExactBuffer(std::string(61, ' ') + "WwW.x.y", false).size(), 0u);
 }
 
+TEST(FindLinkTest, RunsThatBeginWithASlashAtEveryPlaceOfTheLine) {
+  // A run of link characters that begins with "/" is most often a path as
+  // a whole, which is read in one look; these are such runs and the ones
+  // that differ from them in one thing: one separator only, separators
+  // with nothing between, a "://" later in the run, a backslash, a last
+  // byte the sentence takes or keeps, an "@", and runs of 31 to 34 bytes
+  // about the width of the look. They stand at every place of the quick
+  // look's steps and of the line's end, after a letter (the run is then
+  // longer), a blank, a double-byte character or a lead byte whose trail
+  // the "/" would be.
+  const std::vector<std::string> shapes = {
+      "/etc/passwd",   "/a",           "//",        "///x",        "/a/",        "//a",
+      "/a//",          "/x://y/z",     "/a:/b",     "/a\\b",       "/\\",        "/a/b.",
+      "/a/b)",         "(/a/b)",       "/a/b/",     "/a@b.c/d",    "/a/b:c",     "/~/x",
+      "/a/" + std::string(28, 'b'), "/a/" + std::string(29, 'b'), "/a/" + std::string(30, 'b'),
+      "/a/" + std::string(31, 'b'), "/" + std::string(30, 'c') + "/", "/" + std::string(31, 'c') + "/"};
+  const std::vector<std::string> befores = {" ", "q", "\x93\xFA", "\x83", ""};
+  for (const bool utf8 : {false, true}) {
+    for (size_t before = 0; before <= 70; ++before) {
+      for (size_t k = 0; k < shapes.size(); ++k) {
+        std::string line(before, (before + k) % 3 == 0 ? 'q' : ' ');
+        line += befores[(before + k) % befores.size()] + shapes[k];
+        // A "/" after a link character makes the walk read the run; with
+        // a blank before it only a later one does.
+        line += (before + k) % 4 == 0 ? "" : (before + k) % 4 == 1 ? " x/y/z" : " and more";
+        SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+        ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                  LinkTexts(line, LinksOfEveryToken(line, utf8)));
+      }
+    }
+  }
+  const std::string padding(40, ' ');
+  EXPECT_EQ(LinkTexts(padding + "/etc/passwd and/or", FindLinksInExactBuffer(padding + "/etc/passwd and/or", false)),
+            std::vector<std::string>{"/etc/passwd"});
+}
+
 TEST(MailSafetyTest, EachLineGetsOneMessageAndTheLayoutUsesThePlainForms) {
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");

@@ -359,6 +359,33 @@ template <size_t kPieces>
       (BitsOf32(pieces, m.colon) >> shift) & keep);
 }
 
+// Whether the run of link characters [start, start + n) of `buf`, which
+// begins with "/", is as a whole a path that keeps its last byte: two
+// separators or more with a character between them or after the last, no
+// "://", and a letter, a digit or "/" at its end. LinkLengthInLookAvx2
+// finds it the link of the whole run then. One look of 32 bytes, within
+// the first `readable` of `buf`.
+// REQUIRES: 2 <= n <= 32 <= readable.
+[[gnu::target("avx2,bmi,bmi2")]] bool IsWholePathAvx2(
+    const char* buf, size_t readable, size_t start, size_t n) {
+  const size_t base = std::min(start, readable - 32);
+  const __m256i v = Load32(buf + base);
+  const MarkBytes* mp = &kMarkBytes;
+  asm("" : "+r"(mp));
+  const size_t shift = start - base;
+  const uint64_t keep = (uint64_t{1} << n) - 1;
+  const __m256i pieces[1] = {v};
+  const uint64_t slashes = (BitsOf32(pieces, mp->slash) >> shift) & keep;
+  const uint64_t separators = slashes | ((BitsOf32(pieces, mp->backslash) >> shift) & keep);
+  // Bit 0 is the "/" the run begins with.
+  if ((separators & (separators - 1)) == 0) return false;
+  const uint64_t colons = (BitsOf32(pieces, mp->colon) >> shift) & keep;
+  if ((colons & (slashes >> 1) & (slashes >> 2)) != 0) return false;
+  if ((separators & (separators + 1)) == 0 && ((separators >> (n - 1)) & 1)) return false;
+  const unsigned char last = static_cast<unsigned char>(buf[start + n - 1]);
+  return IsAlnum(last) || last == '/';
+}
+
 // The tables of NonLinkBits32: a byte is no link character when the entry
 // of its high half in `high` and that of its low half in `low` share a bit.
 // The high halves whose bytes are no link characters at the same low halves
@@ -674,6 +701,17 @@ class RunReader {
     // costs less than setting up the cursors.
     constexpr size_t kShortRun = 64;
     if (end - run > kShortRun) return ReadLongRun(begin, run, end);
+#if defined(QUILLOX_LINKS_AVX2)
+    if constexpr (kAvx2) {
+      // Most runs read begin with "/" and are a path as a whole: the walk's
+      // first token, the "/", begins the link, which ends the walk.
+      if (!utf8 && buf_[begin] == '/' && end - begin <= 32 && end - begin >= 2 &&
+          IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) {
+        out_.push_back({begin, end});
+        return end;
+      }
+    }
+#endif
     return Walk<kAvx2>(utf8, begin, run, end, nullptr);
   }
 
