@@ -583,22 +583,28 @@ TEST(FindLinkTest, WwwLinksAtEveryPlaceOfTheLine) {
   EXPECT_EQ(FindLinksInExactBuffer(std::string(61, ' ') + "WwW.x.y", false).size(), 0u);
 }
 
-TEST(FindLinkTest, RunsThatBeginWithASlashAtEveryPlaceOfTheLine) {
+TEST(FindLinkTest, RunsThatArePathsOrUrlsAsAWholeAtEveryPlaceOfTheLine) {
   // A run of link characters that begins with "/" is most often a path as
-  // a whole, which is read in one look; these are such runs and the ones
-  // that differ from them in one thing: one separator only, separators
-  // with nothing between, a "://" later in the run, a backslash, a last
-  // byte the sentence takes or keeps, an "@", and runs of 31 to 34 bytes
-  // about the width of the look. They stand at every place of the quick
-  // look's steps and of the line's end, after a letter (the run is then
-  // longer), a blank, a double-byte character or a lead byte whose trail
-  // the "/" would be.
+  // a whole, and one that begins with "http://" or "https://" a URL, which
+  // are told without walking their tokens; these are such runs and the
+  // ones that differ from them in one thing: one separator only,
+  // separators with nothing between, a "://" later in the run, a
+  // backslash, a last byte the sentence takes or keeps, an "@", a scheme
+  // without "//" or with another letter, runs of 31 to 34 bytes about the
+  // width of the look and runs longer than 64. They stand at every place
+  // of the quick look's steps and of the line's end, after a letter (the
+  // run is then longer), a blank, a double-byte character or a lead byte
+  // whose trail the first byte would be.
   const std::vector<std::string> shapes = {
       "/etc/passwd",   "/a",           "//",        "///x",        "/a/",        "//a",
       "/a//",          "/x://y/z",     "/a:/b",     "/a\\b",       "/\\",        "/a/b.",
       "/a/b)",         "(/a/b)",       "/a/b/",     "/a@b.c/d",    "/a/b:c",     "/~/x",
       "/a/" + std::string(28, 'b'), "/a/" + std::string(29, 'b'), "/a/" + std::string(30, 'b'),
-      "/a/" + std::string(31, 'b'), "/" + std::string(30, 'c') + "/", "/" + std::string(31, 'c') + "/"};
+      "/a/" + std::string(31, 'b'), "/" + std::string(30, 'c') + "/", "/" + std::string(31, 'c') + "/",
+      "http://a.b/c",  "https://x.y/", "HTTP://X",  "hTtPs://q",   "http://",    "https://",
+      "http:/x/y",     "httpx://a",    "http//a",   "http://a.b.", "http://a)",  "(http://a)",
+      "http://a@b.c",  "https:/",      "httpss://a", "http:://a",   "http:abc/d",  "http:www.x.y",
+      "https://a/" + std::string(54, 'd'), "https://a/" + std::string(55, 'd')};
   const std::vector<std::string> befores = {" ", "q", "\x93\xFA", "\x83", ""};
   for (const bool utf8 : {false, true}) {
     for (size_t before = 0; before <= 70; ++before) {

@@ -386,6 +386,24 @@ template <size_t kPieces>
   return IsAlnum(last) || last == '/';
 }
 
+// Whether the run of link characters of `n` bytes at `run` begins with
+// "http://" or "https://" (in any case) and keeps its last byte, a letter,
+// a digit or "/": a URL as a whole, which LinkLengthOf finds. The scheme's
+// word, the walk's first token, may begin it ("://" follows).
+inline bool IsWholeHttpUrl(const char* run, size_t n) {
+  if (n < 8 || n > 64) return false;
+  // Of the bytes of a run, only "H" and "h" give "h" with the case bit set,
+  // and so on.
+  if ((run[0] | 0x20) != 'h' || (run[1] | 0x20) != 't' || (run[2] | 0x20) != 't' ||
+      (run[3] | 0x20) != 'p') {
+    return false;
+  }
+  const size_t colon = (run[4] | 0x20) == 's' ? 5 : 4;
+  if (run[colon] != ':' || run[colon + 1] != '/' || run[colon + 2] != '/') return false;
+  const unsigned char last = static_cast<unsigned char>(run[n - 1]);
+  return IsAlnum(last) || last == '/';
+}
+
 // The tables of NonLinkBits32: a byte is no link character when the entry
 // of its high half in `high` and that of its low half in `low` share a bit.
 // The high halves whose bytes are no link characters at the same low halves
@@ -703,10 +721,13 @@ class RunReader {
     if (end - run > kShortRun) return ReadLongRun(begin, run, end);
 #if defined(QUILLOX_LINKS_AVX2)
     if constexpr (kAvx2) {
-      // Most runs read begin with "/" and are a path as a whole: the walk's
-      // first token, the "/", begins the link, which ends the walk.
-      if (!utf8 && buf_[begin] == '/' && end - begin <= 32 && end - begin >= 2 &&
-          IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) {
+      // Most runs read begin with "/" and are a path as a whole, or with
+      // "http://" or "https://" and are a URL as a whole: the walk's first
+      // token, the "/" or the scheme's word, begins the link, which ends
+      // the walk.
+      if (!utf8 && ((buf_[begin] == '/' && end - begin <= 32 && end - begin >= 2 &&
+                     IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) ||
+                    IsWholeHttpUrl(buf_ + begin, end - begin))) {
         out_.push_back({begin, end});
         return end;
       }
