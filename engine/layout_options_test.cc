@@ -583,11 +583,12 @@ TEST(FindLinkTest, WwwLinksAtEveryPlaceOfTheLine) {
   EXPECT_EQ(FindLinksInExactBuffer(std::string(61, ' ') + "WwW.x.y", false).size(), 0u);
 }
 
-TEST(FindLinkTest, RunsThatArePathsOrUrlsAsAWholeAtEveryPlaceOfTheLine) {
+TEST(FindLinkTest, RunsToldInOneLookAtEveryPlaceOfTheLine) {
   // A run of link characters that begins with "/" is most often a path as
-  // a whole, and one that begins with "http://" or "https://" a URL, which
-  // are told without walking their tokens; these are such runs and the
-  // ones that differ from them in one thing: one separator only,
+  // a whole, one that begins with "http://" or "https://" a URL, and one
+  // with a single "/" between words no link, which are told without
+  // walking their tokens; these are such runs and the ones that differ
+  // from them in one thing: one separator only,
   // separators with nothing between, a "://" later in the run, a
   // backslash, a last byte the sentence takes or keeps, an "@", a scheme
   // without "//" or with another letter, runs of 31 to 34 bytes about the
@@ -604,7 +605,13 @@ TEST(FindLinkTest, RunsThatArePathsOrUrlsAsAWholeAtEveryPlaceOfTheLine) {
       "http://a.b/c",  "https://x.y/", "HTTP://X",  "hTtPs://q",   "http://",    "https://",
       "http:/x/y",     "httpx://a",    "http//a",   "http://a.b.", "http://a)",  "(http://a)",
       "http://a@b.c",  "https:/",      "httpss://a", "http:://a",   "http:abc/d",  "http:www.x.y",
-      "https://a/" + std::string(54, 'd'), "https://a/" + std::string(55, 'd')};
+      "https://a/" + std::string(54, 'd'), "https://a/" + std::string(55, 'd'),
+      // One "/" between words: no link, unless something else in the run
+      // makes one.
+      "and/or",        "8/16",         "a,b/c",     "(a/b)",       "a/b.c",      "a.b/c",
+      "~a/b",          "a~/b",         "x/www.y.z", "x/Www.y",     "a/b@c.d",    "a:/b",
+      "c:/x",          "a/b\\c",      "x'/y",      "a\\b",       "a/b/c",      "-/-",
+      std::string(30, 'e') + "/f", std::string(31, 'e') + "/f", std::string(32, 'e') + "/f"};
   const std::vector<std::string> befores = {" ", "q", "\x93\xFA", "\x83", ""};
   for (const bool utf8 : {false, true}) {
     for (size_t before = 0; before <= 70; ++before) {

@@ -386,6 +386,32 @@ template <size_t kPieces>
   return IsAlnum(last) || last == '/';
 }
 
+// Whether the run of link characters [start, start + n) of `buf` holds no
+// link wherever a token begins in it: it has one separator, and no ":"
+// (a scheme or a drive), "@" (an address or a directive), "." or "~" (a
+// "www.", "./", "../" or "~/"): "and/or", "8/16". One look of 32 bytes,
+// within the first `readable` of `buf`.
+// REQUIRES: 1 <= n <= 32 <= readable.
+[[gnu::target("avx2,bmi,bmi2")]] bool IsRunWithoutLinkAvx2(const char* buf, size_t readable,
+                                                          size_t start, size_t n) {
+  const size_t base = std::min(start, readable - 32);
+  const __m256i v = Load32(buf + base);
+  const __m256i separators = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/')),
+                                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\')));
+  const __m256i others = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(':')),
+                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('@'))),
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('.')),
+                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('~'))));
+  const size_t shift = start - base;
+  const uint64_t keep = (uint64_t{1} << n) - 1;
+  const uint64_t seps =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(separators))} >> shift) & keep;
+  const uint64_t rest =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(others))} >> shift) & keep;
+  return rest == 0 && (seps & (seps - 1)) == 0;
+}
+
 // Whether the run of link characters of `n` bytes at `run` begins with
 // "http://" or "https://" (in any case) and keeps its last byte, a letter,
 // a digit or "/": a URL as a whole, which LinkLengthOf finds. The scheme's
@@ -729,6 +755,12 @@ class RunReader {
                      IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) ||
                     IsWholeHttpUrl(buf_ + begin, end - begin))) {
         out_.push_back({begin, end});
+        return end;
+      }
+      // Many others have one "/" between words and hold no link: the walk
+      // over them finds none and ends at their end.
+      if (!utf8 && buf_[at] == '/' && end - begin <= 32 &&
+          IsRunWithoutLinkAvx2(buf_, length_ + 1, begin, end - begin)) {
         return end;
       }
     }
