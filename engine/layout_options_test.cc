@@ -632,6 +632,41 @@ TEST(FindLinkTest, RunsToldInOneLookAtEveryPlaceOfTheLine) {
             std::vector<std::string>{"/etc/passwd"});
 }
 
+TEST(FindLinkTest, AddressesWithEveryLinkCharacterAtEveryPlaceOfTheLine) {
+  // An address is a local part of letters, digits and ". _ % + -", an
+  // "@" and a domain with a full stop that is neither its first nor its
+  // last byte and has a letter or digit after it. Every link character
+  // stands in the local part, at its start or before the "@", and in the
+  // domain, in runs of up to 40 bytes (a short run is read in one look)
+  // at every place of the line.
+  std::string link_characters;
+  for (int c = 0x21; c < 0x7F; ++c) {
+    if (link_bytes::kClass[c] & link_bytes::kChar) link_characters += static_cast<char>(c);
+  }
+  const std::vector<std::string> domains = {"x.jp", ".x.jp", "x.", "x", "x..jp", "x.j", "x.-",
+                                            "a.b.c.d", "x.jp.", "x.jp)", "(x.jp", "x@y.z"};
+  for (const bool utf8 : {false, true}) {
+    for (size_t k = 0; k < link_characters.size(); ++k) {
+      const std::string c(1, link_characters[k]);
+      const std::vector<std::string> locals = {c + "ab", "a" + c + "b", "ab" + c, c, "a" + c,
+                                               "Wab" + c, "wa" + c};
+      for (size_t l = 0; l < locals.size(); ++l) {
+        for (size_t d = 0; d < domains.size(); ++d) {
+          const size_t before = (k * 7 + l * 5 + d * 3) % 70;
+          const std::string domain =
+              (k + d) % 3 == 0 ? domains[d] : (k + d) % 3 == 1 ? c + domains[d] : domains[d] + c;
+          const std::string pad(((k + l + d) % 4) * 9, 'p');
+          std::string line(before, (k + d) % 2 == 0 ? ' ' : 'q');
+          line += pad + locals[l] + "@" + domain + ((k + l) % 2 == 0 ? " and more" : "");
+          SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+          ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                    LinkTexts(line, LinksOfEveryToken(line, utf8)));
+        }
+      }
+    }
+  }
+}
+
 TEST(MailSafetyTest, EachLineGetsOneMessageAndTheLayoutUsesThePlainForms) {
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");

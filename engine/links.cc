@@ -38,7 +38,7 @@ using link_bytes::kClass;
 constexpr unsigned char kLinkChar = link_bytes::kChar;
 constexpr unsigned char kMarker = link_bytes::kMarker;
 
-bool IsLocalPartChar(unsigned char c) {
+constexpr bool IsLocalPartChar(unsigned char c) {
   return IsAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
 }
 
@@ -311,7 +311,7 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
 // Thirty-two of each of the bytes a link needs, compared with the bytes of
 // a run.
 struct alignas(32) MarkBytes {
-  char slash[32], backslash[32], at[32], colon[32];
+  char slash[32], backslash[32], at[32], colon[32], dot[32];
 };
 constexpr MarkBytes kMarkBytes = [] {
   MarkBytes m{};
@@ -320,9 +320,57 @@ constexpr MarkBytes kMarkBytes = [] {
     m.backslash[i] = '\\';
     m.at[i] = '@';
     m.colon[i] = ':';
+    m.dot[i] = '.';
   }
   return m;
 }();
+
+// The tables of the link characters that may not stand in an address's
+// local part (IsLocalPartChar), by the high and the low half of a byte as
+// for NonLinkBits32: a byte is one when the entries of its halves share a
+// bit.
+struct alignas(32) NotLocalTables {
+  char high[32], low[32], nibble[32];
+};
+constexpr NotLocalTables kNotLocalTables = [] {
+  NotLocalTables t{};
+  for (int c = 0x21; c < 0x80; ++c) {
+    if (!(kClass[c] & kLinkChar) || IsLocalPartChar(static_cast<unsigned char>(c))) continue;
+    // Each high half of them has a bit of its own (2, 3, 4, 5 and 7).
+    const char bit = static_cast<char>(1 << (c >> 4));
+    for (int k : {c >> 4, (c >> 4) + 16}) t.high[k] = bit;
+    for (int k : {c & 15, (c & 15) + 16}) t.low[k] = static_cast<char>(t.low[k] | bit);
+  }
+  for (char& n : t.nibble) n = 0x0F;
+  return t;
+}();
+
+// The length of the address that the run of link characters `run` (of up
+// to 32 bytes) is, from the bits of its bytes in the look `v` (bit i for
+// run[i] after `shift`, `keep` its bits): what LinkLengthOfMarks finds for
+// a run with an "@" (its first at `at`, not 0), no separator, no ":" and
+// no "w" at its start.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline size_t AddressLengthAvx2(
+    std::string_view run, __m256i v, size_t shift, uint64_t keep, size_t at, uint64_t dots) {
+  // The first full stop after the one byte that follows the "@".
+  const uint64_t after = dots >> (at + 1);
+  if ((after & 1) != 0) return 0;  // the domain begins with it
+  if (after == 0) return 0;
+  const size_t dot = at + 1 + static_cast<size_t>(__builtin_ctzll(after));
+  if (dot + 1 >= run.size() || !IsAlnum(static_cast<unsigned char>(run[dot + 1]))) return 0;
+  const NotLocalTables* t = &kNotLocalTables;
+  asm("" : "+r"(t));
+  const __m256i nibble = Load32(t->nibble);
+  const __m256i high =
+      _mm256_shuffle_epi8(Load32(t->high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+  const __m256i low = _mm256_shuffle_epi8(Load32(t->low), _mm256_and_si256(v, nibble));
+  const uint64_t not_local = ~static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256())));
+  if (((not_local >> shift) & keep & ((uint64_t{1} << at) - 1)) != 0) return 0;
+  const unsigned char last = static_cast<unsigned char>(run.back());
+  if (IsAlnum(last) || last == '/') return run.size();
+  return TrimLinkEnd(run, std::nullopt);
+}
 
 // The bits of the bytes of `pieces` that equal those of `mark`.
 template <size_t kPieces>
@@ -353,10 +401,23 @@ template <size_t kPieces>
   const MarkBytes* mp = &kMarkBytes;
   asm("" : "+r"(mp));
   const MarkBytes& m = *mp;
-  return LinkLengthOfMarks(
-      std::string_view(buf + start, n), (BitsOf32(pieces, m.slash) >> shift) & keep,
-      (BitsOf32(pieces, m.backslash) >> shift) & keep, (BitsOf32(pieces, m.at) >> shift) & keep,
-      (BitsOf32(pieces, m.colon) >> shift) & keep);
+  const std::string_view run(buf + start, n);
+  const uint64_t slashes = (BitsOf32(pieces, m.slash) >> shift) & keep;
+  const uint64_t backslashes = (BitsOf32(pieces, m.backslash) >> shift) & keep;
+  const uint64_t ats = (BitsOf32(pieces, m.at) >> shift) & keep;
+  const uint64_t colons = (BitsOf32(pieces, m.colon) >> shift) & keep;
+  if constexpr (kPieces == 1) {
+    // An address (the branch of LinkLengthOfMarks for a run with an "@"
+    // and neither separators nor ":"), from the bits of its full stops and
+    // of the bytes a local part may not hold rather than byte by byte.
+    if ((slashes | backslashes | colons) == 0 && ats != 0 && (run[0] | 0x20) != 'w') {
+      const size_t at = static_cast<size_t>(__builtin_ctzll(ats));
+      if (at == 0) return 0;
+      return AddressLengthAvx2(run, pieces[0], shift, keep, at,
+                               (BitsOf32(pieces, m.dot) >> shift) & keep);
+    }
+  }
+  return LinkLengthOfMarks(run, slashes, backslashes, ats, colons);
 }
 
 // Whether the run of link characters [start, start + n) of `buf`, which
