@@ -369,7 +369,17 @@ constexpr NotLocalTables kNotLocalTables = [] {
   if (((not_local >> shift) & keep & ((uint64_t{1} << at) - 1)) != 0) return 0;
   const unsigned char last = static_cast<unsigned char>(run.back());
   if (IsAlnum(last) || last == '/') return run.size();
-  return TrimLinkEnd(run, std::nullopt);
+  // The brackets of the whole run, as TrimLinkEnd counts them: what it
+  // takes off before a closing bracket is punctuation, no bracket.
+  // (No lambda here: it would not be built for AVX2.)
+  int64_t counts[4];
+  const char brackets[4] = {'(', ')', '[', ']'};
+  for (size_t k = 0; k < 4; ++k) {
+    const uint64_t bits = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(brackets[k]))));
+    counts[k] = __builtin_popcountll((bits >> shift) & keep);
+  }
+  return TrimLinkEnd(run, std::pair{counts[0] - counts[1], counts[2] - counts[3]});
 }
 
 // The bits of the bytes of `pieces` that equal those of `mark`.
