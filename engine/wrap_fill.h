@@ -107,18 +107,32 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
   // as whole tokens, and no stretch of plain tokens runs into one.
   const LinkSpan* link = nullptr;
   const LinkSpan* const links_end = e.wrap.links.data() + e.wrap.links.size();
-  if constexpr (keep_urls) link = e.wrap.links.data();
-  // The byte where the next link begins (a link that a token before it
-  // covered, which only a UTF-8 cluster can do, is passed over).
-  const auto next_link = [&]() -> size_t {
+  // The byte where the next link begins, SIZE_MAX after the last one. It
+  // moves on only when the reader has come to it or (a link that a token
+  // before it covered, which only a UTF-8 cluster can do) gone past it, so
+  // most tokens cost one comparison.
+  size_t next_begin = SIZE_MAX;
+  if constexpr (keep_urls) {
+    link = e.wrap.links.data();
+    if (link != links_end) next_begin = link->begin;
+  }
+  const auto pass_covered = [&] {
     while (link != links_end && link->begin < pos - 1) ++link;
-    return link != links_end ? link->begin : SIZE_MAX;
+    next_begin = link != links_end ? link->begin : SIZE_MAX;
+  };
+  const auto next_link = [&]() -> size_t {
+    if (next_begin < pos - 1) [[unlikely]] pass_covered();
+    return next_begin;
   };
   const auto read = [&]() -> Token {
     if constexpr (keep_urls) {
-      if (next_link() == pos - 1) {
-        const LinkSpan l = *link++;
-        return text.ReadLink(l.begin, l.end, pos);
+      if (next_begin <= pos - 1) [[unlikely]] {
+        pass_covered();
+        if (next_begin == pos - 1) {
+          const LinkSpan l = *link++;
+          next_begin = link != links_end ? link->begin : SIZE_MAX;
+          return text.ReadLink(l.begin, l.end, pos);
+        }
       }
     }
     return text.Read(pos);
