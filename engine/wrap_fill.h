@@ -243,8 +243,7 @@ inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length)
   constexpr int64_t kNumberWidth = 13;
   const int64_t number = s.numPending ? kNumberWidth : 0;
   const int64_t widest = static_cast<int64_t>(length) + indent + marks + number;
-  return length == 0 ||
-         (widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr);
+  return widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
 }
 
 // Formats the line in lineBuf with an encoding object made from `args`,
@@ -258,7 +257,9 @@ template <CleanBreaksIn kClean, class Text, class... Args>
     // ends lineBuf: what lies after an earlier one is never read.
     const size_t length = e.lineBuf.size() - 1;
     // The loop with the link checks only for a line that holds a link.
-    if (!FitsOnOneLine(e, s, length)) {
+    // An empty line (a third of a mail's lines) is told first, before
+    // anything else is loaded.
+    if (length != 0 && !FitsOnOneLine(e, s, length)) {
       FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
       if (!e.wrap.links.empty()) {
         const bool clean = kClean == kCleanFromJob ? e.layout.CleanBreaks : kClean == kCleanOn;
