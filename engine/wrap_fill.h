@@ -237,6 +237,8 @@ template <bool kClean, bool kUrls, class Text, class... Args>
 // column) or a pending number.
 inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length) {
   const iniT& ini = e.curIni;
+  // Most lines of a paragraph are longer than a line on their own.
+  if (static_cast<int64_t>(length) > ini.rp) return false;
   const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
   const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
   // "N. " with the widest 32-bit number, "-2147483648. ".
