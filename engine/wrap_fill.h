@@ -248,12 +248,18 @@ inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length)
   return widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
 }
 
+// Where FillLines learns whether KeepUrls is on: it is off, on, or looked
+// up in the job for each line.
+enum KeepUrlsIn { kUrlsOff, kUrlsOn, kUrlsFromJob };
+
 // Formats the line in lineBuf with an encoding object made from `args`,
-// and returns that object as the loop left it. `kClean`: the job's
-// CleanBreaks, known to the caller or looked up (see FillLinesOf).
-template <CleanBreaksIn kClean, class Text, class... Args>
+// and returns that object as the loop left it. `kClean` and `kUrls`: the
+// job's CleanBreaks and KeepUrls, known to the caller or looked up (see
+// FillLinesOf). A wrapper that knows KeepUrls is off has none of its code
+// around its loop.
+template <CleanBreaksIn kClean, KeepUrlsIn kUrls, class Text, class... Args>
 [[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
-  if (e.layout.KeepUrls) {
+  if (kUrls == kUrlsOn || (kUrls == kUrlsFromJob && e.layout.KeepUrls)) {
     const char* buf = e.lineBuf.c_str();
     // The line ends at the first zero byte, at the latest at the one that
     // ends lineBuf: what lies after an earlier one is never read.
