@@ -127,7 +127,7 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
   const auto read = [&]() -> Token {
     if constexpr (keep_urls) {
       if (next_begin <= pos - 1) [[unlikely]] {
-        pass_covered();
+        if (next_begin != pos - 1) pass_covered();
         if (next_begin == pos - 1) {
           const LinkSpan l = *link++;
           next_begin = link != links_end ? link->begin : SIZE_MAX;
