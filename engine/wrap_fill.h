@@ -121,7 +121,9 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
     next_begin = link != links_end ? link->begin : SIZE_MAX;
   };
   const auto next_link = [&]() -> size_t {
-    if (next_begin < pos - 1) [[unlikely]] pass_covered();
+    if (next_begin < pos - 1) [[unlikely]] {
+      pass_covered();
+    }
     return next_begin;
   };
   const auto read = [&]() -> Token {
@@ -265,7 +267,7 @@ template <CleanBreaksIn kClean, KeepUrlsIn kUrls, class Text, class... Args>
     // ends lineBuf: what lies after an earlier one is never read.
     const size_t length = e.lineBuf.size() - 1;
     // The loop with the link checks only for a line that holds a link.
-    // An empty line (a third of a mail's lines) is told first, before
+    // An empty line, of which texts hold many, is told first, before
     // anything else is loaded.
     if (length != 0 && !FitsOnOneLine(e, s, length)) {
       FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
