@@ -164,6 +164,46 @@ TEST(KeepUrlsTest, LinksAreNeverBroken) {
   });
 }
 
+TEST(KeepUrlsTest, EveryLinkOfALineMovesOnWhole) {
+  // Three links in one line, each of which a break would cut: the reader
+  // comes to each in turn. The same with CleanBreaks, which takes the
+  // line through another wrapper.
+  const LayoutOptions keep{.KeepUrls = true}, both{.KeepUrls = true, .CleanBreaks = true};
+  for (const LayoutOptions& options : {keep, both}) {
+    SCOPED_TRACE(options.CleanBreaks ? "with CleanBreaks" : "KeepUrls alone");
+    RunLayoutCases({
+        {"three links",
+         options,
+         20,
+         "ab http://x.org www.y.jp/bb cde z@w.example.jp f",
+         {"ab http://x.org", "www.y.jp/bb cde", "z@w.example.jp f"},
+         {}},
+        {"the same link twice, then a path that is the last token",
+         options,
+         20,
+         "x www.y.jp/a www.y.jp/a ~/m/n,a/b/cd",
+         {"x www.y.jp/a", "www.y.jp/a ~/m/n,a/b/cd"},
+         {kShort1, kLong2}},
+    });
+  }
+  // A link that begins the line and is too long for it: without
+  // CleanBreaks the first line stays empty, as for any such token.
+  RunLayoutCases({
+      {"a long link at the start",
+       keep,
+       20,
+       "http://x.org/abc/def/ghi jk",
+       {"", "http://x.org/abc/def/ghi", " jk"},
+       {kShort1, kLong2}},
+      {"a long link at the start, with CleanBreaks",
+       both,
+       20,
+       "http://x.org/abc/def/ghi jk",
+       {"http://x.org/abc/def/ghi", "jk"},
+       {kLong1}},
+  });
+}
+
 TEST(CleanBreaksTest, NoLineStartsWithTheBlankOfItsBreak) {
   const LayoutOptions off{}, clean{.CleanBreaks = true};
   RunLayoutCases({
