@@ -352,10 +352,10 @@ constexpr NotLocalTables kNotLocalTables = [] {
 // no "w" at its start.
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline size_t AddressLengthAvx2(
     std::string_view run, __m256i v, size_t shift, uint64_t keep, size_t at, uint64_t dots) {
-  // The first full stop after the one byte that follows the "@".
+  // The domain's first full stop, which may be neither its first byte nor
+  // its last, and a letter or digit after it.
   const uint64_t after = dots >> (at + 1);
-  if ((after & 1) != 0) return 0;  // the domain begins with it
-  if (after == 0) return 0;
+  if (after == 0 || (after & 1) != 0) return 0;
   const size_t dot = at + 1 + static_cast<size_t>(__builtin_ctzll(after));
   if (dot + 1 >= run.size() || !IsAlnum(static_cast<unsigned char>(run[dot + 1]))) return 0;
   const NotLocalTables* t = &kNotLocalTables;
@@ -821,7 +821,7 @@ class RunReader {
       // Most runs read begin with "/" and are a path as a whole, or with
       // "http://" or "https://" and are a URL as a whole: the walk's first
       // token, the "/" or the scheme's word, begins the link, which ends
-      // the walk.
+      // the walk. (In UTF-8 text the walk may begin before the run.)
       if (!utf8 && ((buf_[begin] == '/' && end - begin <= 32 && end - begin >= 2 &&
                      IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) ||
                     IsWholeHttpUrl(buf_ + begin, end - begin))) {
