@@ -915,6 +915,13 @@ class RunReader {
   std::vector<LinkSpan>& out_;
 };
 
+// IsLeadByte as a table.
+constexpr std::array<bool, 256> kLeadBytes = [] {
+  std::array<bool, 256> leads{};
+  for (int b = 0; b < 256; ++b) leads[b] = IsLeadByte(static_cast<unsigned char>(b));
+  return leads;
+}();
+
 // Whether byte i of the line is a byte that the walk must read the tokens
 // around: in every link stands a "/" or "\\" right after a link character
 // (its second separator, or its only one after "~", "." or a drive
@@ -925,10 +932,12 @@ class RunReader {
   const char c = buf[i];
   if (c == '/' || c == '\\') return i > 0 && IsLinkChar(buf[i - 1]);
   if (c == '@') {
-    if (utf8 || i == 0 || !IsLeadByte(buf[i - 1])) return true;
+    // Most "@" of Japanese text are trail bytes (the full-width space is
+    // 81 40): the lead bytes are told by a table, in one look each.
+    if (utf8 || i == 0 || !kLeadBytes[static_cast<unsigned char>(buf[i - 1])]) return true;
     // Most often the byte before the lead byte ends a character (a byte
     // that can be no lead byte): the "@" is its trail byte.
-    return i > 1 && IsLeadByte(buf[i - 2]) && BeginsCharacter(buf, i);
+    return i > 1 && kLeadBytes[static_cast<unsigned char>(buf[i - 2])] && BeginsCharacter(buf, i);
   }
   // "ww": the first two letters of "www." (in any case) in one look.
   return (c | 0x20) == 'w' && (buf[i + 1] | 0x20) == 'w' && (buf[i + 2] | 0x20) == 'w' &&
