@@ -628,14 +628,14 @@ TEST(FindLinkTest, RunsToldInOneLookAtEveryPlaceOfTheLine) {
   // a whole, one that begins with "http://" or "https://" a URL, and one
   // with a single "/" between words no link, which are told without
   // walking their tokens; these are such runs and the ones that differ
-  // from them in one thing: one separator only,
-  // separators with nothing between, a "://" later in the run, a
-  // backslash, a last byte the sentence takes or keeps, an "@", a scheme
-  // without "//" or with another letter, runs of 31 to 34 bytes about the
-  // width of the look and runs longer than 64. They stand at every place
-  // of the quick look's steps and of the line's end, after a letter (the
-  // run is then longer), a blank, a double-byte character or a lead byte
-  // whose trail the first byte would be.
+  // from them in one thing: one separator only, separators with nothing
+  // between, a "://" later in the run, a backslash, a last byte the
+  // sentence takes or keeps, an "@", a scheme without "//" or with another
+  // letter, runs of 31 to 34 bytes about the width of the look and runs
+  // longer than 64. They stand at every place of the quick look's steps
+  // and of the line's end, after a letter (the run is then longer), a
+  // blank, a double-byte character or a lead byte whose trail the first
+  // byte would be.
   const std::vector<std::string> shapes = {
       "/etc/passwd",   "/a",           "//",        "///x",        "/a/",        "//a",
       "/a//",          "/x://y/z",     "/a:/b",     "/a\\b",       "/\\",        "/a/b.",
@@ -667,8 +667,8 @@ TEST(FindLinkTest, RunsToldInOneLookAtEveryPlaceOfTheLine) {
       }
     }
   }
-  const std::string padding(40, ' ');
-  EXPECT_EQ(LinkTexts(padding + "/etc/passwd and/or", FindLinksInExactBuffer(padding + "/etc/passwd and/or", false)),
+  const std::string line = std::string(40, ' ') + "/etc/passwd and/or";
+  EXPECT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, false)),
             std::vector<std::string>{"/etc/passwd"});
 }
 
