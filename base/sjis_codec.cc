@@ -94,13 +94,54 @@ std::string ConvertForDisplay(std::string_view to, std::string_view from, std::s
 }
 
 DisplayConverter::DisplayConverter(std::string_view to, std::string_view from)
-    : to_(to), from_(from), conv_(std::make_unique<Iconv>(to_, from_)) {}
+    : to_(to),
+      from_(from),
+      conv_(std::make_unique<Iconv>(to_, from_)),
+      // Both encodings are stateless, and ASCII is ASCII in each: a text
+      // converts as its pieces do when it is cut only between characters.
+      stretches_(to_ != "UTF-8"    ? Stretches::kWhole
+                 : from_ == kCp932 ? Stretches::kShiftJis
+                 : from_ == "UTF-8" ? Stretches::kUtf8
+                                    : Stretches::kWhole) {}
 
 DisplayConverter::~DisplayConverter() = default;
 
 std::string DisplayConverter::Convert(std::string_view text) {
   if (!conv_->ok()) return std::string(text);
-  return *conv_->Run(text, true, "?");
+  if (stretches_ == Stretches::kWhole) return *conv_->Run(text, true, "?");
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    size_t begin = i;
+    while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    out.append(text.substr(begin, i - begin));
+    if (i == n) break;
+    // A stretch of whole characters: a lead byte takes the byte after it,
+    // whatever that is, so that iconv sees the pair as it would in the
+    // whole text.
+    begin = i;
+    while (i < n && static_cast<unsigned char>(text[i]) >= 0x80) {
+      i += stretches_ == Stretches::kShiftJis && IsLeadByte(text[i]) && i + 1 < n ? 2 : 1;
+    }
+    AppendStretch(text.substr(begin, i - begin), out);
+  }
+  return out;
+}
+
+void DisplayConverter::AppendStretch(std::string_view stretch, std::string& out) {
+  for (const Recent& r : recent_) {
+    if (r.from == stretch) {
+      out.append(r.to);
+      return;
+    }
+  }
+  Recent& r = recent_[next_recent_];
+  next_recent_ = (next_recent_ + 1) % kRecentStretches;
+  r.from.assign(stretch);
+  r.to = *conv_->Run(stretch, true, "?");
+  out.append(r.to);
 }
 
 std::string TerminalCharset() {

@@ -8,6 +8,7 @@
 #ifndef QUILLOX_BASE_SJIS_CODEC_H_
 #define QUILLOX_BASE_SJIS_CODEC_H_
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ class Iconv;
 // ConvertForDisplay between two fixed encodings, with the conversion
 // opened once: a job may report thousands of lines, and opening iconv
 // costs more than converting one of them.
+//
+// From code page 932 or UTF-8 to UTF-8, ASCII stays as it is and only the
+// other characters go through iconv, a stretch of them at a time; the
+// stretches converted last are kept, since a job's report lines repeat a
+// few message texts and file names around their numbers.
 class DisplayConverter {
  public:
   DisplayConverter(std::string_view to, std::string_view from);
@@ -52,9 +58,24 @@ class DisplayConverter {
   std::string Convert(std::string_view text);
 
  private:
+  // How a text is cut into ASCII and the stretches between: not at all
+  // (iconv takes it whole), or at the characters of either encoding.
+  enum class Stretches { kWhole, kShiftJis, kUtf8 };
+  struct Recent {
+    std::string from;
+    std::string to;
+  };
+  static constexpr size_t kRecentStretches = 8;
+
+  // Appends the conversion of a stretch of whole characters beyond ASCII.
+  void AppendStretch(std::string_view stretch, std::string& out);
+
   std::string to_;
   std::string from_;
   std::unique_ptr<internal::Iconv> conv_;
+  Stretches stretches_;
+  std::array<Recent, kRecentStretches> recent_;
+  size_t next_recent_ = 0;
 };
 
 // The UTF-8 form of Shift_JIS text for showing it: a byte or byte pair that

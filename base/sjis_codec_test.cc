@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace quillox {
 namespace {
 
@@ -47,6 +50,37 @@ TEST(SjisCodecTest, DisplayReplacesOnlyTheBadBytes) {
             "a? b");
   EXPECT_EQ(SjisToDisplay("UTF-8", "\x82\xa0"), "\xe3\x81\x82");
   EXPECT_EQ(SjisToDisplay("EUC-JP", "\x82\xa0"), "\xa4\xa2");
+}
+
+// A converter that keeps its conversion open converts every text as a
+// conversion of the whole text does, also where it cuts the text into ASCII
+// and the stretches between (a trail byte in the ASCII range, a lead byte
+// before a byte that is no trail byte or at the end, cut UTF-8), and also
+// once the stretches it keeps have been replaced by newer ones.
+TEST(SjisCodecTest, DisplayConverterConvertsAsTheWholeTextDoes) {
+  const std::string pieces[] = {
+      "a",        " ",        "\x5c",    "~",        "\n",       "\x82\xa0",  // あ
+      "\x83\x5c", "\x95\x7e", "\x81\x40", "\x87\x40", "\xb1",       "\x82",
+      "\x82\x20", "\x80",     "\xa0",     "\xfd",     "\xff",      "\xe3\x81\x82",
+      "\xe3\x81", "\xc3",     "\xef\xbd\xb1", "\xf0\x9f\x98\x80", "\xed\xa0\x80",
+  };
+  std::mt19937 random(932);
+  for (const char* from : {"CP932", "UTF-8"}) {
+    for (const char* to : {"UTF-8", "EUC-JP"}) {
+      SCOPED_TRACE(std::string(from) + " to " + to);
+      DisplayConverter converter(to, from);
+      for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 12);
+        for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(converter.Convert(text), ConvertForDisplay(to, from, text)) << round;
+      }
+    }
+  }
+  DisplayConverter converter("UTF-8", "CP932");
+  EXPECT_EQ(converter.Convert("A.MPP    12 : \x82\xa0 output = 3"), "A.MPP    12 : \xe3\x81\x82 output = 3");
+  EXPECT_EQ(converter.Convert("\x82"), "?");
+  EXPECT_EQ(converter.Convert("x\x82\x20y\x83\x5c"), "x? y\xe3\x82\xbd");
 }
 
 }  // namespace

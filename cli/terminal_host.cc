@@ -47,8 +47,12 @@ std::string TerminalHost::Own(std::string_view utf8_text) const {
 }
 
 void TerminalHost::ErrorNative(std::string_view native_text) {
-  const std::string text = prefix_ + std::string(native_text) + "\n";
-  std::fwrite(text.data(), 1, text.size(), out_);
+  // One write a line (standard error is unbuffered), put together in a
+  // buffer that is kept: a job may report thousands of lines.
+  line_.assign(prefix_);
+  line_ += native_text;
+  line_ += '\n';
+  std::fwrite(line_.data(), 1, line_.size(), out_);
   std::fflush(out_);
 }
 

@@ -66,6 +66,7 @@ class TerminalHost : public Host {
   bool reported_ = false;
   // From the job's encoding to the terminal's, kept for the job's lines.
   std::unique_ptr<DisplayConverter> job_to_terminal_;
+  std::string line_;  // ErrorNative's buffer
   std::string ForTerminal(std::string_view job_text);
 };
 

@@ -164,6 +164,46 @@ TEST(KeepUrlsTest, LinksAreNeverBroken) {
   });
 }
 
+TEST(KeepUrlsTest, EveryLinkOfALineMovesOnWhole) {
+  // Three links in one line, each of which a break would cut: the reader
+  // comes to each in turn. The same with CleanBreaks, which takes the
+  // line through another wrapper.
+  const LayoutOptions keep{.KeepUrls = true}, both{.KeepUrls = true, .CleanBreaks = true};
+  for (const LayoutOptions& options : {keep, both}) {
+    SCOPED_TRACE(options.CleanBreaks ? "with CleanBreaks" : "KeepUrls alone");
+    RunLayoutCases({
+        {"three links",
+         options,
+         20,
+         "ab http://x.org www.y.jp/bb cde z@w.example.jp f",
+         {"ab http://x.org", "www.y.jp/bb cde", "z@w.example.jp f"},
+         {}},
+        {"the same link twice, then a path that is the last token",
+         options,
+         20,
+         "x www.y.jp/a www.y.jp/a ~/m/n,a/b/cd",
+         {"x www.y.jp/a", "www.y.jp/a ~/m/n,a/b/cd"},
+         {kShort1, kLong2}},
+    });
+  }
+  // A link that begins the line and is too long for it: without
+  // CleanBreaks the first line stays empty, as for any such token.
+  RunLayoutCases({
+      {"a long link at the start",
+       keep,
+       20,
+       "http://x.org/abc/def/ghi jk",
+       {"", "http://x.org/abc/def/ghi", " jk"},
+       {kShort1, kLong2}},
+      {"a long link at the start, with CleanBreaks",
+       both,
+       20,
+       "http://x.org/abc/def/ghi jk",
+       {"http://x.org/abc/def/ghi", "jk"},
+       {kLong1}},
+  });
+}
+
 TEST(CleanBreaksTest, NoLineStartsWithTheBlankOfItsBreak) {
   const LayoutOptions off{}, clean{.CleanBreaks = true};
   RunLayoutCases({
@@ -581,6 +621,90 @@ TEST(FindLinkTest, WwwLinksAtEveryPlaceOfTheLine) {
   // A link is longer than its first token: "www.x.y" alone is a word.
   EXPECT_EQ(FindLinksInExactBuffer(std::string(61, ' ') + "WwW.x.y/z", false).size(), 1u);
   EXPECT_EQ(FindLinksInExactBuffer(std::string(61, ' ') + "WwW.x.y", false).size(), 0u);
+}
+
+TEST(FindLinkTest, RunsToldInOneLookAtEveryPlaceOfTheLine) {
+  // A run of link characters that begins with "/" is most often a path as
+  // a whole, one that begins with "http://" or "https://" a URL, and one
+  // with a single "/" between words no link, which are told without
+  // walking their tokens; these are such runs and the ones that differ
+  // from them in one thing: one separator only, separators with nothing
+  // between, a "://" later in the run, a backslash, a last byte the
+  // sentence takes or keeps, an "@", a scheme without "//" or with another
+  // letter, runs of 31 to 34 bytes about the width of the look and runs
+  // longer than 64. They stand at every place of the quick look's steps
+  // and of the line's end, after a letter (the run is then longer), a
+  // blank, a double-byte character or a lead byte whose trail the first
+  // byte would be.
+  const std::vector<std::string> shapes = {
+      "/etc/passwd",   "/a",           "//",        "///x",        "/a/",        "//a",
+      "/a//",          "/x://y/z",     "/a:/b",     "/a\\b",       "/\\",        "/a/b.",
+      "/a/b)",         "(/a/b)",       "/a/b/",     "/a@b.c/d",    "/a/b:c",     "/~/x",
+      "/a/" + std::string(28, 'b'), "/a/" + std::string(29, 'b'), "/a/" + std::string(30, 'b'),
+      "/a/" + std::string(31, 'b'), "/" + std::string(30, 'c') + "/", "/" + std::string(31, 'c') + "/",
+      "http://a.b/c",  "https://x.y/", "HTTP://X",  "hTtPs://q",   "http://",    "https://",
+      "http:/x/y",     "httpx://a",    "http//a",   "http://a.b.", "http://a)",  "(http://a)",
+      "http://a@b.c",  "https:/",      "httpss://a", "http:://a",   "http:abc/d",  "http:www.x.y",
+      "https://a/" + std::string(54, 'd'), "https://a/" + std::string(55, 'd'),
+      // One "/" between words: no link, unless something else in the run
+      // makes one.
+      "and/or",        "8/16",         "a,b/c",     "(a/b)",       "a/b.c",      "a.b/c",
+      "~a/b",          "a~/b",         "x/www.y.z", "x/Www.y",     "a/b@c.d",    "a:/b",
+      "c:/x",          "a/b\\c",      "x'/y",      "a\\b",       "a/b/c",      "-/-",
+      std::string(30, 'e') + "/f", std::string(31, 'e') + "/f", std::string(32, 'e') + "/f"};
+  const std::vector<std::string> befores = {" ", "q", "\x93\xFA", "\x83", ""};
+  for (const bool utf8 : {false, true}) {
+    for (size_t before = 0; before <= 70; ++before) {
+      for (size_t k = 0; k < shapes.size(); ++k) {
+        std::string line(before, (before + k) % 3 == 0 ? 'q' : ' ');
+        line += befores[(before + k) % befores.size()] + shapes[k];
+        // A "/" after a link character makes the walk read the run; with
+        // a blank before it only a later one does.
+        line += (before + k) % 4 == 0 ? "" : (before + k) % 4 == 1 ? " x/y/z" : " and more";
+        SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+        ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                  LinkTexts(line, LinksOfEveryToken(line, utf8)));
+      }
+    }
+  }
+  const std::string line = std::string(40, ' ') + "/etc/passwd and/or";
+  EXPECT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, false)),
+            std::vector<std::string>{"/etc/passwd"});
+}
+
+TEST(FindLinkTest, AddressesWithEveryLinkCharacterAtEveryPlaceOfTheLine) {
+  // An address is a local part of letters, digits and ". _ % + -", an
+  // "@" and a domain with a full stop that is neither its first nor its
+  // last byte and has a letter or digit after it. Every link character
+  // stands in the local part, at its start or before the "@", and in the
+  // domain, in runs of up to 40 bytes (a short run is read in one look)
+  // at every place of the line.
+  std::string link_characters;
+  for (int c = 0x21; c < 0x7F; ++c) {
+    if (link_bytes::kClass[c] & link_bytes::kChar) link_characters += static_cast<char>(c);
+  }
+  const std::vector<std::string> domains = {"x.jp", ".x.jp", "x.", "x", "x..jp", "x.j", "x.-",
+                                            "a.b.c.d", "x.jp.", "x.jp)", "(x.jp", "x@y.z"};
+  for (const bool utf8 : {false, true}) {
+    for (size_t k = 0; k < link_characters.size(); ++k) {
+      const std::string c(1, link_characters[k]);
+      const std::vector<std::string> locals = {c + "ab", "a" + c + "b", "ab" + c, c, "a" + c,
+                                               "Wab" + c, "wa" + c};
+      for (size_t l = 0; l < locals.size(); ++l) {
+        for (size_t d = 0; d < domains.size(); ++d) {
+          const size_t before = (k * 7 + l * 5 + d * 3) % 70;
+          const std::string domain =
+              (k + d) % 3 == 0 ? domains[d] : (k + d) % 3 == 1 ? c + domains[d] : domains[d] + c;
+          const std::string pad(((k + l + d) % 4) * 9, 'p');
+          std::string line(before, (k + d) % 2 == 0 ? ' ' : 'q');
+          line += pad + locals[l] + "@" + domain + ((k + l) % 2 == 0 ? " and more" : "");
+          SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+          ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                    LinkTexts(line, LinksOfEveryToken(line, utf8)));
+        }
+      }
+    }
+  }
 }
 
 TEST(MailSafetyTest, EachLineGetsOneMessageAndTheLayoutUsesThePlainForms) {

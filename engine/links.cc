@@ -38,7 +38,7 @@ using link_bytes::kClass;
 constexpr unsigned char kLinkChar = link_bytes::kChar;
 constexpr unsigned char kMarker = link_bytes::kMarker;
 
-bool IsLocalPartChar(unsigned char c) {
+constexpr bool IsLocalPartChar(unsigned char c) {
   return IsAlnum(c) || c == '.' || c == '_' || c == '%' || c == '+' || c == '-';
 }
 
@@ -311,7 +311,7 @@ inline uint64_t BitsOf(const __m128i (&pieces)[kPieces], char c) {
 // Thirty-two of each of the bytes a link needs, compared with the bytes of
 // a run.
 struct alignas(32) MarkBytes {
-  char slash[32], backslash[32], at[32], colon[32];
+  char slash[32], backslash[32], at[32], colon[32], dot[32];
 };
 constexpr MarkBytes kMarkBytes = [] {
   MarkBytes m{};
@@ -320,9 +320,67 @@ constexpr MarkBytes kMarkBytes = [] {
     m.backslash[i] = '\\';
     m.at[i] = '@';
     m.colon[i] = ':';
+    m.dot[i] = '.';
   }
   return m;
 }();
+
+// The tables of the link characters that may not stand in an address's
+// local part (IsLocalPartChar), by the high and the low half of a byte as
+// for NonLinkBits32: a byte is one when the entries of its halves share a
+// bit.
+struct alignas(32) NotLocalTables {
+  char high[32], low[32], nibble[32];
+};
+constexpr NotLocalTables kNotLocalTables = [] {
+  NotLocalTables t{};
+  for (int c = 0x21; c < 0x80; ++c) {
+    if (!(kClass[c] & kLinkChar) || IsLocalPartChar(static_cast<unsigned char>(c))) continue;
+    // Each high half of them has a bit of its own (2, 3, 4, 5 and 7).
+    const char bit = static_cast<char>(1 << (c >> 4));
+    for (int k : {c >> 4, (c >> 4) + 16}) t.high[k] = bit;
+    for (int k : {c & 15, (c & 15) + 16}) t.low[k] = static_cast<char>(t.low[k] | bit);
+  }
+  for (char& n : t.nibble) n = 0x0F;
+  return t;
+}();
+
+// The length of the address that the run of link characters `run` (of up
+// to 32 bytes) is, from the bits of its bytes in the look `v` (bit i for
+// run[i] after `shift`, `keep` its bits): what LinkLengthOfMarks finds for
+// a run with an "@" (its first at `at`, not 0), no separator, no ":" and
+// no "w" at its start.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline size_t AddressLengthAvx2(
+    std::string_view run, __m256i v, size_t shift, uint64_t keep, size_t at, uint64_t dots) {
+  // The domain's first full stop, which may be neither its first byte nor
+  // its last, and a letter or digit after it.
+  const uint64_t after = dots >> (at + 1);
+  if (after == 0 || (after & 1) != 0) return 0;
+  const size_t dot = at + 1 + static_cast<size_t>(__builtin_ctzll(after));
+  if (dot + 1 >= run.size() || !IsAlnum(static_cast<unsigned char>(run[dot + 1]))) return 0;
+  const NotLocalTables* t = &kNotLocalTables;
+  asm("" : "+r"(t));
+  const __m256i nibble = Load32(t->nibble);
+  const __m256i high =
+      _mm256_shuffle_epi8(Load32(t->high), _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+  const __m256i low = _mm256_shuffle_epi8(Load32(t->low), _mm256_and_si256(v, nibble));
+  const uint64_t not_local = ~static_cast<uint32_t>(_mm256_movemask_epi8(
+      _mm256_cmpeq_epi8(_mm256_and_si256(high, low), _mm256_setzero_si256())));
+  if (((not_local >> shift) & keep & ((uint64_t{1} << at) - 1)) != 0) return 0;
+  const unsigned char last = static_cast<unsigned char>(run.back());
+  if (IsAlnum(last) || last == '/') return run.size();
+  // The brackets of the whole run, as TrimLinkEnd counts them: what it
+  // takes off before a closing bracket is punctuation, no bracket.
+  // (No lambda here: it would not be built for AVX2.)
+  int64_t counts[4];
+  const char brackets[4] = {'(', ')', '[', ']'};
+  for (size_t k = 0; k < 4; ++k) {
+    const uint64_t bits = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(brackets[k]))));
+    counts[k] = __builtin_popcountll((bits >> shift) & keep);
+  }
+  return TrimLinkEnd(run, std::pair{counts[0] - counts[1], counts[2] - counts[3]});
+}
 
 // The bits of the bytes of `pieces` that equal those of `mark`.
 template <size_t kPieces>
@@ -353,10 +411,94 @@ template <size_t kPieces>
   const MarkBytes* mp = &kMarkBytes;
   asm("" : "+r"(mp));
   const MarkBytes& m = *mp;
-  return LinkLengthOfMarks(
-      std::string_view(buf + start, n), (BitsOf32(pieces, m.slash) >> shift) & keep,
-      (BitsOf32(pieces, m.backslash) >> shift) & keep, (BitsOf32(pieces, m.at) >> shift) & keep,
-      (BitsOf32(pieces, m.colon) >> shift) & keep);
+  const std::string_view run(buf + start, n);
+  const uint64_t slashes = (BitsOf32(pieces, m.slash) >> shift) & keep;
+  const uint64_t backslashes = (BitsOf32(pieces, m.backslash) >> shift) & keep;
+  const uint64_t ats = (BitsOf32(pieces, m.at) >> shift) & keep;
+  const uint64_t colons = (BitsOf32(pieces, m.colon) >> shift) & keep;
+  if constexpr (kPieces == 1) {
+    // An address (the branch of LinkLengthOfMarks for a run with an "@"
+    // and neither separators nor ":"), from the bits of its full stops and
+    // of the bytes a local part may not hold rather than byte by byte.
+    if ((slashes | backslashes | colons) == 0 && ats != 0 && (run[0] | 0x20) != 'w') {
+      const size_t at = static_cast<size_t>(__builtin_ctzll(ats));
+      if (at == 0) return 0;
+      return AddressLengthAvx2(run, pieces[0], shift, keep, at,
+                               (BitsOf32(pieces, m.dot) >> shift) & keep);
+    }
+  }
+  return LinkLengthOfMarks(run, slashes, backslashes, ats, colons);
+}
+
+// Whether the run of link characters [start, start + n) of `buf`, which
+// begins with "/", is as a whole a path that keeps its last byte: two
+// separators or more with a character between them or after the last, no
+// "://", and a letter, a digit or "/" at its end. LinkLengthInLookAvx2
+// finds it the link of the whole run then. One look of 32 bytes, within
+// the first `readable` of `buf`.
+// REQUIRES: 2 <= n <= 32 <= readable.
+[[gnu::target("avx2,bmi,bmi2")]] bool IsWholePathAvx2(
+    const char* buf, size_t readable, size_t start, size_t n) {
+  const size_t base = std::min(start, readable - 32);
+  const __m256i v = Load32(buf + base);
+  const MarkBytes* mp = &kMarkBytes;
+  asm("" : "+r"(mp));
+  const size_t shift = start - base;
+  const uint64_t keep = (uint64_t{1} << n) - 1;
+  const __m256i pieces[1] = {v};
+  const uint64_t slashes = (BitsOf32(pieces, mp->slash) >> shift) & keep;
+  const uint64_t separators = slashes | ((BitsOf32(pieces, mp->backslash) >> shift) & keep);
+  // Bit 0 is the "/" the run begins with.
+  if ((separators & (separators - 1)) == 0) return false;
+  const uint64_t colons = (BitsOf32(pieces, mp->colon) >> shift) & keep;
+  if ((colons & (slashes >> 1) & (slashes >> 2)) != 0) return false;
+  if ((separators & (separators + 1)) == 0 && ((separators >> (n - 1)) & 1)) return false;
+  const unsigned char last = static_cast<unsigned char>(buf[start + n - 1]);
+  return IsAlnum(last) || last == '/';
+}
+
+// Whether the run of link characters [start, start + n) of `buf` holds no
+// link wherever a token begins in it: it has one separator, and no ":"
+// (a scheme or a drive), "@" (an address or a directive), "." or "~" (a
+// "www.", "./", "../" or "~/"): "and/or", "8/16". One look of 32 bytes,
+// within the first `readable` of `buf`.
+// REQUIRES: 1 <= n <= 32 <= readable.
+[[gnu::target("avx2,bmi,bmi2")]] bool IsRunWithoutLinkAvx2(const char* buf, size_t readable,
+                                                          size_t start, size_t n) {
+  const size_t base = std::min(start, readable - 32);
+  const __m256i v = Load32(buf + base);
+  const __m256i separators = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('/')),
+                                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\\')));
+  const __m256i others = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(':')),
+                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('@'))),
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('.')),
+                      _mm256_cmpeq_epi8(v, _mm256_set1_epi8('~'))));
+  const size_t shift = start - base;
+  const uint64_t keep = (uint64_t{1} << n) - 1;
+  const uint64_t seps =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(separators))} >> shift) & keep;
+  const uint64_t rest =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(others))} >> shift) & keep;
+  return rest == 0 && (seps & (seps - 1)) == 0;
+}
+
+// Whether the run of link characters of `n` bytes at `run` begins with
+// "http://" or "https://" (in any case) and keeps its last byte, a letter,
+// a digit or "/": a URL as a whole, which LinkLengthOf finds. The scheme's
+// word, the walk's first token, may begin it ("://" follows).
+inline bool IsWholeHttpUrl(const char* run, size_t n) {
+  if (n < 8 || n > 64) return false;
+  // Of the bytes of a run, only "H" and "h" give "h" with the case bit set,
+  // and so on.
+  if ((run[0] | 0x20) != 'h' || (run[1] | 0x20) != 't' || (run[2] | 0x20) != 't' ||
+      (run[3] | 0x20) != 'p') {
+    return false;
+  }
+  const size_t colon = (run[4] | 0x20) == 's' ? 5 : 4;
+  if (run[colon] != ':' || run[colon + 1] != '/' || run[colon + 2] != '/') return false;
+  const unsigned char last = static_cast<unsigned char>(run[n - 1]);
+  return IsAlnum(last) || last == '/';
 }
 
 // The tables of NonLinkBits32: a byte is no link character when the entry
@@ -674,6 +816,26 @@ class RunReader {
     // costs less than setting up the cursors.
     constexpr size_t kShortRun = 64;
     if (end - run > kShortRun) return ReadLongRun(begin, run, end);
+#if defined(QUILLOX_LINKS_AVX2)
+    if constexpr (kAvx2) {
+      // Most runs read begin with "/" and are a path as a whole, or with
+      // "http://" or "https://" and are a URL as a whole: the walk's first
+      // token, the "/" or the scheme's word, begins the link, which ends
+      // the walk. (In UTF-8 text the walk may begin before the run.)
+      if (!utf8 && ((buf_[begin] == '/' && end - begin <= 32 && end - begin >= 2 &&
+                     IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) ||
+                    IsWholeHttpUrl(buf_ + begin, end - begin))) {
+        out_.push_back({begin, end});
+        return end;
+      }
+      // Many others have one "/" between words and hold no link: the walk
+      // over them finds none and ends at their end.
+      if (!utf8 && buf_[at] == '/' && end - begin <= 32 &&
+          IsRunWithoutLinkAvx2(buf_, length_ + 1, begin, end - begin)) {
+        return end;
+      }
+    }
+#endif
     return Walk<kAvx2>(utf8, begin, run, end, nullptr);
   }
 
@@ -753,6 +915,13 @@ class RunReader {
   std::vector<LinkSpan>& out_;
 };
 
+// IsLeadByte as a table.
+constexpr std::array<bool, 256> kLeadBytes = [] {
+  std::array<bool, 256> leads{};
+  for (int b = 0; b < 256; ++b) leads[b] = IsLeadByte(static_cast<unsigned char>(b));
+  return leads;
+}();
+
 // Whether byte i of the line is a byte that the walk must read the tokens
 // around: in every link stands a "/" or "\\" right after a link character
 // (its second separator, or its only one after "~", "." or a drive
@@ -763,10 +932,12 @@ class RunReader {
   const char c = buf[i];
   if (c == '/' || c == '\\') return i > 0 && IsLinkChar(buf[i - 1]);
   if (c == '@') {
-    if (utf8 || i == 0 || !IsLeadByte(buf[i - 1])) return true;
+    // Most "@" of Japanese text are trail bytes (the full-width space is
+    // 81 40): the lead bytes are told by a table, in one look each.
+    if (utf8 || i == 0 || !kLeadBytes[static_cast<unsigned char>(buf[i - 1])]) return true;
     // Most often the byte before the lead byte ends a character (a byte
     // that can be no lead byte): the "@" is its trail byte.
-    return i > 1 && IsLeadByte(buf[i - 2]) && BeginsCharacter(buf, i);
+    return i > 1 && kLeadBytes[static_cast<unsigned char>(buf[i - 2])] && BeginsCharacter(buf, i);
   }
   // "ww": the first two letters of "www." (in any case) in one look.
   return (c | 0x20) == 'w' && (buf[i + 1] | 0x20) == 'w' && (buf[i + 2] | 0x20) == 'w' &&

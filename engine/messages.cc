@@ -1,6 +1,7 @@
 #include "engine/messages.h"
 
 #include <cerrno>
+#include <charconv>
 
 #include "base/dbcs.h"
 #include "base/file_names.h"
@@ -50,23 +51,41 @@ std::string_view InJobEncoding(const Engine& e, std::string_view text) {
   return text;
 }
 
+namespace {
+
+// `text` after as many blanks as make it `width` bytes wide (none when it
+// is as wide already), as PadLeft gives a number.
+void AppendPadded(std::string& line, std::string_view text, size_t width) {
+  if (text.size() < width) line.append(width - text.size(), ' ');
+  line += text;
+}
+
+}  // namespace
+
 std::string FormatMessageLine(bool tag_jump, std::string_view message, std::string_view name,
                               int32_t in_no, int32_t out_no) {
-  std::string line(name);
+  // Built in one string, the numbers on the stack: a job may report
+  // thousands of lines.
+  char number[16];
+  std::string line;
+  line.reserve(name.size() + message.size() + 40);
+  line += name;
   if (tag_jump) {
-    std::string tagged = "(";
-    tagged += NumToText(in_no);
-    tagged += ')';
-    line += PadLeft(tagged, 7);
+    number[0] = '(';
+    char* end = std::to_chars(number + 1, number + sizeof number - 1, in_no).ptr;
+    *end++ = ')';
+    AppendPadded(line, std::string_view(number, end - number), 7);
   } else {
     line += ' ';
-    line += PadLeft(NumToText(in_no), 5);
+    const char* end = std::to_chars(number, number + sizeof number, in_no).ptr;
+    AppendPadded(line, std::string_view(number, end - number), 5);
   }
   line += " : ";
   line += message;
   if (out_no >= 0) {
     line += " output = ";
-    line += NumToText(out_no);
+    const char* end = std::to_chars(number, number + sizeof number, out_no).ptr;
+    line.append(number, static_cast<size_t>(end - number));
   }
   return line;
 }

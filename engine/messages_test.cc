@@ -35,6 +35,8 @@ TEST(FormatMessageLineTest, BothForms) {
       {"plain, eight digits", false, 12345678, -1, "TEST.MPP 12345678 : " + m},
       {"tag jump, five digits", true, 12345, -1, "TEST.MPP(12345) : " + m},
       {"tag jump, eight digits", true, 12345678, -1, "TEST.MPP(12345678) : " + m},
+      {"tag jump, the widest numbers", true, INT32_MIN, INT32_MAX,
+       "TEST.MPP(-2147483648) : " + m + " output = 2147483647"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -107,18 +107,34 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
   // as whole tokens, and no stretch of plain tokens runs into one.
   const LinkSpan* link = nullptr;
   const LinkSpan* const links_end = e.wrap.links.data() + e.wrap.links.size();
-  if constexpr (keep_urls) link = e.wrap.links.data();
-  // The byte where the next link begins (a link that a token before it
-  // covered, which only a UTF-8 cluster can do, is passed over).
-  const auto next_link = [&]() -> size_t {
+  // The byte where the next link begins, SIZE_MAX after the last one. It
+  // moves on only when the reader has come to it or (a link that a token
+  // before it covered, which only a UTF-8 cluster can do) gone past it, so
+  // most tokens cost one comparison.
+  size_t next_begin = SIZE_MAX;
+  if constexpr (keep_urls) {
+    link = e.wrap.links.data();
+    if (link != links_end) next_begin = link->begin;
+  }
+  const auto pass_covered = [&] {
     while (link != links_end && link->begin < pos - 1) ++link;
-    return link != links_end ? link->begin : SIZE_MAX;
+    next_begin = link != links_end ? link->begin : SIZE_MAX;
+  };
+  const auto next_link = [&]() -> size_t {
+    if (next_begin < pos - 1) [[unlikely]] {
+      pass_covered();
+    }
+    return next_begin;
   };
   const auto read = [&]() -> Token {
     if constexpr (keep_urls) {
-      if (next_link() == pos - 1) {
-        const LinkSpan l = *link++;
-        return text.ReadLink(l.begin, l.end, pos);
+      if (next_begin <= pos - 1) [[unlikely]] {
+        if (next_begin != pos - 1) pass_covered();
+        if (next_begin == pos - 1) {
+          const LinkSpan l = *link++;
+          next_begin = link != links_end ? link->begin : SIZE_MAX;
+          return text.ReadLink(l.begin, l.end, pos);
+        }
       }
     }
     return text.Read(pos);
@@ -223,28 +239,37 @@ template <bool kClean, bool kUrls, class Text, class... Args>
 // column) or a pending number.
 inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length) {
   const iniT& ini = e.curIni;
+  // Most lines of a paragraph are longer than a line on their own.
+  if (static_cast<int64_t>(length) > ini.rp) return false;
   const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
   const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
   // "N. " with the widest 32-bit number, "-2147483648. ".
   constexpr int64_t kNumberWidth = 13;
   const int64_t number = s.numPending ? kNumberWidth : 0;
   const int64_t widest = static_cast<int64_t>(length) + indent + marks + number;
-  return length == 0 ||
-         (widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr);
+  return widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
 }
 
+// Where FillLines learns whether KeepUrls is on: it is off, on, or looked
+// up in the job for each line.
+enum KeepUrlsIn { kUrlsOff, kUrlsOn, kUrlsFromJob };
+
 // Formats the line in lineBuf with an encoding object made from `args`,
-// and returns that object as the loop left it. `kClean`: the job's
-// CleanBreaks, known to the caller or looked up (see FillLinesOf).
-template <CleanBreaksIn kClean, class Text, class... Args>
+// and returns that object as the loop left it. `kClean` and `kUrls`: the
+// job's CleanBreaks and KeepUrls, known to the caller or looked up (see
+// FillLinesOf). A wrapper that knows KeepUrls is off has none of its code
+// around its loop.
+template <CleanBreaksIn kClean, KeepUrlsIn kUrls, class Text, class... Args>
 [[gnu::always_inline]] inline Text FillLines(Engine& e, PostRunState& s, const Args&... args) {
-  if (e.layout.KeepUrls) {
+  if (kUrls == kUrlsOn || (kUrls == kUrlsFromJob && e.layout.KeepUrls)) {
     const char* buf = e.lineBuf.c_str();
     // The line ends at the first zero byte, at the latest at the one that
     // ends lineBuf: what lies after an earlier one is never read.
     const size_t length = e.lineBuf.size() - 1;
     // The loop with the link checks only for a line that holds a link.
-    if (!FitsOnOneLine(e, s, length)) {
+    // An empty line, of which texts hold many, is told first, before
+    // anything else is loaded.
+    if (length != 0 && !FitsOnOneLine(e, s, length)) {
       FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
       if (!e.wrap.links.empty()) {
         const bool clean = kClean == kCleanFromJob ? e.layout.CleanBreaks : kClean == kCleanOn;

@@ -243,10 +243,13 @@ void BuildFirstPrefix(Engine& e, const PostRunState& s, std::string& first) {
 
 namespace {
 
-// One wrapper for jobs with CleanBreaks and one for jobs without: for
-// Shift_JIS text a fill loop that looks up the option at its breaks runs
-// slower on every line than one that knows it.
-template <bool kClean>
+// Three wrappers: one for jobs with neither CleanBreaks nor KeepUrls, one
+// for KeepUrls alone, and one for CleanBreaks that looks up KeepUrls. For
+// Shift_JIS text a fill loop that looks up CleanBreaks at its breaks runs
+// slower on every line than one that knows it, and the look for links
+// around the loop costs a job without KeepUrls on every line. (A fourth
+// wrapper for both options measured slower than the third.)
+template <bool kClean, internal::KeepUrlsIn kUrls>
 void WrapLineOf(Engine& e, PostRunState& s) {
   WrapScratch& t = e.wrap;
   const iniT& ini = e.curIni;
@@ -256,14 +259,15 @@ void WrapLineOf(Engine& e, PostRunState& s) {
     t.UpdatePlain();
   }
   constexpr internal::CleanBreaksIn clean = kClean ? internal::kCleanOn : internal::kCleanOff;
-  internal::FillLines<clean, ShiftJisText>(e, s, t, e.lineBuf.c_str());
+  internal::FillLines<clean, kUrls, ShiftJisText>(e, s, t, e.lineBuf.c_str());
 }
 
 }  // namespace
 
 namespace internal {
-void WrapLinePlain(Engine& e, PostRunState& s) { WrapLineOf<false>(e, s); }
-void WrapLineCleanBreaks(Engine& e, PostRunState& s) { WrapLineOf<true>(e, s); }
+void WrapLinePlain(Engine& e, PostRunState& s) { WrapLineOf<false, kUrlsOff>(e, s); }
+void WrapLineKeepUrls(Engine& e, PostRunState& s) { WrapLineOf<false, kUrlsOn>(e, s); }
+void WrapLineCleanBreaks(Engine& e, PostRunState& s) { WrapLineOf<true, kUrlsFromJob>(e, s); }
 }  // namespace internal
 
 }  // namespace quillox

@@ -50,10 +50,12 @@ std::string ExpandBlank(int64_t col, std::string_view token, int32_t tabs);
 void BuildFirstPrefix(Engine& e, const PostRunState& state, std::string& first);
 
 namespace internal {
-// The Shift_JIS wrapper for a job without CleanBreaks and for one with it:
-// each inlines its own fill loop.
+// The Shift_JIS wrappers for a job with neither CleanBreaks nor KeepUrls,
+// with KeepUrls alone, and with CleanBreaks (KeepUrls on or off): each
+// inlines its own fill loop.
 void WrapLinePlain(Engine& e, PostRunState& state);
 void WrapLineCleanBreaks(Engine& e, PostRunState& state);
+void WrapLineKeepUrls(Engine& e, PostRunState& state);
 }  // namespace internal
 
 // Formats the line in lineBuf into outFile: Shift_JIS text, and UTF-8
@@ -61,6 +63,8 @@ void WrapLineCleanBreaks(Engine& e, PostRunState& state);
 inline void WrapLine(Engine& e, PostRunState& state) {
   if (e.layout.CleanBreaks) {
     internal::WrapLineCleanBreaks(e, state);
+  } else if (e.layout.KeepUrls) {
+    internal::WrapLineKeepUrls(e, state);
   } else {
     internal::WrapLinePlain(e, state);
   }

@@ -291,8 +291,8 @@ void WrapLineUtf8(Engine& e, PostRunState& s) {
   // One loop for jobs with CleanBreaks and without, looking the option up
   // at its breaks: for UTF-8 text that costs less than a second wrapper.
   const bool bad_bytes =
-      internal::FillLines<internal::kCleanFromJob, Utf8Text>(e, s, t, blocks, props, e.ambiguousWide,
-                                                             e.lineBuf.c_str(), LineEnd(e))
+      internal::FillLines<internal::kCleanFromJob, internal::kUrlsFromJob, Utf8Text>(
+          e, s, t, blocks, props, e.ambiguousWide, e.lineBuf.c_str(), LineEnd(e))
           .bad_bytes();
   if (!e.lineChecked) {
     e.lineChecked = true;
