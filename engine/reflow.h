@@ -146,7 +146,7 @@ class Reflower {
   // Ends a block that joins_sjis(): hands its output lines part by part,
   // as they are found, to
   // `part(std::string_view text, bool starts, After after)`, `starts` when
-  // the part begins an output line. The parts live until the next Hold.
+  // the part begins an output line. The parts live until the next Add.
   template <class Part>
   [[gnu::always_inline]] void FinishSjis(Part&& part) {
     JoinSjis(Longest(), part);
@@ -154,14 +154,14 @@ class Reflower {
   }
   // Ends any other block held: hands the pieces of its output lines to
   // `put(const Piece&)` one by one, in order, the first a kLine. The
-  // pieces live until the next Hold.
+  // pieces live until the next Add.
   template <class Put>
   [[gnu::always_inline]] void Finish(Put&& put) {
     for (const Piece& piece : PiecesOfOthers(Longest())) put(piece);
     Clear();
   }
   // A block of one line, which has nothing to join, ended without pieces:
-  // its line, which lives until the next Hold.
+  // its line, which lives until the next Add.
   bool single() const { return held_end_ == held_.get() + 1; }
   std::string_view FinishSingle() {
     const std::string_view line = HeldLine(0);
