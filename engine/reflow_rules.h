@@ -254,34 +254,21 @@ struct LastCharacter {
   bool full_stop;
 };
 
+// The same as bits, which stay in one register: kLastWide when the last
+// character of the Shift_JIS text from `begin` to `end` (not empty) is
+// beyond ASCII, kLastFullStop when it is a full stop, question or
+// exclamation mark.
+//
 // In Shift_JIS a byte that can be no lead byte ends a character; the
 // lead-capable bytes after it pair up from the left. So the last character
 // is two bytes when an odd number of lead-capable bytes stand right before
 // the last byte.
-[[gnu::always_inline]] inline LastCharacter LastOfSjis(std::string_view body) {
-  const size_t n = body.size();
-  const unsigned char b = static_cast<unsigned char>(body[n - 1]);
-  // A last byte beyond ASCII is a character of its own or the trail of one
-  // whose lead is: either way the character is beyond ASCII, and no full
-  // stop (each of those ends in a byte below 0x80).
-  if (b >= 0x80) return {true, false};
-  if (n >= 2 && Is(body[n - 2], kLeadCapable)) {
-    size_t j = n - 2;
-    while (j > 0 && Is(body[j - 1], kLeadCapable)) --j;
-    if ((n - 1 - j) % 2 == 1) {  // 。．！？ in code page 932
-      return {true, static_cast<unsigned char>(body[n - 2]) == 0x81 &&
-                        (b == 0x42 || b == 0x44 || b == 0x49 || b == 0x48)};
-    }
-  }
-  return {false, Is(static_cast<char>(b), kAsciiStop)};
-}
-
-// LastOfSjis as bits, which stay in one register: kLastWide when the last
-// character is beyond ASCII, kLastFullStop when it is a full stop,
-// question or exclamation mark.
 enum LastBits : unsigned { kLastWide = 1, kLastFullStop = 2 };
 [[gnu::always_inline]] inline unsigned LastBitsOfSjis(const char* begin, const char* end) {
   const unsigned char b = static_cast<unsigned char>(end[-1]);
+  // A last byte beyond ASCII is a character of its own or the trail of one
+  // whose lead is: either way the character is beyond ASCII, and no full
+  // stop (each of those ends in a byte below 0x80).
   if (b >= 0x80) return kLastWide;
   const size_t n = static_cast<size_t>(end - begin);
   if (n >= 2 && Is(end[-2], kLeadCapable)) {
@@ -295,6 +282,10 @@ enum LastBits : unsigned { kLastWide = 1, kLastFullStop = 2 };
     }
   }
   return Is(static_cast<char>(b), kAsciiStop) ? kLastFullStop : 0u;
+}
+[[gnu::always_inline]] inline LastCharacter LastOfSjis(std::string_view body) {
+  const unsigned last = LastBitsOfSjis(body.data(), body.data() + body.size());
+  return {(last & kLastWide) != 0, (last & kLastFullStop) != 0};
 }
 
 // Whether the ASCII word at the start of `text` (up to a blank or a byte
