@@ -182,7 +182,7 @@ Status ProcessAndClose(Engine& e) {
     bool at_part = false;
     reflow->FinishSjis([&](std::string_view text, bool starts, After after)
                            __attribute__((always_inline)) {
-                             if ((starts && text[0] == '@') || at_part) {
+                             if ((starts && text[0] == '@') || at_part) [[unlikely]] {
                                at_part = join_part(text, starts, after);
                                return;
                              }
