@@ -363,7 +363,7 @@ template <class Part>
           }
         }
       }
-      if (joins) {
+      if (joins) [[likely]] {
         // As in Join: the blanks at the join go, and where the line follows
         // in text_ as the paragraph goes on, the piece grows over it.
         if (!(blank ? rest == before_end + 1 && *before_end == ' ' : rest == before_end)) {
