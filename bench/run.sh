@@ -58,7 +58,9 @@ Options:
                  layout options run in rounds (at least 5), and the median
                  of the rounds counts
   --profile      also run the post run under callgrind on a 2 MB slice and
-                 print the functions that cost most (needs valgrind)
+                 print the functions that cost most, then count the
+                 instructions of the layout options on the whole corpora
+                 (needs valgrind)
   --keep-output  keep the outputs of the ${BIG_MB} MB run in bench/out/
   -h, --help     this text
 
@@ -598,18 +600,19 @@ profile_post() {
 }
 
 # The layout options in instructions, which the machine's load does not
-# move: callgrind program totals of the post run of the 2 MB slice and the
-# pri run of the first 2 MB of mail.txt, with the default settings and with
-# all four options, and the goal of at most 1.15 times the default.
+# move: callgrind program totals of the post run of prose.mpp and the pri
+# run of mail.txt, the whole corpora (on a small slice the program's start,
+# the same in every run, would make the options look cheaper than they
+# are), with the default settings and with all four options, and the goal
+# of at most 1.15 times the default.
 profile_layout_options() {
-  note "profile: instructions of the layout options (callgrind, 2 MB slices)"
-  head -c "$PROFILE_SLICE_BYTES" "$OUT_DIR/mail.txt" | sed '$d' >"$OUT_DIR/mslice.txt"
+  note "profile: instructions of the layout options (callgrind, the whole corpora)"
   local job ini in total
   declare -A count
   for job in post:bench post:bench-options pri:bench pri:bench-options; do
     ini=${job#*:}
-    in=slice.mpp
-    [[ ${job%%:*} == pri ]] && in=mslice.txt
+    in=prose.mpp
+    [[ ${job%%:*} == pri ]] && in=mail.txt
     local rc=0
     (cd "$OUT_DIR" && LC_ALL=C.UTF-8 valgrind --tool=callgrind --callgrind-out-file="$OUT_DIR/callgrind-$job.out" \
       "$CLI" --ini "$OUT_DIR/$ini.ini" "$in" >/dev/null 2>"$OUT_DIR/$in.stderr") || rc=$?
@@ -620,7 +623,7 @@ profile_layout_options() {
   printf '\n   %-26s %14s %14s %8s\n' run "default Ir" "options Ir" ratio
   local run
   for run in post pri; do
-    printf '   %-26s %14s %14s %8s\n' "$run ($([[ $run == post ]] && echo slice.mpp || echo mslice.txt))" \
+    printf '   %-26s %14s %14s %8s\n' "$run ($([[ $run == post ]] && echo prose.mpp || echo mail.txt))" \
       "${count[$run:bench]}" "${count[$run:bench-options]}" \
       "$(awk -v a="${count[$run:bench-options]}" -v b="${count[$run:bench]}" 'BEGIN { printf "%.3f", a / b }')"
   done
