@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/dbcs.h"
@@ -107,27 +109,45 @@ DisplayConverter::DisplayConverter(std::string_view to, std::string_view from)
 DisplayConverter::~DisplayConverter() = default;
 
 std::string DisplayConverter::Convert(std::string_view text) {
-  if (!conv_->ok()) return std::string(text);
-  if (stretches_ == Stretches::kWhole) return *conv_->Run(text, true, "?");
   std::string out;
-  out.reserve(text.size() + text.size() / 2);
+  AppendConverted(text, out);
+  return out;
+}
+
+void DisplayConverter::AppendConverted(std::string_view text, std::string& out) {
+  if (!conv_->ok()) {
+    out.append(text);
+    return;
+  }
+  if (stretches_ == Stretches::kWhole) {
+    out.append(*conv_->Run(text, true, "?"));
+    return;
+  }
+  const char* const p = text.data();
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
     size_t begin = i;
-    while (i < n && static_cast<unsigned char>(text[i]) < 0x80) ++i;
-    out.append(text.substr(begin, i - begin));
+    // ASCII eight bytes at a time: report lines are mostly numbers, names
+    // and blanks.
+    while (i + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080u) break;
+      i += 8;
+    }
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+    out.append(p + begin, i - begin);
     if (i == n) break;
     // A stretch of whole characters: a lead byte takes the byte after it,
     // whatever that is, so that iconv sees the pair as it would in the
     // whole text.
     begin = i;
-    while (i < n && static_cast<unsigned char>(text[i]) >= 0x80) {
-      i += stretches_ == Stretches::kShiftJis && IsLeadByte(text[i]) && i + 1 < n ? 2 : 1;
+    while (i < n && static_cast<unsigned char>(p[i]) >= 0x80) {
+      i += stretches_ == Stretches::kShiftJis && IsLeadByte(p[i]) && i + 1 < n ? 2 : 1;
     }
     AppendStretch(text.substr(begin, i - begin), out);
   }
-  return out;
 }
 
 void DisplayConverter::AppendStretch(std::string_view stretch, std::string& out) {

@@ -56,6 +56,8 @@ class DisplayConverter {
   }
   // As ConvertForDisplay(to, from, text).
   std::string Convert(std::string_view text);
+  // The same, appended to `out`.
+  void AppendConverted(std::string_view text, std::string& out);
 
  private:
   // How a text is cut into ASCII and the stretches between: not at all

@@ -6,8 +6,14 @@ namespace quillox {
 
 void TerminalHost::AppendReport(std::string_view line) {
   // The message line keeps its own form after the prefix, so an editor's
-  // pattern finds the file and line in it.
-  ErrorNative(ForTerminal(line));
+  // pattern finds the file and line in it. It is converted straight into
+  // the kept line buffer: a job may report thousands of lines.
+  if (!job_to_terminal_ || !job_to_terminal_->Converts(charset_, job_charset_)) {
+    job_to_terminal_ = std::make_unique<DisplayConverter>(charset_, job_charset_);
+  }
+  line_.assign(prefix_);
+  job_to_terminal_->AppendConverted(line, line_);
+  WriteLineBuffer();
 }
 
 void TerminalHost::Warn(std::string_view text) {
@@ -51,6 +57,10 @@ void TerminalHost::ErrorNative(std::string_view native_text) {
   // buffer that is kept: a job may report thousands of lines.
   line_.assign(prefix_);
   line_ += native_text;
+  WriteLineBuffer();
+}
+
+void TerminalHost::WriteLineBuffer() {
   line_ += '\n';
   std::fwrite(line_.data(), 1, line_.size(), out_);
   std::fflush(out_);

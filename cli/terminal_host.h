@@ -66,7 +66,9 @@ class TerminalHost : public Host {
   bool reported_ = false;
   // From the job's encoding to the terminal's, kept for the job's lines.
   std::unique_ptr<DisplayConverter> job_to_terminal_;
-  std::string line_;  // ErrorNative's buffer
+  std::string line_;  // the line being written, kept for the next
+  // Ends the line in line_ and writes it in one go.
+  void WriteLineBuffer();
   std::string ForTerminal(std::string_view job_text);
 };
 

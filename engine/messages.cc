@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "base/dbcs.h"
 #include "base/file_names.h"
@@ -53,40 +54,59 @@ std::string_view InJobEncoding(const Engine& e, std::string_view text) {
 
 namespace {
 
+// The most bytes a message line takes beyond its name and message: the
+// widest input number with its brackets, " : ", and " output = " with the
+// widest output number.
+constexpr size_t kMessageLineExtra = 40;
+
+char* Put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 // `text` after as many blanks as make it `width` bytes wide (none when it
 // is as wide already), as PadLeft gives a number.
-void AppendPadded(std::string& line, std::string_view text, size_t width) {
-  if (text.size() < width) line.append(width - text.size(), ' ');
-  line += text;
+char* PutPadded(char* out, const char* text, const char* text_end, size_t width) {
+  const size_t size = static_cast<size_t>(text_end - text);
+  if (size < width) {
+    std::memset(out, ' ', width - size);
+    out += width - size;
+  }
+  return Put(out, std::string_view(text, size));
+}
+
+// Writes the message line at `out`, which has room for the name, the
+// message and kMessageLineExtra bytes; returns its end.
+char* PutMessageLine(char* out, bool tag_jump, std::string_view message, std::string_view name,
+                     int32_t in_no, int32_t out_no) {
+  char number[16];
+  out = Put(out, name);
+  if (tag_jump) {
+    number[0] = '(';
+    char* end = std::to_chars(number + 1, number + sizeof number - 1, in_no).ptr;
+    *end++ = ')';
+    out = PutPadded(out, number, end, 7);
+  } else {
+    *out++ = ' ';
+    const char* end = std::to_chars(number, number + sizeof number, in_no).ptr;
+    out = PutPadded(out, number, end, 5);
+  }
+  out = Put(out, " : ");
+  out = Put(out, message);
+  if (out_no >= 0) {
+    out = Put(out, " output = ");
+    out = std::to_chars(out, out + 11, out_no).ptr;
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string FormatMessageLine(bool tag_jump, std::string_view message, std::string_view name,
                               int32_t in_no, int32_t out_no) {
-  // Built in one string, the numbers on the stack: a job may report
-  // thousands of lines.
-  char number[16];
-  std::string line;
-  line.reserve(name.size() + message.size() + 40);
-  line += name;
-  if (tag_jump) {
-    number[0] = '(';
-    char* end = std::to_chars(number + 1, number + sizeof number - 1, in_no).ptr;
-    *end++ = ')';
-    AppendPadded(line, std::string_view(number, end - number), 7);
-  } else {
-    line += ' ';
-    const char* end = std::to_chars(number, number + sizeof number, in_no).ptr;
-    AppendPadded(line, std::string_view(number, end - number), 5);
-  }
-  line += " : ";
-  line += message;
-  if (out_no >= 0) {
-    line += " output = ";
-    const char* end = std::to_chars(number, number + sizeof number, out_no).ptr;
-    line.append(number, static_cast<size_t>(end - number));
-  }
+  std::string line(name.size() + message.size() + kMessageLineExtra, '\0');
+  char* end = PutMessageLine(line.data(), tag_jump, message, name, in_no, out_no);
+  line.resize(static_cast<size_t>(end - line.data()));
   return line;
 }
 
@@ -97,8 +117,18 @@ void ReportMessage(Engine& e, std::string_view message, std::string_view name, i
     e.host.PlayNotification();
     e.firstReport = false;
   }
-  const std::string line =
-      FormatMessageLine(e.TagJump, InJobEncoding(e, message), name, in_no, out_no);
+  message = InJobEncoding(e, message);
+  // A job may report thousands of lines: one that fits is put together on
+  // the stack.
+  char buffer[256];
+  if (name.size() + message.size() + kMessageLineExtra > sizeof buffer) {
+    const std::string line = FormatMessageLine(e.TagJump, message, name, in_no, out_no);
+    e.errFile.WriteLine(line);
+    e.host.AppendReport(line);
+    return;
+  }
+  const char* end = PutMessageLine(buffer, e.TagJump, message, name, in_no, out_no);
+  const std::string_view line(buffer, static_cast<size_t>(end - buffer));
   e.errFile.WriteLine(line);
   e.host.AppendReport(line);
 }
