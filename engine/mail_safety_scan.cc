@@ -478,6 +478,33 @@ QUILLOX_AVX2 inline bool Avx2FirstLookShort(const char* text, size_t size) {
   return NoOddStart(high, odd) || ScanAvx2Exact(text, size);
 }
 
+// Texts of 4 to 15 bytes, by two loads of `kWidth` (4 or 8) bytes that may
+// overlap, each into the low bytes of a vector whose other bytes are zero
+// (neither high nor odd). One where an odd byte starts a character is
+// walked byte by byte.
+template <size_t kWidth>
+QUILLOX_AVX2 inline bool Avx2FirstLookTiny(const char* text, size_t size) {
+  __m128i a, b;
+  if constexpr (kWidth == 8) {
+    uint64_t x, y;
+    std::memcpy(&x, text, 8);
+    std::memcpy(&y, text + size - 8, 8);
+    a = _mm_cvtsi64_si128(static_cast<long long>(x));
+    b = _mm_cvtsi64_si128(static_cast<long long>(y));
+  } else {
+    uint32_t x, y;
+    std::memcpy(&x, text, 4);
+    std::memcpy(&y, text + size - 4, 4);
+    a = _mm_cvtsi32_si128(static_cast<int>(x));
+    b = _mm_cvtsi32_si128(static_cast<int>(y));
+  }
+  const uint64_t high = HighBytes(a) | uint64_t{HighBytes(b)} << (size - kWidth);
+  if (high == 0) return true;
+  const Avx2OddRegisters r = LoadAvx2OddRegisters();
+  const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << (size - kWidth);
+  return NoOddStart(high, odd) || ScanScalar(text, size);
+}
+
 // Texts of more than 64 bytes, in the blocks the exact look takes: blocks
 // of ASCII at the start passed over, then a first block of 32 or 64 bytes
 // and blocks of 64 that end at the text's end. When the exact look is
@@ -539,7 +566,9 @@ QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
 }
 
 QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
-  if (size < kShortText) return ScanScalar(text, size);
+  if (size < kShortText) {
+    return size >= 8 ? Avx2FirstLookTiny<8>(text, size) : ScanScalar(text, size);
+  }
   if (size <= 64) {
     return size >= 32 ? Avx2FirstLookShort<__m256i>(text, size)
                       : Avx2FirstLookShort<__m128i>(text, size);
