@@ -41,6 +41,9 @@ bool Utf8AllSendable(const char* text, size_t size);
 bool IsSendable(char32_t cp);
 void CheckLineForMail(Engine& e, const PostRunState& state);
 }  // namespace internal
+// `kUtf8`: whether the job is in UTF-8 (e.utf8), known where the caller is
+// built for one encoding.
+template <bool kUtf8>
 inline void ApplyMailSafety(Engine& e, const PostRunState& state) {
   // Half the lines of a draft are empty.
   if (e.layout.MailSafety <= 0 || e.lineBuf.size() == 1) return;
@@ -50,7 +53,7 @@ inline void ApplyMailSafety(Engine& e, const PostRunState& state) {
   // every character before the zero byte.
   const char* text = e.lineBuf.data();
   const size_t size = e.lineBuf.size() - 1;
-  if (e.utf8 ? internal::Utf8AllSendable(text, size) : internal::SjisAllSendable(text, size))
+  if (kUtf8 ? internal::Utf8AllSendable(text, size) : internal::SjisAllSendable(text, size))
     return;
   internal::CheckLineForMail(e, state);
 }

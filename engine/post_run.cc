@@ -190,7 +190,7 @@ namespace {
 template <bool kUtf8>
 void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   const auto wrap = [&e, &s] {
-    ApplyMailSafety(e, s);
+    ApplyMailSafety<kUtf8>(e, s);
     if constexpr (kUtf8) {
       WrapLineUtf8(e, s);
     } else {
@@ -215,7 +215,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   }
   if (!directive) {
     if (s.nopMode) {
-      ApplyMailSafety(e, s);
+      ApplyMailSafety<kUtf8>(e, s);
       CopyNopLine(e, s);
     } else {
       wrap();
@@ -225,7 +225,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   // Only a line whose first token may be a directive needs the lowered copy.
   const std::string l = AsciiLower(t);
   if (s.nopMode && l != "@nop") {
-    ApplyMailSafety(e, s);
+    ApplyMailSafety<kUtf8>(e, s);
     CopyNopLine(e, s);
     return;
   }
