@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -114,6 +115,24 @@ std::string DisplayConverter::Convert(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// How far a character that starts with each byte takes a stretch beyond
+// ASCII: 0 for ASCII, which ends it; 2 for a lead byte of code page 932
+// (with its trail, whatever that is), 1 for any other byte.
+constexpr std::array<unsigned char, 256> kSjisSteps = [] {
+  std::array<unsigned char, 256> steps{};
+  for (int b = 0x80; b < 256; ++b) steps[b] = IsLeadByte(static_cast<unsigned char>(b)) ? 2 : 1;
+  return steps;
+}();
+constexpr std::array<unsigned char, 256> kByteSteps = [] {
+  std::array<unsigned char, 256> steps{};
+  for (int b = 0x80; b < 256; ++b) steps[b] = 1;
+  return steps;
+}();
+
+}  // namespace
+
 void DisplayConverter::AppendConverted(std::string_view text, std::string& out) {
   if (!conv_->ok()) {
     out.append(text);
@@ -123,45 +142,65 @@ void DisplayConverter::AppendConverted(std::string_view text, std::string& out) 
     out.append(*conv_->Run(text, true, "?"));
     return;
   }
+  const unsigned char* const steps =
+      stretches_ == Stretches::kShiftJis ? kSjisSteps.data() : kByteSteps.data();
   const char* const p = text.data();
   const size_t n = text.size();
+  // Written in place: ASCII is copied as it is looked at, a stretch's
+  // conversion is put after it. Room for three bytes a byte is enough for
+  // any UTF-8 character from one or two bytes of either encoding, and for
+  // "?" a byte; a conversion that would not fit makes room first.
+  size_t at = out.size();
+  out.resize(at + 3 * n);
   size_t i = 0;
   while (i < n) {
-    size_t begin = i;
     // ASCII eight bytes at a time: report lines are mostly numbers, names
     // and blanks.
     while (i + 8 <= n) {
       uint64_t word;
       std::memcpy(&word, p + i, 8);
-      if (word & 0x8080808080808080u) break;
+      std::memcpy(out.data() + at, &word, 8);
+      if (const uint64_t high = word & 0x8080808080808080u) {
+        if constexpr (std::endian::native == std::endian::little) {
+          // The bytes before the first one beyond ASCII are in place.
+          const size_t ascii = static_cast<size_t>(std::countr_zero(high)) / 8;
+          i += ascii;
+          at += ascii;
+        }
+        break;
+      }
       i += 8;
+      at += 8;
     }
-    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
-    out.append(p + begin, i - begin);
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80) out[at++] = p[i++];
     if (i == n) break;
     // A stretch of whole characters: a lead byte takes the byte after it,
     // whatever that is, so that iconv sees the pair as it would in the
-    // whole text.
-    begin = i;
-    while (i < n && static_cast<unsigned char>(p[i]) >= 0x80) {
-      i += stretches_ == Stretches::kShiftJis && IsLeadByte(p[i]) && i + 1 < n ? 2 : 1;
+    // whole text; a byte alone at the end is a character of its own.
+    const size_t begin = i;
+    while (i + 1 < n && steps[static_cast<unsigned char>(p[i])] != 0) {
+      i += steps[static_cast<unsigned char>(p[i])];
     }
-    AppendStretch(text.substr(begin, i - begin), out);
+    if (i + 1 == n && static_cast<unsigned char>(p[i]) >= 0x80) ++i;
+    const std::string& converted = Stretch(text.substr(begin, i - begin));
+    if (at + converted.size() + 3 * (n - i) > out.size()) {
+      out.resize(at + converted.size() + 3 * (n - i));
+    }
+    std::memcpy(out.data() + at, converted.data(), converted.size());
+    at += converted.size();
   }
+  out.resize(at);
 }
 
-void DisplayConverter::AppendStretch(std::string_view stretch, std::string& out) {
+const std::string& DisplayConverter::Stretch(std::string_view stretch) {
   for (const Recent& r : recent_) {
-    if (r.from == stretch) {
-      out.append(r.to);
-      return;
-    }
+    if (r.from == stretch) return r.to;
   }
   Recent& r = recent_[next_recent_];
   next_recent_ = (next_recent_ + 1) % kRecentStretches;
   r.from.assign(stretch);
   r.to = *conv_->Run(stretch, true, "?");
-  out.append(r.to);
+  return r.to;
 }
 
 std::string TerminalCharset() {

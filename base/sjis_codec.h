@@ -69,8 +69,9 @@ class DisplayConverter {
   };
   static constexpr size_t kRecentStretches = 8;
 
-  // Appends the conversion of a stretch of whole characters beyond ASCII.
-  void AppendStretch(std::string_view stretch, std::string& out);
+  // The conversion of a stretch of whole characters beyond ASCII, kept
+  // among the recent ones.
+  const std::string& Stretch(std::string_view stretch);
 
   std::string to_;
   std::string from_;

@@ -63,6 +63,8 @@ TEST(SjisCodecTest, DisplayConverterConvertsAsTheWholeTextDoes) {
       "\x83\x5c", "\x95\x7e", "\x81\x40", "\x87\x40", "\xb1",       "\x82",
       "\x82\x20", "\x80",     "\xa0",     "\xfd",     "\xff",      "\xe3\x81\x82",
       "\xe3\x81", "\xc3",     "\xef\xbd\xb1", "\xf0\x9f\x98\x80", "\xed\xa0\x80",
+      // ASCII long enough to be looked at a word at a time
+      "A.MPP    12 : ", "0123456", " output = 12345",
   };
   std::mt19937 random(932);
   for (const char* from : {"CP932", "UTF-8"}) {
@@ -73,7 +75,12 @@ TEST(SjisCodecTest, DisplayConverterConvertsAsTheWholeTextDoes) {
         std::string text;
         const int count = static_cast<int>(random() % 12);
         for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
-        ASSERT_EQ(converter.Convert(text), ConvertForDisplay(to, from, text)) << round;
+        const std::string want = ConvertForDisplay(to, from, text);
+        ASSERT_EQ(converter.Convert(text), want) << round;
+        // Appended after what a line holds already.
+        std::string line = "quillox-cli: ";
+        converter.AppendConverted(text, line);
+        ASSERT_EQ(line, "quillox-cli: " + want) << round;
       }
     }
   }

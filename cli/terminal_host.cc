@@ -8,11 +8,9 @@ void TerminalHost::AppendReport(std::string_view line) {
   // The message line keeps its own form after the prefix, so an editor's
   // pattern finds the file and line in it. It is converted straight into
   // the kept line buffer: a job may report thousands of lines.
-  if (!job_to_terminal_ || !job_to_terminal_->Converts(charset_, job_charset_)) {
-    job_to_terminal_ = std::make_unique<DisplayConverter>(charset_, job_charset_);
-  }
+  DisplayConverter& converter = JobToTerminal();
   line_.assign(prefix_);
-  job_to_terminal_->AppendConverted(line, line_);
+  converter.AppendConverted(line, line_);
   WriteLineBuffer();
 }
 
@@ -22,10 +20,20 @@ void TerminalHost::Warn(std::string_view text) {
 }
 
 std::string TerminalHost::ForTerminal(std::string_view job_text) {
-  if (!job_to_terminal_ || !job_to_terminal_->Converts(charset_, job_charset_)) {
+  return JobToTerminal().Convert(job_text);
+}
+
+DisplayConverter& TerminalHost::JobToTerminal() {
+  if (!job_to_terminal_) {
     job_to_terminal_ = std::make_unique<DisplayConverter>(charset_, job_charset_);
   }
-  return job_to_terminal_->Convert(job_text);
+  return *job_to_terminal_;
+}
+
+void TerminalHost::set_job_charset(std::string charset) {
+  if (charset == job_charset_) return;
+  job_charset_ = std::move(charset);
+  job_to_terminal_.reset();
 }
 
 void TerminalHost::SetJob(std::string_view native_path) {

@@ -53,7 +53,7 @@ class TerminalHost : public Host {
   const std::string& charset() const { return charset_; }
   // The encoding of the engine's texts (report lines, warnings): "CP932",
   // the default, or "UTF-8" for UTF-8 jobs.
-  void set_job_charset(std::string charset) { job_charset_ = std::move(charset); }
+  void set_job_charset(std::string charset);
   const std::string& job_charset() const { return job_charset_; }
 
  private:
@@ -64,12 +64,14 @@ class TerminalHost : public Host {
   std::string prefix_;   // "program: " or "program: file: "
   std::string warning_;  // held back, in the terminal's encoding
   bool reported_ = false;
-  // From the job's encoding to the terminal's, kept for the job's lines.
+  // From the job's encoding to the terminal's, kept for the job's lines;
+  // made anew when the job's encoding changes (the terminal's never does).
   std::unique_ptr<DisplayConverter> job_to_terminal_;
   std::string line_;  // the line being written, kept for the next
   // Ends the line in line_ and writes it in one go.
   void WriteLineBuffer();
   std::string ForTerminal(std::string_view job_text);
+  DisplayConverter& JobToTerminal();
 };
 
 }  // namespace quillox
