@@ -14,7 +14,11 @@
 
 namespace quillox {
 
-class TerminalHost : public Host {
+// The window operations a terminal has no use for (clearing and locking
+// the report, the sound, the pending window messages) are SilentHost's own
+// no-ops, not copies of them: the engine checks for those by their address
+// before it calls, after every output line, and then makes no call.
+class TerminalHost : public SilentHost {
  public:
   TerminalHost(std::FILE* out, std::string charset, std::string program)
       : out_(out),
@@ -24,13 +28,9 @@ class TerminalHost : public Host {
 
   void ShowReport() override { reported_ = true; }
   void HideReport() override { reported_ = false; }
-  void ClearReport() override {}
   void AppendReport(std::string_view line) override;
-  void LockReport() override {}
-  void PlayNotification() override {}
   // Held back until the job's end, which adds the reason (FlushWarning).
   void Warn(std::string_view text) override;
-  void PumpMessages() override {}
 
   // The file of the job now running, as the user named it; every line
   // written from now on names it after the program. Empty: no job.
