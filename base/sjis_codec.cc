@@ -177,28 +177,53 @@ void DisplayConverter::AppendConverted(std::string_view text, std::string& out) 
     // A stretch of whole characters: a lead byte takes the byte after it,
     // whatever that is, so that iconv sees the pair as it would in the
     // whole text; a byte alone at the end is a character of its own.
-    const size_t begin = i;
-    while (i + 1 < n && steps[static_cast<unsigned char>(p[i])] != 0) {
-      i += steps[static_cast<unsigned char>(p[i])];
+    //
+    // A stretch kept from before that this text holds here, followed by
+    // ASCII or the text's end, is this text's stretch here: the same bytes
+    // are cut into the same characters, and ASCII after them ends the
+    // stretch. That is looked for first, before the characters are walked.
+    const std::string* converted = nullptr;
+    for (const Recent& r : recent_) {
+      const size_t size = r.from.size();
+      if (r.closed && size != 0 && size <= n - i &&
+          (size == n - i || static_cast<unsigned char>(p[i + size]) < 0x80) &&
+          std::memcmp(p + i, r.from.data(), size) == 0) {
+        converted = &r.to;
+        i += size;
+        break;
+      }
     }
-    if (i + 1 == n && static_cast<unsigned char>(p[i]) >= 0x80) ++i;
-    const std::string& converted = Stretch(text.substr(begin, i - begin));
-    if (at + converted.size() + 3 * (n - i) > out.size()) {
-      out.resize(at + converted.size() + 3 * (n - i));
+    if (converted == nullptr) {
+      const size_t begin = i;
+      while (i + 1 < n && steps[static_cast<unsigned char>(p[i])] != 0) {
+        i += steps[static_cast<unsigned char>(p[i])];
+      }
+      // A last byte taken alone may be a lead byte cut off by the text's
+      // end: the same bytes in a longer text may cut otherwise.
+      bool closed = true;
+      if (i + 1 == n && static_cast<unsigned char>(p[i]) >= 0x80) {
+        ++i;
+        closed = false;
+      }
+      converted = &Stretch(text.substr(begin, i - begin), closed);
     }
-    std::memcpy(out.data() + at, converted.data(), converted.size());
-    at += converted.size();
+    if (at + converted->size() + 3 * (n - i) > out.size()) {
+      out.resize(at + converted->size() + 3 * (n - i));
+    }
+    std::memcpy(out.data() + at, converted->data(), converted->size());
+    at += converted->size();
   }
   out.resize(at);
 }
 
-const std::string& DisplayConverter::Stretch(std::string_view stretch) {
+const std::string& DisplayConverter::Stretch(std::string_view stretch, bool closed) {
   for (const Recent& r : recent_) {
     if (r.from == stretch) return r.to;
   }
   Recent& r = recent_[next_recent_];
   next_recent_ = (next_recent_ + 1) % kRecentStretches;
   r.from.assign(stretch);
+  r.closed = closed;
   r.to = *conv_->Run(stretch, true, "?");
   return r.to;
 }

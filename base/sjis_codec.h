@@ -66,12 +66,15 @@ class DisplayConverter {
   struct Recent {
     std::string from;
     std::string to;
+    // Whether `from` ends where its last character does, not with a byte
+    // the end of its text cut off.
+    bool closed = false;
   };
   static constexpr size_t kRecentStretches = 8;
 
   // The conversion of a stretch of whole characters beyond ASCII, kept
-  // among the recent ones.
-  const std::string& Stretch(std::string_view stretch);
+  // among the recent ones; `closed` as Recent::closed.
+  const std::string& Stretch(std::string_view stretch, bool closed);
 
   std::string to_;
   std::string from_;
