@@ -71,7 +71,10 @@ void TerminalHost::ErrorNative(std::string_view native_text) {
 void TerminalHost::WriteLineBuffer() {
   line_ += '\n';
   std::fwrite(line_.data(), 1, line_.size(), out_);
-  std::fflush(out_);
+  // Standard error is never fully buffered, and the line ends with a
+  // newline: it is written out before fwrite returns. Another stream is
+  // flushed line by line.
+  if (out_ != stderr) std::fflush(out_);
 }
 
 }  // namespace quillox
