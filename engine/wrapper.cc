@@ -187,8 +187,11 @@ class ShiftJisText {
     pos = end + 1;
     return {std::string_view(buf_ + begin, end - begin)};
   }
+  // Asked at each break with CleanBreaks: one test of the size first.
   static bool IsBlank(const Token& tok) {
-    return tok.text == " " || tok.text == "\t" || IsFullWidthSpace(tok.text);
+    const std::string_view t = tok.text;
+    if (t.size() == 1) return t[0] == ' ' || t[0] == '\t';
+    return IsFullWidthSpace(t);
   }
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
     const size_t taken = PlainStretch(t_, buf_ + pos - 1, room);
