@@ -61,6 +61,18 @@ namespace quillox::internal {
   return text.substr(0, n);
 }
 
+// The position after the blanks from `pos` on. Out of line: breaks at a
+// blank are few, and a second copy of the reader in the fill loop costs
+// the loop registers.
+template <class Text>
+[[gnu::noinline]] size_t PastBlanks(Text& text, size_t pos) {
+  for (;;) {
+    size_t ahead = pos;
+    if (!text.IsBlank(text.Read(ahead))) return pos;
+    pos = ahead;
+  }
+}
+
 // Where the fill loop learns whether CleanBreaks is on: it is off, on, or
 // looked up in the job at each break (the option acts only at breaks).
 enum CleanBreaksIn { kCleanOff, kCleanOn, kCleanFromJob };
@@ -202,11 +214,7 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
       // The blank that was the break, and the blanks after it, start no
       // line; blanks that end the input line are dropped with them.
       tok = {};
-      for (;;) {
-        size_t ahead = pos;
-        if (!text.IsBlank(text.Read(ahead))) break;
-        pos = ahead;
-      }
+      pos = PastBlanks(text, pos);
       if (AtEndMarker(buf, pos)) break;
     }
     // The next line starts with the prefix, the held tokens and the carried
