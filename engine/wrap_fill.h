@@ -28,7 +28,9 @@
 //                           the bytes [begin, end) of the line (a link:
 //                           ASCII, with what the encoding joins to its last
 //                           character) as one token, moving pos past it;
-//   IsBlank(token)          a blank, a tab or a full-width space.
+//   IsBlank(token)          a blank, a tab or a full-width space;
+//   kWidthIsBytes           whether every token and the line are as many
+//                           columns wide as they have bytes.
 //
 // The layout options change the loop only where they are on: KeepUrls
 // reads a link (engine/links.h, found before the line is filled) as one
@@ -156,7 +158,15 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
   };
   // Whether the line holds nothing but the prefix (held tokens are not in
   // it yet): every token placed adds bytes to it.
-  const auto bare = [&] { return line.Bytes() == prefix.size(); };
+  // Where a token is as wide as its bytes, that is the width the line is
+  // tested for anyway.
+  const auto bare = [&] {
+    if constexpr (Text::kWidthIsBytes) {
+      return line.Width() == prefix_width;
+    } else {
+      return line.Bytes() == prefix.size();
+    }
+  };
 
   for (;;) {
     tok = read();

@@ -170,6 +170,7 @@ struct ShiftJisToken {
 class ShiftJisText {
  public:
   using Token = ShiftJisToken;
+  static constexpr bool kWidthIsBytes = true;
   class Line : public OutputLine {
    public:
     using OutputLine::OutputLine;

@@ -212,6 +212,7 @@ class Utf8Text {
  public:
   using Token = quillox::Token;
   using Line = Utf8Line;
+  static constexpr bool kWidthIsBytes = false;
 
   Utf8Text(const WrapScratch& t, const uint8_t* blocks, const uint8_t* props, bool wide,
            const char* buf, const char* end)
