@@ -257,10 +257,15 @@ template <bool kClean, internal::KeepUrlsIn kUrls>
 void WrapLineOf(Engine& e, PostRunState& s) {
   WrapScratch& t = e.wrap;
   const iniT& ini = e.curIni;
-  if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
-  if (t.end.text() != ini.re) {
-    t.end.Assign(ini.re);
-    t.UpdatePlain();
+  // The lists are compared with the settings for every line (two calls of
+  // memcmp); an empty line is written before either is looked at, and half
+  // the lines of a text are empty.
+  if (e.lineBuf[0] != '\0') {
+    if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
+    if (t.end.text() != ini.re) {
+      t.end.Assign(ini.re);
+      t.UpdatePlain();
+    }
   }
   constexpr internal::CleanBreaksIn clean = kClean ? internal::kCleanOn : internal::kCleanOff;
   internal::FillLines<clean, kUrls, ShiftJisText>(e, s, t, e.lineBuf.c_str());
