@@ -28,7 +28,9 @@
 //                           the bytes [begin, end) of the line (a link:
 //                           ASCII, with what the encoding joins to its last
 //                           character) as one token, moving pos past it;
-//   IsBlank(token)          a blank, a tab or a full-width space.
+//   IsBlank(token)          a blank, a tab or a full-width space;
+//   kWidthIsBytes           whether every token and the line are as many
+//                           columns wide as they have bytes.
 //
 // The layout options change the loop only where they are on: KeepUrls
 // reads a link (engine/links.h, found before the line is filled) as one
@@ -59,6 +61,18 @@ namespace quillox::internal {
   size_t n = text.size();
   while (n > 0 && IsBlank(text[n - 1])) --n;
   return text.substr(0, n);
+}
+
+// The position after the blanks from `pos` on. Out of line: breaks at a
+// blank are few, and a second copy of the reader in the fill loop costs
+// the loop registers.
+template <class Text>
+[[gnu::noinline]] size_t PastBlanks(Text& text, size_t pos) {
+  for (;;) {
+    size_t ahead = pos;
+    if (!text.IsBlank(text.Read(ahead))) return pos;
+    pos = ahead;
+  }
 }
 
 // Where the fill loop learns whether CleanBreaks is on: it is off, on, or
@@ -144,7 +158,15 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
   };
   // Whether the line holds nothing but the prefix (held tokens are not in
   // it yet): every token placed adds bytes to it.
-  const auto bare = [&] { return line.Bytes() == prefix.size(); };
+  // Where a token is as wide as its bytes, that is the width the line is
+  // tested for anyway.
+  const auto bare = [&] {
+    if constexpr (Text::kWidthIsBytes) {
+      return line.Width() == prefix_width;
+    } else {
+      return line.Bytes() == prefix.size();
+    }
+  };
 
   for (;;) {
     tok = read();
@@ -202,11 +224,7 @@ template <CleanBreaksIn kClean, bool kUrls, class Text>
       // The blank that was the break, and the blanks after it, start no
       // line; blanks that end the input line are dropped with them.
       tok = {};
-      for (;;) {
-        size_t ahead = pos;
-        if (!text.IsBlank(text.Read(ahead))) break;
-        pos = ahead;
-      }
+      pos = PastBlanks(text, pos);
       if (AtEndMarker(buf, pos)) break;
     }
     // The next line starts with the prefix, the held tokens and the carried

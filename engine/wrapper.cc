@@ -170,6 +170,7 @@ struct ShiftJisToken {
 class ShiftJisText {
  public:
   using Token = ShiftJisToken;
+  static constexpr bool kWidthIsBytes = true;
   class Line : public OutputLine {
    public:
     using OutputLine::OutputLine;
@@ -187,8 +188,11 @@ class ShiftJisText {
     pos = end + 1;
     return {std::string_view(buf_ + begin, end - begin)};
   }
+  // Asked at each break with CleanBreaks: one test of the size first.
   static bool IsBlank(const Token& tok) {
-    return tok.text == " " || tok.text == "\t" || IsFullWidthSpace(tok.text);
+    const std::string_view t = tok.text;
+    if (t.size() == 1) return t[0] == ' ' || t[0] == '\t';
+    return IsFullWidthSpace(t);
   }
   void TakeStretch(Line& line, size_t& pos, int64_t room) const {
     const size_t taken = PlainStretch(t_, buf_ + pos - 1, room);
@@ -253,10 +257,15 @@ template <bool kClean, internal::KeepUrlsIn kUrls>
 void WrapLineOf(Engine& e, PostRunState& s) {
   WrapScratch& t = e.wrap;
   const iniT& ini = e.curIni;
-  if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
-  if (t.end.text() != ini.re) {
-    t.end.Assign(ini.re);
-    t.UpdatePlain();
+  // The lists are compared with the settings for every line (two calls of
+  // memcmp); an empty line is written before either is looked at, and half
+  // the lines of a text are empty.
+  if (e.lineBuf[0] != '\0') {
+    if (t.head.text() != ini.rs) t.head.Assign(ini.rs);
+    if (t.end.text() != ini.re) {
+      t.end.Assign(ini.re);
+      t.UpdatePlain();
+    }
   }
   constexpr internal::CleanBreaksIn clean = kClean ? internal::kCleanOn : internal::kCleanOff;
   internal::FillLines<clean, kUrls, ShiftJisText>(e, s, t, e.lineBuf.c_str());

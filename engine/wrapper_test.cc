@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/message_texts.h"
@@ -123,6 +124,81 @@ TEST(WrapLineTest, HugeCountsAreCut) {
   ASSERT_FALSE(w.lines.empty());
   for (const std::string& line : w.lines) {
     EXPECT_LE(line.size(), 4 * kMaxRepeatedBytes);
+  }
+}
+
+// One engine formatting several lines, the settings changed between them
+// as @setv changes them; empty lines in between.
+std::vector<std::string> WrapInOneEngine(const std::vector<std::pair<iniT, std::string>>& lines,
+                                         Encoding encoding, LayoutOptions layout) {
+  testing::MemoryFileSystem fs;
+  testing::RecordingHost host;
+  Engine e(host, fs);
+  e.utf8 = e.ambiguousWide = encoding == Encoding::kUtf8;
+  e.layout = layout;
+  e.jobName = "TEST.MPP";
+  e.firstReport = true;
+  e.outFile.Attach(testing::OpenOutput(fs, "out"), "out");
+  e.errFile.Attach(testing::OpenOutput(fs, "err"), "err");
+  PostRunState state;
+  for (const auto& [ini, line] : lines) {
+    e.orgIni = e.curIni = ini;
+    e.lineBuf.assign(line);
+    e.lineBuf.push_back('\0');
+    ++state.inLine;
+    if (encoding == Encoding::kUtf8) {
+      WrapLineUtf8(e, state);
+    } else {
+      WrapLine(e, state);
+    }
+  }
+  EXPECT_TRUE(e.outFile.Close().ok());
+  EXPECT_TRUE(e.errFile.Close().ok());
+  return testing::SplitCrLf(fs.Get("out"));
+}
+
+// The prohibited lists in force are those of the line being formatted,
+// also when they changed while empty lines were written (which look at no
+// list) and on the line that follows them.
+TEST(WrapLineTest, ListsChangedAcrossEmptyLinesAreFollowed) {
+  const std::string hangs = "aa)b";    // ")" hangs when it must not begin a line
+  const std::string holds = "a(b c";   // "(" moves on when it must not end one
+  const std::string empty_line;        // an empty line, and one ended by a zero
+  const std::string zero_line("\0x", 2);
+  for (const Encoding encoding : {Encoding::kShiftJis, Encoding::kUtf8}) {
+    const bool utf8 = encoding == Encoding::kUtf8;
+    const iniT with = testing::ExampleIni({.rp = 2, .rs = ")", .re = "("}, utf8);
+    const iniT without = testing::ExampleIni({.rp = 2, .rs = "", .re = ""}, utf8);
+    for (const bool keep_urls : {false, true}) {
+      for (const bool clean_breaks : {false, true}) {
+        SCOPED_TRACE(std::string(utf8 ? "UTF-8" : "Shift_JIS") + (keep_urls ? " KeepUrls" : "") +
+                     (clean_breaks ? " CleanBreaks" : ""));
+        const LayoutOptions layout{.KeepUrls = keep_urls, .CleanBreaks = clean_breaks};
+        const auto alone = [&](const iniT& ini, const std::string& line) {
+          return WrapInOneEngine({{ini, line}}, encoding, layout);
+        };
+        ASSERT_NE(alone(with, hangs), alone(without, hangs)) << "the line shows the head list";
+        ASSERT_NE(alone(with, holds), alone(without, holds)) << "the line shows the end list";
+        for (const auto& [first, second] : {std::pair{with, without}, std::pair{without, with}}) {
+          std::vector<std::string> expected;
+          for (const std::string& line : {hangs, holds}) {
+            std::vector<std::string> part = alone(first, line);
+            for (const std::string* blank : {&empty_line, &zero_line}) {
+              const std::vector<std::string> b = alone(second, *blank);
+              part.insert(part.end(), b.begin(), b.end());
+            }
+            const std::vector<std::string> after = alone(second, line);
+            part.insert(part.end(), after.begin(), after.end());
+            expected.insert(expected.end(), part.begin(), part.end());
+          }
+          const std::vector<std::string> got = WrapInOneEngine(
+              {{first, hangs}, {second, empty_line}, {second, zero_line}, {second, hangs},
+               {first, holds}, {second, empty_line}, {second, zero_line}, {second, holds}},
+              encoding, layout);
+          EXPECT_EQ(got, expected);
+        }
+      }
+    }
   }
 }
 

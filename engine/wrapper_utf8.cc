@@ -212,6 +212,7 @@ class Utf8Text {
  public:
   using Token = quillox::Token;
   using Line = Utf8Line;
+  static constexpr bool kWidthIsBytes = false;
 
   Utf8Text(const WrapScratch& t, const uint8_t* blocks, const uint8_t* props, bool wide,
            const char* buf, const char* end)
@@ -278,15 +279,19 @@ class Utf8Text {
 void WrapLineUtf8(Engine& e, PostRunState& s) {
   const iniT& ini = e.curIni;
   WrapScratch& t = e.wrap;
-  if (t.head8.text() != ini.rs) t.head8.Assign(ini.rs);
   static const uint8_t* const props = BmpProperties();
   static const uint8_t* const blocks = BmpBlockProperties();
-  if (t.end8.text() != ini.re) {
-    t.end8.Assign(ini.re);
-    t.plain_wide8_ready = false;
-  }
-  if (!t.plain_wide8_ready || t.plain_wide8_ambiguous != e.ambiguousWide) {
-    BuildPlainWide(t, props, e.ambiguousWide);
+  // An empty line is written before the lists or the table are looked at
+  // (see the Shift_JIS wrapper).
+  if (e.lineBuf[0] != '\0') {
+    if (t.head8.text() != ini.rs) t.head8.Assign(ini.rs);
+    if (t.end8.text() != ini.re) {
+      t.end8.Assign(ini.re);
+      t.plain_wide8_ready = false;
+    }
+    if (!t.plain_wide8_ready || t.plain_wide8_ambiguous != e.ambiguousWide) {
+      BuildPlainWide(t, props, e.ambiguousWide);
+    }
   }
   // One loop for jobs with CleanBreaks and without, looking the option up
   // at its breaks: for UTF-8 text that costs less than a second wrapper.
