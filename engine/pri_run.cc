@@ -211,7 +211,11 @@ Status ProcessAndClose(Engine& e) {
   try {
     // Its first room is made here, where a lack of memory is reported.
     if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
-    while (!RunFailed(e) && !e.inFile.AtEnd()) {
+    // A line put on the block held leaves the files as they were: the next
+    // one is read without looking at them again.
+    bool files_unchanged = false;
+    while ((files_unchanged || !RunFailed(e)) && !e.inFile.AtEnd()) {
+      if constexpr (kReflow) files_unchanged = false;
       ++in_line;
       // The line is looked at where the reader holds it; only a line longer
       // than the reader's buffer is put together in `scratch`.
@@ -241,10 +245,14 @@ Status ProcessAndClose(Engine& e) {
             } else if (!reflow->MakeRoom(d, line.size())) {
               write_held();
               reflow->Start(d, line.size());
+              reflow->Add(line);
+              PumpMessages(e);
+              continue;
             }
           }
           reflow->Add(line);
           PumpMessages(e);
+          files_unchanged = true;
           continue;
         }
         write_held();
