@@ -214,6 +214,8 @@ Status ProcessAndClose(Engine& e) {
     // A line put on the block held leaves the files as they were: the next
     // one is read without looking at them again.
     bool files_unchanged = false;
+    const bool one_mark = refs.size() == 1;
+    const char mark = one_mark ? refs[0] : '\0';
     while ((files_unchanged || !RunFailed(e)) && !e.inFile.AtEnd()) {
       if constexpr (kReflow) files_unchanged = false;
       ++in_line;
@@ -229,7 +231,17 @@ Status ProcessAndClose(Engine& e) {
         e.outFile.Write(kUtf8Bom);
         line.remove_prefix(kUtf8Bom.size());
       }
-      const size_t n = CountQuoteMarks(line, refs);
+      size_t n = 0;
+      if constexpr (kReflow) {
+        // The usual one-byte mark, told once for the run.
+        if (one_mark) {
+          while (n < line.size() && line[n] == mark) ++n;
+        } else {
+          n = CountQuoteMarks(line, refs);
+        }
+      } else {
+        n = CountQuoteMarks(line, refs);
+      }
       line.remove_prefix(n * refs.size());
       const int32_t d = Depth(n);
       if constexpr (kReflow) {
