@@ -224,12 +224,24 @@ Status ProcessAndClose(Engine& e) {
       std::string_view line = e.inFile.ReadLineView(scratch);
       // A read error inside the line leaves only its first part: the run ends
       // without writing it.
-      if (RunFailed(e)) break;
+      if constexpr (kReflow) {
+        // Reading touches only the input; the files were all sound before.
+        if (e.inFile.failed()) [[unlikely]] {
+          RunFailed(e);
+          break;
+        }
+      } else {
+        if (RunFailed(e)) break;
+      }
       // A UTF-8 byte order mark stays at the start of the file, out of the
       // quotation marks' way.
       if (e.utf8 && in_line == 1 && line.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         e.outFile.Write(kUtf8Bom);
         line.remove_prefix(kUtf8Bom.size());
+        // The files are sound still when a line is held and the next read.
+        if constexpr (kReflow) {
+          if (RunFailed(e)) break;
+        }
       }
       size_t n = 0;
       if constexpr (kReflow) {
