@@ -95,10 +95,10 @@ class Reflower {
     return true;
   }
   // Begins a block at `depth` whose first line has `size` bytes; none is
-  // held.
+  // held, so that there is a place for the line.
   void Start(int32_t depth, size_t size) {
     depth_ = open_depth_ = depth;
-    if (size > capacity_ || held_end_ == held_limit_) Grow(size);
+    if (size > capacity_) Grow(size);
   }
   bool holding() const { return held_end_ != held_.get(); }
   // The depth of the block held, or last finished.
@@ -297,7 +297,8 @@ template <class Part>
   // line ends; whether it is a separator (-1 until asked).
   const char* before = text + skip;
   const char* before_end = text + held[0].end;
-  const char* before_stop = text + held[0].stop;
+  const char* const before_stop = text + held[0].stop;
+  const char* const text_skip = text + skip;
   int8_t before_separator = -1;
   size_t first_indent = leading_blanks(before);
   const char* piece = before;
@@ -308,7 +309,8 @@ template <class Part>
   if (!IsSignatureDelimiter(
           std::string_view(before + first_indent, before_stop - (before + first_indent)))) {
     for (; h != held_end; ++h) {
-      const char* const line = before_stop + skip;
+      // The line before ends where this one's place begins.
+      const char* const line = text_skip + h[-1].stop;
       const char* const stop = text + h->stop;
       const char* const end = text + h->end;
       // What the rules ask of the first byte of the line's text, looked up
@@ -373,18 +375,17 @@ template <class Part>
           starts = false;
         }
       } else {
-        part(std::string_view(piece, before_stop - piece), starts, After::kEnd);
+        part(std::string_view(piece, text + h[-1].stop - piece), starts, After::kEnd);
         piece = line;
         starts = true;
         first_indent = indent;
       }
       before = line;
       before_end = end;
-      before_stop = stop;
       before_separator = separator;
     }
   }
-  part(std::string_view(piece, before_stop - piece), starts, After::kEnd);
+  part(std::string_view(piece, text + h[-1].stop - piece), starts, After::kEnd);
   for (size_t i = static_cast<size_t>(h - held); i < n; ++i) {
     part(HeldLine(i), true, After::kEnd);
   }
