@@ -197,7 +197,10 @@ Status ProcessAndClose(Engine& e) {
   // Writes a block of one line, out of the loop's way.
   const auto write_single = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
-    write(d, reflow->FinishSingle());
+    const std::string_view line = reflow->FinishSingle();
+    // A held line is never empty, also without a quotation's blank.
+    if (line.empty()) __builtin_unreachable();
+    write(d, line);
   };
   // Writes the block held, if any, and ends it.
   const auto write_held = [&]() __attribute__((always_inline)) {
