@@ -241,7 +241,8 @@ Status ProcessAndClose(Engine& e) {
       if (e.utf8 && in_line == 1 && line.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         e.outFile.Write(kUtf8Bom);
         line.remove_prefix(kUtf8Bom.size());
-        // The files are sound still when a line is held and the next read.
+        // Lines are held, and the next one read, only while every file is
+        // sound.
         if constexpr (kReflow) {
           if (RunFailed(e)) break;
         }
