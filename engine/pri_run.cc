@@ -270,10 +270,14 @@ Status ProcessAndClose(Engine& e) {
             // Most blocks begin after an empty line, none held.
             if (!reflow->holding()) {
               reflow->Start(d, line.size());
+              reflow->AddFirst(line);
+              PumpMessages(e);
+              files_unchanged = true;
+              continue;
             } else if (!reflow->MakeRoom(d, line.size())) {
               write_held();
               reflow->Start(d, line.size());
-              reflow->Add(line);
+              reflow->AddFirst(line);
               PumpMessages(e);
               continue;
             }

@@ -108,12 +108,7 @@ class Reflower {
   // for it. The line is copied.
   void Add(std::string_view line) {
     const size_t size = line.size();
-    // The text ends before the trailing blanks (a held line is never blanks
-    // alone).
-    size_t end = size;
-    if (static_cast<unsigned char>(line[size - 1]) <= ' ') {  // most lines end in no blank
-      while (end > 0 && IsBlank(line[end - 1])) --end;
-    }
+    const size_t end = TextEnd(line);
     // The blank of a "> " quotation is left off only when every line of the
     // block has one. A held line that begins with a blank has more after
     // it.
@@ -126,6 +121,19 @@ class Reflower {
     // The copy comes last: the compiler cannot keep members in registers
     // across a call.
     CopyLine(text_.get() + start, line.data(), size);
+  }
+  // The same for the first line of a block begun with Start, whose facts
+  // are the line's own.
+  void AddFirst(std::string_view line) {
+    const size_t size = line.size();
+    const size_t end = TextEnd(line);
+    used_ = size;
+    quoted_blank_ = line[0] == ' ';
+    longest_bytes_ = end;
+    Held* const first = held_.get();
+    *first = {size, end};
+    held_end_ = first + 1;
+    CopyLine(text_.get(), line.data(), size);
   }
 
   // How a part of an output line ends.
@@ -181,6 +189,15 @@ class Reflower {
   // quotation.
   int64_t Longest() const {
     return static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
+  }
+  // Where the text of a held line ends before its trailing blanks (a held
+  // line is never blanks alone).
+  [[gnu::always_inline]] static size_t TextEnd(std::string_view line) {
+    size_t end = line.size();
+    if (static_cast<unsigned char>(line[end - 1]) <= ' ') {  // most lines end in no blank
+      while (end > 0 && IsBlank(line[end - 1])) --end;
+    }
+    return end;
   }
   // A line of blanks alone. Most lines end in something else.
   static bool IsBlankLine(std::string_view line) {
