@@ -74,11 +74,13 @@ class Reflower {
   // being held, or ends it and begins the next one when its depth differs
   // or the block is full:
   //
-  //   if (!Fits(depth, line.size()) && !MakeRoom(depth, line.size())) {
+  //   if (Fits(depth, line.size()) || MakeRoom(depth, line.size())) {
+  //     Add(line);
+  //   } else {
   //     (write the block held, if any: Finish...() or FinishSingle())
   //     Start(depth, line.size());
+  //     AddFirst(line);
   //   }
-  //   Add(line);
   static bool PassesThrough(std::string_view line, bool alone) {
     return line.empty() || alone || IsBlankLine(line);
   }
@@ -223,13 +225,12 @@ class Reflower {
       std::memcpy(to, from, n);
     }
   }
-  // Forgets the block held.
+  // Forgets the block held. What is known of its lines is the next one's
+  // first line's (AddFirst).
   void Clear() {
     open_depth_ = -1;
     used_ = 0;
     held_end_ = held_.get();
-    quoted_blank_ = true;
-    longest_bytes_ = 0;
   }
   // Makes room for `more` bytes after the held ones and for one more line.
   void Grow(size_t more);
