@@ -100,7 +100,10 @@ class Reflower {
   // held, so that there is a place for the line.
   void Start(int32_t depth, size_t size) {
     depth_ = open_depth_ = depth;
-    if (size > capacity_) Grow(size);
+    if (size > capacity_) {
+      used_ = 0;
+      Grow(size);
+    }
   }
   bool holding() const { return held_end_ != held_.get(); }
   // The depth of the block held, or last finished.
@@ -225,11 +228,10 @@ class Reflower {
       std::memcpy(to, from, n);
     }
   }
-  // Forgets the block held. What is known of its lines is the next one's
-  // first line's (AddFirst).
+  // Forgets the block held. What is known of its lines, and where they
+  // end, is the next one's first line's (AddFirst).
   void Clear() {
     open_depth_ = -1;
-    used_ = 0;
     held_end_ = held_.get();
   }
   // Makes room for `more` bytes after the held ones and for one more line.
