@@ -197,7 +197,10 @@ Status ProcessAndClose(Engine& e) {
   // Writes a block of one line, out of the loop's way.
   const auto write_single = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
-    write(d, reflow->FinishSingle());
+    const std::string_view line = reflow->FinishSingle();
+    // A held line is never empty, also without a quotation's blank.
+    if (line.empty()) __builtin_unreachable();
+    write(d, line);
   };
   // Writes the block held, if any, and ends it.
   const auto write_held = [&]() __attribute__((always_inline)) {
@@ -211,21 +214,50 @@ Status ProcessAndClose(Engine& e) {
   try {
     // Its first room is made here, where a lack of memory is reported.
     if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
-    while (!RunFailed(e) && !e.inFile.AtEnd()) {
+    // A line put on the block held leaves the files as they were: the next
+    // one is read without looking at them again.
+    bool files_unchanged = false;
+    const bool one_mark = refs.size() == 1;
+    const char mark = one_mark ? refs[0] : '\0';
+    while ((files_unchanged || !RunFailed(e)) && !e.inFile.AtEnd()) {
+      if constexpr (kReflow) files_unchanged = false;
       ++in_line;
       // The line is looked at where the reader holds it; only a line longer
       // than the reader's buffer is put together in `scratch`.
       std::string_view line = e.inFile.ReadLineView(scratch);
       // A read error inside the line leaves only its first part: the run ends
       // without writing it.
-      if (RunFailed(e)) break;
+      if constexpr (kReflow) {
+        // Reading touches only the input; the files were all sound before.
+        if (e.inFile.failed()) [[unlikely]] {
+          RunFailed(e);
+          break;
+        }
+      } else {
+        if (RunFailed(e)) break;
+      }
       // A UTF-8 byte order mark stays at the start of the file, out of the
       // quotation marks' way.
       if (e.utf8 && in_line == 1 && line.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
         e.outFile.Write(kUtf8Bom);
         line.remove_prefix(kUtf8Bom.size());
+        // Lines are held, and the next one read, only while every file is
+        // sound.
+        if constexpr (kReflow) {
+          if (RunFailed(e)) break;
+        }
       }
-      const size_t n = CountQuoteMarks(line, refs);
+      size_t n = 0;
+      if constexpr (kReflow) {
+        // The usual one-byte mark, told once for the run.
+        if (one_mark) {
+          while (n < line.size() && line[n] == mark) ++n;
+        } else {
+          n = CountQuoteMarks(line, refs);
+        }
+      } else {
+        n = CountQuoteMarks(line, refs);
+      }
       line.remove_prefix(n * refs.size());
       const int32_t d = Depth(n);
       if constexpr (kReflow) {
@@ -238,13 +270,21 @@ Status ProcessAndClose(Engine& e) {
             // Most blocks begin after an empty line, none held.
             if (!reflow->holding()) {
               reflow->Start(d, line.size());
+              reflow->AddFirst(line);
+              PumpMessages(e);
+              files_unchanged = true;
+              continue;
             } else if (!reflow->MakeRoom(d, line.size())) {
               write_held();
               reflow->Start(d, line.size());
+              reflow->AddFirst(line);
+              PumpMessages(e);
+              continue;
             }
           }
           reflow->Add(line);
           PumpMessages(e);
+          files_unchanged = true;
           continue;
         }
         write_held();

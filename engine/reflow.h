@@ -74,11 +74,13 @@ class Reflower {
   // being held, or ends it and begins the next one when its depth differs
   // or the block is full:
   //
-  //   if (!Fits(depth, line.size()) && !MakeRoom(depth, line.size())) {
+  //   if (Fits(depth, line.size()) || MakeRoom(depth, line.size())) {
+  //     Add(line);
+  //   } else {
   //     (write the block held, if any: Finish...() or FinishSingle())
   //     Start(depth, line.size());
+  //     AddFirst(line);
   //   }
-  //   Add(line);
   static bool PassesThrough(std::string_view line, bool alone) {
     return line.empty() || alone || IsBlankLine(line);
   }
@@ -95,10 +97,13 @@ class Reflower {
     return true;
   }
   // Begins a block at `depth` whose first line has `size` bytes; none is
-  // held.
+  // held, so that there is a place for the line.
   void Start(int32_t depth, size_t size) {
     depth_ = open_depth_ = depth;
-    if (size > capacity_ || held_end_ == held_limit_) Grow(size);
+    if (size > capacity_) {
+      used_ = 0;
+      Grow(size);
+    }
   }
   bool holding() const { return held_end_ != held_.get(); }
   // The depth of the block held, or last finished.
@@ -108,12 +113,7 @@ class Reflower {
   // for it. The line is copied.
   void Add(std::string_view line) {
     const size_t size = line.size();
-    // The text ends before the trailing blanks (a held line is never blanks
-    // alone).
-    size_t end = size;
-    if (static_cast<unsigned char>(line[size - 1]) <= ' ') {  // most lines end in no blank
-      while (end > 0 && IsBlank(line[end - 1])) --end;
-    }
+    const size_t end = TextEnd(line);
     // The blank of a "> " quotation is left off only when every line of the
     // block has one. A held line that begins with a blank has more after
     // it.
@@ -126,6 +126,19 @@ class Reflower {
     // The copy comes last: the compiler cannot keep members in registers
     // across a call.
     CopyLine(text_.get() + start, line.data(), size);
+  }
+  // The same for the first line of a block begun with Start, whose facts
+  // are the line's own.
+  void AddFirst(std::string_view line) {
+    const size_t size = line.size();
+    const size_t end = TextEnd(line);
+    used_ = size;
+    quoted_blank_ = line[0] == ' ';
+    longest_bytes_ = end;
+    Held* const first = held_.get();
+    *first = {size, end};
+    held_end_ = first + 1;
+    CopyLine(text_.get(), line.data(), size);
   }
 
   // How a part of an output line ends.
@@ -182,6 +195,15 @@ class Reflower {
   int64_t Longest() const {
     return static_cast<int64_t>(longest_bytes_) - (quoted_blank_ ? 1 : 0);
   }
+  // Where the text of a held line ends before its trailing blanks (a held
+  // line is never blanks alone).
+  [[gnu::always_inline]] static size_t TextEnd(std::string_view line) {
+    size_t end = line.size();
+    if (static_cast<unsigned char>(line[end - 1]) <= ' ') {  // most lines end in no blank
+      while (end > 0 && IsBlank(line[end - 1])) --end;
+    }
+    return end;
+  }
   // A line of blanks alone. Most lines end in something else.
   static bool IsBlankLine(std::string_view line) {
     return static_cast<unsigned char>(line.back()) <= ' ' && TrimLeftBlanks(line).empty();
@@ -206,13 +228,11 @@ class Reflower {
       std::memcpy(to, from, n);
     }
   }
-  // Forgets the block held.
+  // Forgets the block held. What is known of its lines, and where they
+  // end, is the next one's first line's (AddFirst).
   void Clear() {
     open_depth_ = -1;
-    used_ = 0;
     held_end_ = held_.get();
-    quoted_blank_ = true;
-    longest_bytes_ = 0;
   }
   // Makes room for `more` bytes after the held ones and for one more line.
   void Grow(size_t more);
@@ -297,7 +317,8 @@ template <class Part>
   // line ends; whether it is a separator (-1 until asked).
   const char* before = text + skip;
   const char* before_end = text + held[0].end;
-  const char* before_stop = text + held[0].stop;
+  const char* const before_stop = text + held[0].stop;
+  const char* const text_skip = text + skip;
   int8_t before_separator = -1;
   size_t first_indent = leading_blanks(before);
   const char* piece = before;
@@ -308,7 +329,8 @@ template <class Part>
   if (!IsSignatureDelimiter(
           std::string_view(before + first_indent, before_stop - (before + first_indent)))) {
     for (; h != held_end; ++h) {
-      const char* const line = before_stop + skip;
+      // The line before ends where this one's place begins.
+      const char* const line = text_skip + h[-1].stop;
       const char* const stop = text + h->stop;
       const char* const end = text + h->end;
       // What the rules ask of the first byte of the line's text, looked up
@@ -373,18 +395,17 @@ template <class Part>
           starts = false;
         }
       } else {
-        part(std::string_view(piece, before_stop - piece), starts, After::kEnd);
+        part(std::string_view(piece, text + h[-1].stop - piece), starts, After::kEnd);
         piece = line;
         starts = true;
         first_indent = indent;
       }
       before = line;
       before_end = end;
-      before_stop = stop;
       before_separator = separator;
     }
   }
-  part(std::string_view(piece, before_stop - piece), starts, After::kEnd);
+  part(std::string_view(piece, text + h[-1].stop - piece), starts, After::kEnd);
   for (size_t i = static_cast<size_t>(h - held); i < n; ++i) {
     part(HeldLine(i), true, After::kEnd);
   }
