@@ -114,19 +114,19 @@ Status ProcessAndClose(Engine& e) {
   // out of the way of the usual parts. Returns whether the line goes on.
   const auto join_part = [&](std::string_view text, bool starts, Reflower::After after)
       __attribute__((noinline)) {
-        if (starts) {
-          joined.assign(text);
-        } else {
-          joined.append(text);
-        }
-        if (after == Reflower::After::kBlank) {
-          joined += ' ';
-        } else if (after == Reflower::After::kEnd) {
-          write_at_line(reflow->depth());
-          return false;
-        }
-        return true;
-      };
+    if (starts) {
+      joined.assign(text);
+    } else {
+      joined.append(text);
+    }
+    if (after == Reflower::After::kBlank) {
+      joined += ' ';
+    } else if (after == Reflower::After::kEnd) {
+      write_at_line(reflow->depth());
+      return false;
+    }
+    return true;
+  };
   // Writes a block held that does not join in Shift_JIS and ends it: each
   // output line a kLine piece and the pieces after it that go on it.
   const auto write_pieces = [&]() __attribute__((noinline)) {
@@ -227,14 +227,10 @@ Status ProcessAndClose(Engine& e) {
       std::string_view line = e.inFile.ReadLineView(scratch);
       // A read error inside the line leaves only its first part: the run ends
       // without writing it.
-      if constexpr (kReflow) {
-        // Reading touches only the input; the files were all sound before.
-        if (e.inFile.failed()) [[unlikely]] {
-          RunFailed(e);
-          break;
-        }
-      } else {
-        if (RunFailed(e)) break;
+      // Reading touches only the input; the files were all sound before.
+      if (e.inFile.failed()) [[unlikely]] {
+        RunFailed(e);
+        break;
       }
       // A UTF-8 byte order mark stays at the start of the file, out of the
       // quotation marks' way.
@@ -248,13 +244,9 @@ Status ProcessAndClose(Engine& e) {
         }
       }
       size_t n = 0;
-      if constexpr (kReflow) {
-        // The usual one-byte mark, told once for the run.
-        if (one_mark) {
-          while (n < line.size() && line[n] == mark) ++n;
-        } else {
-          n = CountQuoteMarks(line, refs);
-        }
+      // The usual one-byte mark, told once for the run.
+      if (one_mark) {
+        while (n < line.size() && line[n] == mark) ++n;
       } else {
         n = CountQuoteMarks(line, refs);
       }

@@ -151,11 +151,11 @@ TEST_F(PriRunTest, WriteFaultAtEveryByte) {
   }
 }
 
-// With Reflow the lines of a block are held before they are written: a
-// fault between them still ends the run with the faulty file's error, and
-// whatever was written is the start of the clean output. The mail has
-// blocks of several lines, and a UTF-8 one begins with a byte order mark,
-// which goes out before its first line is held.
+// A fault ends the run with the faulty file's error, and whatever was
+// written is the start of the clean output; with Reflow also while the
+// lines of a block are held before they are written. The mail has blocks
+// of several lines, and a UTF-8 one begins with a byte order mark, which
+// goes out before its first line is held.
 TEST_F(PriRunTest, FaultsWhileReflowHoldsLines) {
   const std::string para =
       "> aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm\r\n"
@@ -169,43 +169,45 @@ TEST_F(PriRunTest, FaultsWhileReflowHoldsLines) {
       {"Shift_JIS", false, "first\r\n" + para + ">> deeper\r\n\r\n" + para},
       {"UTF-8 with a byte order mark", true, "\xEF\xBB\xBF" + para + "last\r\n"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    engine.utf8 = engine.ambiguousWide = c.utf8;
-    engine.layout.Reflow = true;
-    engine.textBufferSize = 2;
-    ASSERT_TRUE(RunPri(c.mail).ok());
-    const std::string full = fs.Get("TEST.OUT");
-    for (size_t at = 0; at < c.mail.size(); ++at) {
-      SCOPED_TRACE("read fault at byte " + std::to_string(at));
+  for (const bool reflow : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (reflow ? ", Reflow" : ", without Reflow"));
+      engine.utf8 = engine.ambiguousWide = c.utf8;
+      engine.layout.Reflow = reflow;
+      engine.textBufferSize = 2;
+      ASSERT_TRUE(RunPri(c.mail).ok());
+      const std::string full = fs.Get("TEST.OUT");
+      for (size_t at = 0; at < c.mail.size(); ++at) {
+        SCOPED_TRACE("read fault at byte " + std::to_string(at));
+        fs.faults() = {};
+        fs.faults().read_at["TEST.TXT"] = at;
+        const Status status = RunPri(c.mail);
+        EXPECT_EQ(status.code(), Status::Code::kIoError);
+        EXPECT_EQ(status.file(), "TEST.TXT");
+        EXPECT_EQ(status.errnum(), EIO);
+        EXPECT_EQ(full.compare(0, fs.Written("TEST.OUT").size(), fs.Written("TEST.OUT")), 0);
+        EXPECT_EQ(fs.open_files(), 0);
+      }
+      for (size_t at = 0; at < full.size(); ++at) {
+        SCOPED_TRACE("write fault at byte " + std::to_string(at));
+        fs.faults() = {};
+        fs.faults().write_at["TEST.OUT"] = at;
+        const Status status = RunPri(c.mail);
+        EXPECT_EQ(status.code(), Status::Code::kIoError);
+        EXPECT_EQ(status.file(), "TEST.OUT");
+        EXPECT_EQ(status.errnum(), ENOSPC);
+        EXPECT_EQ(fs.Written("TEST.OUT"), full.substr(0, at));
+        EXPECT_EQ(fs.open_files(), 0);
+      }
+      // The first fault is the one told, also when the input fails after it.
       fs.faults() = {};
-      fs.faults().read_at["TEST.TXT"] = at;
+      fs.faults().write_at["TEST.OUT"] = 0;
+      fs.faults().read_at["TEST.TXT"] = c.mail.size() - 1;
       const Status status = RunPri(c.mail);
-      EXPECT_EQ(status.code(), Status::Code::kIoError);
-      EXPECT_EQ(status.file(), "TEST.TXT");
-      EXPECT_EQ(status.errnum(), EIO);
-      EXPECT_EQ(full.compare(0, fs.Written("TEST.OUT").size(), fs.Written("TEST.OUT")), 0);
-      EXPECT_EQ(fs.open_files(), 0);
-    }
-    for (size_t at = 0; at < full.size(); ++at) {
-      SCOPED_TRACE("write fault at byte " + std::to_string(at));
-      fs.faults() = {};
-      fs.faults().write_at["TEST.OUT"] = at;
-      const Status status = RunPri(c.mail);
-      EXPECT_EQ(status.code(), Status::Code::kIoError);
       EXPECT_EQ(status.file(), "TEST.OUT");
       EXPECT_EQ(status.errnum(), ENOSPC);
-      EXPECT_EQ(fs.Written("TEST.OUT"), full.substr(0, at));
-      EXPECT_EQ(fs.open_files(), 0);
+      fs.faults() = {};
     }
-    // The first fault is the one told, also when the input fails after it.
-    fs.faults() = {};
-    fs.faults().write_at["TEST.OUT"] = 0;
-    fs.faults().read_at["TEST.TXT"] = c.mail.size() - 1;
-    const Status status = RunPri(c.mail);
-    EXPECT_EQ(status.file(), "TEST.OUT");
-    EXPECT_EQ(status.errnum(), ENOSPC);
-    fs.faults() = {};
   }
 }
 
