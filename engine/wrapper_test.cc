@@ -31,6 +31,18 @@ constexpr int32_t kInLine = 7;
 
 enum class Encoding { kShiftJis, kUtf8 };
 
+// Formats `line` as the post run hands it to the wrapper of `encoding`:
+// in lineBuf, ended by a zero byte.
+void WrapOneLine(Engine& e, PostRunState& state, std::string_view line, Encoding encoding) {
+  e.lineBuf.assign(line);
+  e.lineBuf.push_back('\0');
+  if (encoding == Encoding::kUtf8) {
+    WrapLineUtf8(e, state);
+  } else {
+    WrapLine(e, state);
+  }
+}
+
 // One call of the wrapper of `encoding`; UTF-8 jobs count ambiguous
 // characters two columns wide, as many as their Shift_JIS bytes.
 Wrapped Wrap(const iniT& ini, std::string_view line, PostRunState state = {},
@@ -44,14 +56,8 @@ Wrapped Wrap(const iniT& ini, std::string_view line, PostRunState state = {},
   e.firstReport = true;
   e.outFile.Attach(testing::OpenOutput(fs, "out"), "out");
   e.errFile.Attach(testing::OpenOutput(fs, "err"), "err");
-  e.lineBuf.assign(line);
-  e.lineBuf.push_back('\0');
   if (state.inLine == 0) state.inLine = kInLine;
-  if (encoding == Encoding::kUtf8) {
-    WrapLineUtf8(e, state);
-  } else {
-    WrapLine(e, state);
-  }
+  WrapOneLine(e, state, line, encoding);
   EXPECT_TRUE(e.outFile.Close().ok());
   EXPECT_TRUE(e.errFile.Close().ok());
   Wrapped w;
@@ -143,14 +149,8 @@ std::vector<std::string> WrapInOneEngine(const std::vector<std::pair<iniT, std::
   PostRunState state;
   for (const auto& [ini, line] : lines) {
     e.orgIni = e.curIni = ini;
-    e.lineBuf.assign(line);
-    e.lineBuf.push_back('\0');
     ++state.inLine;
-    if (encoding == Encoding::kUtf8) {
-      WrapLineUtf8(e, state);
-    } else {
-      WrapLine(e, state);
-    }
+    WrapOneLine(e, state, line, encoding);
   }
   EXPECT_TRUE(e.outFile.Close().ok());
   EXPECT_TRUE(e.errFile.Close().ok());
