@@ -531,8 +531,9 @@ QUILLOX_AVX2 inline bool Avx2FirstLookTiny(const char* text, size_t size) {
 // Texts of more than 64 bytes. Blocks of ASCII at the start are passed
 // over with one test each (a line is mostly all ASCII or all Japanese);
 // from the first block that is not, blocks of 64 follow each other, and the
-// last one ends at the text's end, overlapping the one before: where it
-// begins, the trail bytes of that one tell whether it begins with a trail.
+// last one (of 32 bytes when fewer are left) ends at the text's end,
+// overlapping the one before: where it begins, the trail bytes of that one
+// tell whether it begins with a trail.
 // When the exact look is needed it starts where that ASCII ends: ASCII
 // bytes before a text change nothing in it.
 QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
@@ -573,6 +574,16 @@ QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
       // that start no character, and the others that FindHighStarts marks
       // (bit 0 aside, which `trail_in` sets and the shift never reaches).
       const uint64_t trail = s.starts ^ high;
+      if (end - next < 32) {
+        // Fewer than 32 bytes are left: the last 32 bytes of the text
+        // take them.
+        const char* const last_half = end - 32;
+        const __m256i c = Load32(last_half);
+        const uint64_t c_high = HighBytes(c);
+        const uint64_t c_odd = OddBytes(c, r);
+        return (c_odd & FindHighStarts(c_high, (trail >> (last_half - p)) & 1).starts) == 0 ||
+               ScanAvx2Exact(start, static_cast<size_t>(end - start));
+      }
       trail_in = (trail >> (last_block - p)) & 1;
       next = last_block;
     } else {
@@ -586,15 +597,14 @@ QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
 }
 
 QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
-  if (size < kShortText) {
-    if (size >= 8) return Avx2FirstLookTiny<8>(text, size);
-    return size >= 4 ? Avx2FirstLookTiny<4>(text, size) : ScanScalar(text, size);
-  }
-  if (size <= 64) {
+  // Most of a draft's text is in lines longer than 64 bytes.
+  if (size > 64) return Avx2FirstLookLong(text, size);
+  if (size >= kShortText) {
     return size >= 32 ? Avx2FirstLookShort<__m256i>(text, size)
                       : Avx2FirstLookShort<__m128i>(text, size);
   }
-  return Avx2FirstLookLong(text, size);
+  if (size >= 8) return Avx2FirstLookTiny<8>(text, size);
+  return size >= 4 ? Avx2FirstLookTiny<4>(text, size) : ScanScalar(text, size);
 }
 
 #undef QUILLOX_AVX2
