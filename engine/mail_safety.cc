@@ -445,6 +445,18 @@ MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace)
   return r;
 }
 
+bool internal::LookAheadForMail(Engine& e, size_t size) {
+  const TextReader& in = e.inFile;
+  const char* line = in.LineJustRead(size);
+  // A line starts at the buffer's start or after a line feed (where a
+  // character starts too): bytes that start elsewhere are not the line.
+  if (line == nullptr || (line != in.BufferStart() && line[-1] != '\n')) return false;
+  const size_t stretch = SjisSendableStretch(
+      line, static_cast<size_t>(in.BufferedEnd() - line), ChosenSjisScan());
+  e.mailLookAhead = {in.fills(), static_cast<size_t>(line - in.BufferStart()) + stretch};
+  return stretch >= size;
+}
+
 void internal::CheckLineForMail(Engine& e, const PostRunState& state) {
   // The reader's line ends at the first zero byte.
   const std::string_view line(e.lineBuf.c_str(), std::strlen(e.lineBuf.c_str()));

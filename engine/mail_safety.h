@@ -40,11 +40,17 @@ bool Utf8AllSendable(const char* text, size_t size);
 // Whether ISO-2022-JP carries the code point: ASCII and JIS X 0208.
 bool IsSendable(char32_t cp);
 void CheckLineForMail(Engine& e, const PostRunState& state);
+// Looks ahead from the start of the line that inFile has just read, `size`
+// bytes long, when it stands whole in the reader's buffer, to the end of
+// what is buffered, and keeps in e.mailLookAhead the stretch in which every
+// character is sendable. Returns whether the line lies in it.
+bool LookAheadForMail(Engine& e, size_t size);
 }  // namespace internal
 // `kUtf8`: whether the job is in UTF-8 (e.utf8), known where the caller is
-// built for one encoding.
+// built for one encoding. `from_input`: whether lineBuf holds the line that
+// inFile has just read (not one of an included file).
 template <bool kUtf8>
-inline void ApplyMailSafety(Engine& e, const PostRunState& state) {
+inline void ApplyMailSafety(Engine& e, const PostRunState& state, bool from_input) {
   // Half the lines of a draft are empty.
   if (e.layout.MailSafety <= 0 || e.lineBuf.size() == 1) return;
   // The quick look takes the whole buffer but its closing zero byte. The
@@ -53,6 +59,17 @@ inline void ApplyMailSafety(Engine& e, const PostRunState& state) {
   // every character before the zero byte.
   const char* text = e.lineBuf.data();
   const size_t size = e.lineBuf.size() - 1;
+  if constexpr (!kUtf8) {
+    // Most lines lie in a stretch of the reader's buffer that an earlier
+    // look ahead found all sendable: a few comparisons tell.
+    if (from_input) {
+      // Within one fill of the buffer the reader only moves on, so the line
+      // just read starts after the line the stretch starts with.
+      const Engine::MailLookAhead& ahead = e.mailLookAhead;
+      if (ahead.fills == e.inFile.fills() && e.inFile.position() <= ahead.end) return;
+      if (internal::LookAheadForMail(e, size)) return;
+    }
+  }
   if (kUtf8 ? internal::Utf8AllSendable(text, size) : internal::SjisAllSendable(text, size))
     return;
   internal::CheckLineForMail(e, state);

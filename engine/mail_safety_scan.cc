@@ -77,6 +77,30 @@ bool ScanScalar(const char* text, size_t size) {
   return true;
 }
 
+// The stretch byte by byte, by the exact rule: up to the first unsendable
+// character start. A lead byte at the end may take a trail beyond it.
+size_t StretchScalar(const char* text, size_t size) {
+  size_t i = 0;
+  while (i < size) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((b >= 0x81 && b <= 0x84) || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) {
+      i += 2;
+      continue;
+    }
+    // No lead byte and no half-width katakana: no character, a byte of its own.
+    if (b == 0x80 || b == 0xA0 || b >= 0xFD) {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return size;
+}
+
 #if QUILLOX_SJIS_SCAN_SIMD
 
 // What up to 64 consecutive bytes are, bit k for byte k.
@@ -188,6 +212,17 @@ bool ScanSse2(const char* text, size_t size) {
     if (UnsendableStarts(Sse2Block(text + i), trail_in) != 0) return false;
   }
   return LastBlockSendable(Sse2Tail(text, size, size - i), trail_in, size - i);
+}
+
+// The stretch of a look ahead, 64 bytes a block, by the exact masks.
+size_t Sse2Stretch(const char* text, size_t size) {
+  uint64_t trail_in = 0;
+  size_t i = 0;
+  for (; size - i >= 64; i += 64) {
+    const uint64_t bad = UnsendableStarts(Sse2Block(text + i), trail_in);
+    if (bad != 0) return i + static_cast<size_t>(__builtin_ctzll(bad));
+  }
+  return i;
 }
 
 // --- AVX2: bytes classed by two table look-ups, on the high and the low
@@ -596,6 +631,58 @@ QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
   }
 }
 
+// The stretch of a look ahead, by the first look: up to the first odd
+// byte that starts a character. Two blocks of 64 a step, then one; a step
+// of ASCII alone is passed over with one test (the byte after it starts a
+// character).
+struct OddStarts {
+  uint64_t odd_starts;
+  uint64_t trail_out;
+};
+QUILLOX_AVX2 inline OddStarts Avx2OddStarts(__m256i a, __m256i b, uint64_t high, uint64_t trail_in,
+                                            const Avx2OddRegisters& r) {
+  const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << 32;
+  const HighStarts s = FindHighStarts(high, trail_in);
+  return {odd & s.starts, s.trail_out};
+}
+QUILLOX_AVX2 size_t Avx2Stretch(const char* text, size_t size) {
+  const Avx2OddRegisters r = LoadAvx2OddRegisters();
+  uint64_t trail_in = 0;
+  const char* p = text;
+  const char* const pairs_end = text + (size & ~size_t{127});
+  for (; p != pairs_end; p += 128) {
+    const __m256i a = Load32(p);
+    const __m256i b = Load32(p + 32);
+    const __m256i c = Load32(p + 64);
+    const __m256i d = Load32(p + 96);
+    const uint64_t high_first = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
+    const uint64_t high_second = HighBytes(c) | uint64_t{HighBytes(d)} << 32;
+    if ((high_first | high_second) == 0) {
+      trail_in = 0;
+      continue;
+    }
+    const OddStarts first = Avx2OddStarts(a, b, high_first, trail_in, r);
+    const OddStarts second = Avx2OddStarts(c, d, high_second, first.trail_out, r);
+    if ((first.odd_starts | second.odd_starts) != 0) {
+      const size_t at = static_cast<size_t>(p - text);
+      return first.odd_starts != 0
+                 ? at + static_cast<size_t>(__builtin_ctzll(first.odd_starts))
+                 : at + 64 + static_cast<size_t>(__builtin_ctzll(second.odd_starts));
+    }
+    trail_in = second.trail_out;
+  }
+  size_t at = static_cast<size_t>(p - text);
+  if (size - at >= 64) {
+    const __m256i a = Load32(p);
+    const __m256i b = Load32(p + 32);
+    const uint64_t high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
+    const OddStarts last = Avx2OddStarts(a, b, high, trail_in, r);
+    if (last.odd_starts != 0) return at + static_cast<size_t>(__builtin_ctzll(last.odd_starts));
+    at += 64;
+  }
+  return at;
+}
+
 QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
   // Most of a draft's text is in lines longer than 64 bytes.
   if (size > 64) return Avx2FirstLookLong(text, size);
@@ -647,6 +734,19 @@ bool SjisAllSendable(const char* text, size_t size, SjisScan scan) {
 #endif
     default:
       return ScanScalar(text, size);
+  }
+}
+
+size_t SjisSendableStretch(const char* text, size_t size, SjisScan scan) {
+  switch (scan) {
+#if QUILLOX_SJIS_SCAN_SIMD
+    case SjisScan::kAvx2:
+      return Avx2Stretch(text, size);
+    case SjisScan::kSse2:
+      return Sse2Stretch(text, size);
+#endif
+    default:
+      return StretchScalar(text, size);
   }
 }
 

@@ -15,6 +15,9 @@
 #include "base/dbcs.h"
 #include "base/utf8.h"
 #include "engine/mail_safety_scan.h"
+#include "engine/message_texts.h"
+#include "engine/messages.h"
+#include "testing/engine_fixture.h"
 
 namespace quillox {
 namespace {
@@ -215,6 +218,92 @@ TEST_P(SjisScanTest, RandomLines) {
   }
 }
 
+// The first character start that the rule finds unsendable, and the first
+// one where a byte 0x80 or more is no lead byte of a common JIS X 0208 row
+// when every such byte is taken for a lead byte (the block scans' first
+// look); the text's size when there is none.
+size_t FirstUnsendableStart(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const size_t step = IsLeadByte(b) ? 2 : 1;
+    if (!PlainAllSendable(s.substr(i, step))) return i;
+    i += step;
+  }
+  return s.size();
+}
+size_t FirstOddStart(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+    } else if ((b >= 0x81 && b <= 0x83) || (b >= 0x88 && b <= 0x9F)) {
+      i += 2;
+    } else {
+      return i;
+    }
+  }
+  return s.size();
+}
+
+// The stretch of a look ahead across many lines ends at or before the first
+// unsendable character, and no earlier than the first odd byte that starts
+// a character or the last whole block of 64; every line that lies in it
+// passes. Texts of lines of every kind, joined by CR LF and LF, with an
+// unsendable character, a byte that is no character, a rare sendable row
+// or a lead byte alone at a line's end now and then; each scanned from the
+// start of each of its first lines.
+TEST_P(SjisScanTest, StretchOfALookAheadAcrossLines) {
+  std::mt19937 random(20261221);
+  const std::string common[] = {"\x82\xA0", "\x88\x9F", "\x83\x41", "ab ", " ", "\x81\x41",
+                                "\x82\xF1", "\x93\xFA"};
+  const std::string rare[] = {"\x87\x40", "\xB6",     "\xB6\xDE", "\xFA\x40", "\xF0\x40",
+                              "\xED\x40", "\x84\x9F", "\xE0\x40", "\x80",     "\xA0",
+                              "\xFD",     "\x85\x40", "\xEB\x9F", "\xDF",     "\xFC\xFC"};
+  const std::string alone[] = {"\x82", "\x87", "\xFC", "\xE0", "\x9F", "\x84"};
+  for (int round = 0; round < 400 && !failed_; ++round) {
+    std::string text;
+    std::vector<size_t> starts;
+    const int lines = 1 + static_cast<int>(random() % 40);
+    const unsigned rare_in = 2 + random() % 60;  // one piece in this many is rare
+    for (int l = 0; l < lines; ++l) {
+      starts.push_back(text.size());
+      const size_t pieces = random() % 90;
+      for (size_t k = 0; k < pieces; ++k) {
+        text += random() % rare_in == 0 ? rare[random() % std::size(rare)]
+                                        : common[random() % std::size(common)];
+      }
+      if (random() % 8 == 0) text += alone[random() % std::size(alone)];
+      text += random() % 2 == 0 ? "\r\n" : "\n";
+    }
+    if (random() % 4 == 0) text.pop_back();  // no line end at the end, or a CR alone
+    for (size_t first = 0; first < starts.size() && first < 6 && !failed_; ++first) {
+      const std::string_view rest = std::string_view(text).substr(starts[first]);
+      const auto copy = std::make_unique<char[]>(rest.size() + 1);
+      std::memcpy(copy.get(), rest.data(), rest.size());
+      const size_t stretch = internal::SjisSendableStretch(copy.get(), rest.size(), GetParam());
+      const size_t most = FirstUnsendableStart(rest);
+      const size_t least = std::min(FirstOddStart(rest), rest.size() & ~size_t{63});
+      if (stretch > most || stretch < least) {
+        ADD_FAILURE() << Name(GetParam()) << ": a stretch of " << stretch << " bytes, not within "
+                      << least << "-" << most << ", in " << Hex(rest);
+        failed_ = true;
+      }
+      for (size_t l = first; l < starts.size() && !failed_; ++l) {
+        const size_t begin = starts[l] - starts[first];
+        const size_t feed = rest.find('\n', begin);
+        size_t end = feed == std::string_view::npos ? rest.size() : feed;
+        if (end > begin && feed != std::string_view::npos && rest[end - 1] == '\r') --end;
+        if (end > std::min(stretch, most)) break;
+        if (!PlainAllSendable(rest.substr(begin, end - begin))) {
+          ADD_FAILURE() << Name(GetParam()) << ": an unsendable line in the stretch: "
+                        << Hex(rest.substr(begin, end - begin));
+          failed_ = true;
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EachScan, SjisScanTest,
                          ::testing::Values(SjisScan::kScalar, SjisScan::kSse2, SjisScan::kAvx2),
                          [](const ::testing::TestParamInfo<SjisScan>& info) {
@@ -237,6 +326,130 @@ TEST(MailSafetyScanTest, ChosenScanDecidesCheckMailSafety) {
         << Hex(line);
     EXPECT_EQ(CheckMailSafety(line, false, false).unsendable.empty(), PlainAllSendable(line))
         << Hex(line);
+  }
+}
+
+// Whole post runs with MailSafety, which look ahead across the lines that
+// the reader's buffer holds: they report and replace what the check of each
+// line on its own does. Drafts of Japanese lines with unsendable characters
+// here and there (also at a line's end, before CR LF and LF), lines that
+// end in a lead byte alone, rare sendable rows, lines longer than the text
+// buffer, an included file with unsendable characters, and a last line
+// without a line end; text buffers so small that the reader reads again
+// inside lines and inside every stretch of a look ahead, and the full one.
+class MailSafetyRunTest : public ::testing::Test {
+ protected:
+  struct Line {
+    std::string text;
+    const char* end;  // "\r\n", "\n" or "" (the last line of a file only)
+  };
+
+  // `rare_in`: one piece in this many is rare.
+  std::vector<Line> Lines(size_t count, bool last_without_end, unsigned rare_in) {
+    const std::string common[] = {"\x82\xA0", "\x88\x9F", "\x83\x41", "ab ", " ", "\x81\x41",
+                                  "\x82\xF1", "\x93\xFA"};
+    const std::string rare[] = {"\x87\x40", "\x87\x8A", "\xB6",     "\xB6\xDE", "\xFA\x40",
+                                "\xF0\x40", "\xED\x40", "\x84\x9F", "\xE0\x40", "\x80",
+                                "\xFD"};
+    const std::string alone[] = {"\x82", "\x87", "\xFC", "\xE0"};
+    std::vector<Line> lines;
+    for (size_t n = 0; n < count; ++n) {
+      std::string text;
+      const size_t pieces = n % 97 == 50 ? 900 : random_() % 70;  // now and then a long one
+      for (size_t k = 0; k < pieces; ++k) {
+        text += random_() % rare_in == 0 ? rare[random_() % std::size(rare)]
+                                    : common[random_() % std::size(common)];
+      }
+      if (random_() % (rare_in / 2) == 0) text += rare[random_() % std::size(rare)];
+      if (random_() % (rare_in / 2) == 0) text += alone[random_() % std::size(alone)];
+      lines.push_back({text, random_() % 3 == 0 ? "\n" : "\r\n"});
+    }
+    lines.back().text += "\x82\xA0\x87\x40";  // an unsendable character at the file's end
+    if (last_without_end) lines.back().end = "";
+    return lines;
+  }
+
+  static std::string Join(const std::vector<Line>& lines) {
+    std::string out;
+    for (const Line& l : lines) out += l.text + l.end;
+    return out;
+  }
+
+  // The lines with their usual unsendable characters replaced, as the
+  // check of each line on its own gives them, and the messages of each.
+  static std::vector<Line> Replaced(const std::vector<Line>& lines, bool replace,
+                                    std::string_view name,
+                                    std::vector<std::vector<std::string>>& messages) {
+    std::vector<Line> out;
+    messages.assign(lines.size(), {});
+    for (size_t n = 0; n < lines.size(); ++n) {
+      const MailSafetyResult r = CheckMailSafety(lines[n].text, false, replace);
+      const auto message = [&](const char* text, const std::vector<std::string>& units) {
+        if (units.empty()) return;
+        std::string m = text;
+        for (size_t k = 0; k < units.size(); ++k) m += (k > 0 ? " " : "") + units[k];
+        messages[n].push_back(FormatMessageLine(false, m, name, static_cast<int32_t>(n + 1), -1));
+      };
+      message(texts::kReplacedForIso2022Jp, r.replaced);
+      message(texts::kNotIso2022Jp, r.unsendable);
+      out.push_back({r.replaced.empty() ? lines[n].text : r.line, lines[n].end});
+    }
+    return out;
+  }
+
+  std::mt19937 random_{20261221};
+};
+
+TEST_F(MailSafetyRunTest, LookAheadReportsAndReplacesAsEachLineOnItsOwn) {
+  // Drafts where most lines have something rare, and drafts where few do
+  // (a look ahead then reaches far).
+  for (const auto& [last_without_end, rare_in] : {std::pair{false, 40u}, std::pair{true, 40u},
+                                                  std::pair{false, 4000u}, std::pair{true, 4000u}}) {
+    std::vector<Line> main = Lines(500, last_without_end, rare_in);
+    const std::vector<Line> included = Lines(60, false, 40);
+    // Included at two places; its lines are checked with its own name.
+    const size_t incl_at[] = {120, 333};
+    for (const size_t at : incl_at) main[at] = {"@incl(INC.MPP)", "\r\n"};
+    for (const int mode : {1, 2}) {
+      std::vector<std::vector<std::string>> main_messages, inc_messages;
+      const std::vector<Line> main_plain = Replaced(main, mode == 2, "TEST.MPP", main_messages);
+      const std::vector<Line> inc_plain = Replaced(included, mode == 2, "INC.MPP", inc_messages);
+      // The included lines' messages stand where the file is included.
+      std::vector<std::string> want_err;
+      for (size_t n = 0; n < main.size(); ++n) {
+        want_err.insert(want_err.end(), main_messages[n].begin(), main_messages[n].end());
+        if (n == incl_at[0] || n == incl_at[1]) {
+          for (const auto& m : inc_messages) want_err.insert(want_err.end(), m.begin(), m.end());
+        }
+      }
+      ASSERT_GT(want_err.size(), 10u);
+      for (const size_t buffer : {size_t{64}, size_t{300}, size_t{1000}, size_t{5000},
+                                  kDefaultTextBufferSize}) {
+        SCOPED_TRACE("MailSafety=" + std::to_string(mode) + ", a text buffer of " +
+                     std::to_string(buffer) + (last_without_end ? ", no end at the end" : "") +
+                     ", one piece in " + std::to_string(rare_in) + " rare");
+        // The draft with its lines replaced beforehand, formatted without
+        // the check, gives the output.
+        testing::EngineFixture plain;
+        plain.engine.textBufferSize = buffer;
+        plain.fs.Put(plain.engine.jobDir + "INC.MPP", Join(inc_plain));
+        ASSERT_TRUE(plain.RunPost(Join(main_plain)).ok());
+
+        testing::EngineFixture f;
+        f.engine.textBufferSize = buffer;
+        f.engine.layout.MailSafety = mode;
+        f.fs.Put(f.engine.jobDir + "INC.MPP", Join(included));
+        ASSERT_TRUE(f.RunPost(Join(main)).ok());
+        // The messages of the check, and those of the layout as without it.
+        std::vector<std::string> mail_err, other_err;
+        for (const std::string& m : f.Lines("TEST.ERR")) {
+          (m.find("ISO-2022-JP") != std::string::npos ? mail_err : other_err).push_back(m);
+        }
+        EXPECT_EQ(mail_err, want_err);
+        EXPECT_EQ(other_err, plain.Lines("TEST.ERR"));
+        EXPECT_EQ(f.fs.Get("TEST.TXT"), plain.fs.Get("TEST.TXT"));
+      }
+    }
   }
 }
 

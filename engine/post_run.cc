@@ -189,8 +189,8 @@ namespace {
 // The dispatch of both encodings, each with its own reader and wrapper.
 template <bool kUtf8>
 void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
-  const auto wrap = [&e, &s] {
-    ApplyMailSafety<kUtf8>(e, s);
+  const auto wrap = [&e, &s, inside_include] {
+    ApplyMailSafety<kUtf8>(e, s, !inside_include);
     if constexpr (kUtf8) {
       WrapLineUtf8(e, s);
     } else {
@@ -215,7 +215,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   }
   if (!directive) {
     if (s.nopMode) {
-      ApplyMailSafety<kUtf8>(e, s);
+      ApplyMailSafety<kUtf8>(e, s, !inside_include);
       CopyNopLine(e, s);
     } else {
       wrap();
@@ -225,7 +225,7 @@ void DispatchIn(Engine& e, PostRunState& s, bool inside_include) {
   // Only a line whose first token may be a directive needs the lowered copy.
   const std::string l = AsciiLower(t);
   if (s.nopMode && l != "@nop") {
-    ApplyMailSafety<kUtf8>(e, s);
+    ApplyMailSafety<kUtf8>(e, s, !inside_include);
     CopyNopLine(e, s);
     return;
   }

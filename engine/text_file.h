@@ -41,6 +41,7 @@ class FileBuffer {
   void Grow(size_t size, size_t keep);
 
   char* data() { return bytes_.get(); }
+  const char* data() const { return bytes_.get(); }
   size_t size() const { return size_; }
   size_t full_size() const { return full_size_; }
   char operator[](size_t i) const { return bytes_[i]; }
@@ -91,6 +92,34 @@ class TextReader {
   const Status& status() const { return status_; }
   bool failed() const { return !status_.ok(); }
 
+  // For a look ahead at the lines still buffered: the line that ReadLine
+  // has just read, when it stands whole in the buffer and is `size` bytes
+  // long, is the `size` bytes before its line end there (before the reader's
+  // position, or at the end of a file without a final line end). Its first
+  // byte, or nullptr when the buffer does not hold that many bytes of it (it
+  // came in pieces, or nothing was read). Only the end is known: that the
+  // line is `size` bytes long is the caller's word.
+  const char* LineJustRead(size_t size) const {
+    size_t end = pos_;
+    const char* bytes = buf_.data();
+    if (end != 0 && bytes[end - 1] == '\n') {
+      --end;
+      if (end != 0 && bytes[end - 1] == '\r') --end;
+    } else if (end != end_ || !eof_) {
+      return nullptr;
+    }
+    return end >= size ? bytes + end - size : nullptr;
+  }
+  // The buffer, the offset in it of the next byte to hand out, and the end
+  // of the bytes buffered (read, whether handed out or not).
+  const char* BufferStart() const { return buf_.data(); }
+  size_t position() const { return pos_; }
+  const char* BufferedEnd() const { return buf_.data() + end_; }
+  // Counts the times the buffer's bytes have moved or been overwritten
+  // (each read into it, each new file): a look ahead is good while it
+  // stays the same. It never goes back, not even for a new file.
+  uint64_t fills() const { return fills_; }
+
  private:
   bool EnsureData();
   // Moves the unread bytes to the buffer's start and reads once behind
@@ -105,6 +134,7 @@ class TextReader {
   bool eof_ = false;
   bool read_filled_ = false;  // the last read filled the buffer: grow it
   bool line_done_ = false;
+  uint64_t fills_ = 0;
   Status status_;
 };
 

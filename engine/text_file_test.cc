@@ -109,6 +109,80 @@ TEST(TextReaderTest, PiecesOfALongLine) {
   EXPECT_TRUE(r.Close().ok());
 }
 
+// After each ReadLine the reader tells where the line stands in its
+// buffer, when it stands there whole: the bytes there are the line, and with
+// a buffer that holds the file every line is found but a last one without a
+// line end (the read that finds the file's end clears the buffer). Line ends of every kind,
+// CRs that belong to the line, a last line without an end, and buffers so
+// small that lines come in pieces and CR LF is split across reads.
+TEST(TextReaderTest, LineJustReadIsTheLineInTheBuffer) {
+  const std::string contents[] = {
+      "ab\r\ncd\r\n",       "ab\ncd\nef",     "a\rb\r\n",        "a\r\r\nb",
+      "ab\r",                "\r\r\n\r",       "x\n\ny\r\n\r\nz\r", std::string("a\0b\r\n", 5),
+      "0123456789abcdef\r\nx", "\n\r\nlast line"};
+  for (const std::string& content : contents) {
+    for (const size_t size : {size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{16},
+                              kDefaultTextBufferSize}) {
+      SCOPED_TRACE("buffer of " + std::to_string(size) + ": " + content);
+      MemoryFileSystem fs;
+      fs.Put("in", content);
+      TextReader r;
+      r.Attach(testing::OpenInput(fs, "in"), "in", size);
+      std::string line;
+      while (!r.AtEnd()) {
+        r.ReadLine(line);
+        const char* at = r.LineJustRead(line.size());
+        if (at == nullptr) {
+          const bool last_without_end = r.AtEnd() && content.back() != '\n';
+          EXPECT_TRUE(size != kDefaultTextBufferSize || last_without_end) << line;
+          continue;
+        }
+        EXPECT_GE(at, r.BufferStart());
+        EXPECT_LE(at + line.size(), r.BufferedEnd());
+        EXPECT_EQ(std::string_view(at, line.size()), line);
+        // The reader stands after the line and its line end.
+        EXPECT_LE(at + line.size(), r.BufferStart() + r.position());
+      }
+      EXPECT_TRUE(r.Close().ok());
+    }
+  }
+}
+
+// What was read into the buffer is counted: the count stays while lines are
+// handed out of what is buffered, moves on when the buffer's bytes move or
+// are overwritten, and never comes back, not for a new file either (whose
+// buffer may well lie where the last one did).
+TEST(TextReaderTest, FillsCountTheReadsOfEveryFile) {
+  MemoryFileSystem fs;
+  fs.Put("small", "ab\r\ncd\r\nef\r\n");
+  fs.Put("long", "0123456789\r\nx\r\n");
+  TextReader r;
+  std::vector<uint64_t> seen;
+  std::string line;
+  for (int pass = 0; pass < 2; ++pass) {
+    r.Attach(testing::OpenInput(fs, "small"), "small");
+    seen.push_back(r.fills());
+    ASSERT_FALSE(r.AtEnd());
+    const uint64_t first = r.fills();
+    seen.push_back(first);
+    r.ReadLine(line);
+    r.ReadLine(line);
+    EXPECT_EQ(r.fills(), first);  // all three lines came with the first read
+    EXPECT_TRUE(r.Close().ok());
+    seen.push_back(r.fills());
+
+    r.Attach(testing::OpenInput(fs, "long"), "long", 4);
+    ASSERT_FALSE(r.AtEnd());
+    const uint64_t before = r.fills();
+    r.ReadLine(line);
+    EXPECT_EQ(line, "0123456789");
+    EXPECT_GT(r.fills(), before);  // the line came in pieces
+    seen.push_back(r.fills());
+    EXPECT_TRUE(r.Close().ok());
+  }
+  for (size_t k = 1; k < seen.size(); ++k) EXPECT_GT(seen[k], seen[k - 1]) << k;
+}
+
 TEST(TextReaderTest, ReadFaultIsAnIoErrorWithTheName) {
   const std::string content = "abc\r\ndef\r\n";
   for (size_t at = 0; at < content.size(); ++at) {
