@@ -85,6 +85,13 @@ size_t StretchScalar(const char* text, size_t size) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       ++i;
+      // After an ASCII byte, eight more at a time.
+      while (size - i >= 8) {
+        uint64_t v;
+        std::memcpy(&v, text + i, sizeof v);
+        if ((v & 0x8080808080808080u) != 0) break;
+        i += 8;
+      }
       continue;
     }
     if ((b >= 0x81 && b <= 0x84) || (b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) {
