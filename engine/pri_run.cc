@@ -215,7 +215,8 @@ Status ProcessAndClose(Engine& e) {
     // Its first room is made here, where a lack of memory is reported.
     if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
     // A line put on the block held leaves the files as they were: the next
-    // one is read without looking at them again.
+    // one is read without looking at them again. Writing touches only the
+    // output, which alone is looked at after a write.
     bool files_unchanged = false;
     const bool one_mark = refs.size() == 1;
     const char mark = one_mark ? refs[0] : '\0';
@@ -271,6 +272,7 @@ Status ProcessAndClose(Engine& e) {
               reflow->Start(d, line.size());
               reflow->AddFirst(line);
               PumpMessages(e);
+              files_unchanged = !e.outFile.failed();
               continue;
             }
           }
@@ -283,6 +285,7 @@ Status ProcessAndClose(Engine& e) {
       }
       write(d, line);
       PumpMessages(e);
+      if constexpr (kReflow) files_unchanged = !e.outFile.failed();
     }
     if constexpr (kReflow) {
       if (reflow->holding() && !RunFailed(e)) write_block();
