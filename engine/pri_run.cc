@@ -257,26 +257,28 @@ Status ProcessAndClose(Engine& e) {
         // Only a line beginning with '@' can be a directive line.
         const bool alone = !line.empty() && line[0] == '@' &&
                            IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch);
-        // Most lines go on the block being held.
-        if (!Reflower::PassesThrough(line, alone)) {
+        // Most lines go on the block being held; most of them end in text,
+        // which tells at once that they do not pass through as blanks.
+        const bool ends_in_text = !line.empty() && Reflower::EndsInText(line);
+        if (ends_in_text ? !alone : !Reflower::PassesThrough(line, alone)) {
           if (!reflow->Fits(d, line.size())) {
             // Most blocks begin after an empty line, none held.
             if (!reflow->holding()) {
               reflow->Start(d, line.size());
-              reflow->AddFirst(line);
+              reflow->AddFirst(line, ends_in_text);
               PumpMessages(e);
               files_unchanged = true;
               continue;
             } else if (!reflow->MakeRoom(d, line.size())) {
               write_held();
               reflow->Start(d, line.size());
-              reflow->AddFirst(line);
+              reflow->AddFirst(line, ends_in_text);
               PumpMessages(e);
               files_unchanged = !e.outFile.failed();
               continue;
             }
           }
-          reflow->Add(line);
+          reflow->Add(line, ends_in_text);
           PumpMessages(e);
           files_unchanged = true;
           continue;

@@ -75,14 +75,19 @@ class Reflower {
   // or the block is full:
   //
   //   if (Fits(depth, line.size()) || MakeRoom(depth, line.size())) {
-  //     Add(line);
+  //     Add(line, EndsInText(line));
   //   } else {
   //     (write the block held, if any: Finish...() or FinishSingle())
   //     Start(depth, line.size());
-  //     AddFirst(line);
+  //     AddFirst(line, EndsInText(line));
   //   }
   static bool PassesThrough(std::string_view line, bool alone) {
     return line.empty() || alone || IsBlankLine(line);
+  }
+  // Whether a line that is not empty ends in a byte that is no blank nor
+  // control character: it holds text, and no blanks trail it.
+  static bool EndsInText(std::string_view line) {
+    return static_cast<unsigned char>(line.back()) > ' ';
   }
   // Whether a line of `size` bytes at `depth` goes on the block held as
   // its room is: most lines.
@@ -111,9 +116,11 @@ class Reflower {
 
   // Puts a line that does not pass through on the block, which has room
   // for it. The line is copied.
-  void Add(std::string_view line) {
+  // `ends_in_text`: the line's last byte is no blank nor control
+  // character, which the caller has looked at (most lines).
+  void Add(std::string_view line, bool ends_in_text) {
     const size_t size = line.size();
-    const size_t end = TextEnd(line);
+    const size_t end = ends_in_text ? size : TextEnd(line);
     // The blank of a "> " quotation is left off only when every line of the
     // block has one. A held line that begins with a blank has more after
     // it.
@@ -129,9 +136,9 @@ class Reflower {
   }
   // The same for the first line of a block begun with Start, whose facts
   // are the line's own.
-  void AddFirst(std::string_view line) {
+  void AddFirst(std::string_view line, bool ends_in_text) {
     const size_t size = line.size();
-    const size_t end = TextEnd(line);
+    const size_t end = ends_in_text ? size : TextEnd(line);
     used_ = size;
     quoted_blank_ = line[0] == ' ';
     longest_bytes_ = end;
