@@ -54,13 +54,40 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
   }
 }
 
-// The same, its marker read from a table: for the blocks of the run with
-// Reflow.
-[[gnu::always_inline]] inline void WriteDepthLineOfTable(TextWriter& out, int32_t d) {
+// How the output's lines end, for the depth lines of the run with Reflow
+// (OutputLineEnd).
+enum class LineEnd : uint8_t { kCrLf, kLf, kOther };
+
+// The line end that ApplyLineEnds gives the output.
+LineEnd OutputLineEnd(Engine& e, std::string_view* bytes) {
+  std::string_view end = "\r\n";
+  if (e.lineEnd == LineEnds::kLf) {
+    end = "\n";
+  } else if (e.lineEnd == LineEnds::kInput) {
+    const std::string_view seen = e.inFile.PeekLineEnd();
+    end = seen.empty() ? std::string_view("\n") : seen;
+  }
+  *bytes = end;
+  return end == "\r\n" ? LineEnd::kCrLf : end == "\n" ? LineEnd::kLf : LineEnd::kOther;
+}
+
+// The same as WriteDepthLine, the marker and its line end read from a
+// table in one write of known size: for the blocks of the run with Reflow.
+[[gnu::always_inline]] inline void WriteDepthLineOfTable(TextWriter& out, int32_t d,
+                                                         LineEnd line_end) {
   static constexpr char kMarkers[] = "@~0@~1@~2@~3@~4@~5@~6@~7@~8@~9";
+  static constexpr char kCrLfLines[] =
+      "@~0\r\n@~1\r\n@~2\r\n@~3\r\n@~4\r\n@~5\r\n@~6\r\n@~7\r\n@~8\r\n@~9\r\n";
+  static constexpr char kLfLines[] = "@~0\n@~1\n@~2\n@~3\n@~4\n@~5\n@~6\n@~7\n@~8\n@~9\n";
   const int32_t n = d == INT32_MAX ? d : d + 1;
   if (n >= 0 && n < 10) {
-    out.WriteLine(std::string_view(kMarkers + 3 * n, 3));
+    if (line_end == LineEnd::kCrLf) {
+      out.Write(std::string_view(kCrLfLines + 5 * n, 5));
+    } else if (line_end == LineEnd::kLf) {
+      out.Write(std::string_view(kLfLines + 4 * n, 4));
+    } else {
+      out.WriteLine(std::string_view(kMarkers + 3 * n, 3));
+    }
   } else {
     WriteDeepLine(out, n);
   }
@@ -80,12 +107,13 @@ Status ProcessAndClose(Engine& e) {
   std::string token_scratch;
   int64_t prev = -1;
   int64_t in_line = 0;
+  LineEnd line_end = LineEnd::kOther;
   // Writes one output line at depth d: an "@~" line when the depth changes
   // (and after an empty line), then the line itself.
   const auto write = [&](int32_t d, std::string_view line) __attribute__((always_inline)) {
     if (d != prev) {
       if constexpr (kReflow) {
-        WriteDepthLineOfTable(e.outFile, d);
+        WriteDepthLineOfTable(e.outFile, d, line_end);
       } else {
         WriteDepthLine(e.outFile, d);
       }
@@ -170,7 +198,7 @@ Status ProcessAndClose(Engine& e) {
   const auto write_block = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
     if (d != prev) {
-      WriteDepthLineOfTable(e.outFile, d);
+      WriteDepthLineOfTable(e.outFile, d, line_end);
       prev = d;
     }
     if (!reflow->joins_sjis()) {
@@ -211,6 +239,13 @@ Status ProcessAndClose(Engine& e) {
     }
   };
   ApplyLineEnds(e);
+  if constexpr (kReflow) {
+    // The output's line end is told to it again, so that the depth lines
+    // written with theirs are sure to end as the other lines do.
+    std::string_view bytes;
+    line_end = OutputLineEnd(e, &bytes);
+    e.outFile.SetLineEnd(bytes);
+  }
   try {
     // Its first room is made here, where a lack of memory is reported.
     if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
