@@ -79,8 +79,10 @@ LineEnd OutputLineEnd(Engine& e, std::string_view* bytes) {
   static constexpr char kCrLfLines[] =
       "@~0\r\n@~1\r\n@~2\r\n@~3\r\n@~4\r\n@~5\r\n@~6\r\n@~7\r\n@~8\r\n@~9\r\n";
   static constexpr char kLfLines[] = "@~0\n@~1\n@~2\n@~3\n@~4\n@~5\n@~6\n@~7\n@~8\n@~9\n";
-  const int32_t n = d == INT32_MAX ? d : d + 1;
-  if (n >= 0 && n < 10) {
+  // Nearly every mail is quoted less than nine deep: a depth below nine is
+  // told by one test.
+  if (static_cast<uint32_t>(d) < 9) {
+    const int32_t n = d + 1;
     if (line_end == LineEnd::kCrLf) {
       out.Write(std::string_view(kCrLfLines + 5 * n, 5));
     } else if (line_end == LineEnd::kLf) {
@@ -89,7 +91,7 @@ LineEnd OutputLineEnd(Engine& e, std::string_view* bytes) {
       out.WriteLine(std::string_view(kMarkers + 3 * n, 3));
     }
   } else {
-    WriteDeepLine(out, n);
+    WriteDeepLine(out, d == INT32_MAX ? d : d + 1);
   }
 }
 
