@@ -321,6 +321,16 @@ Status ProcessAndClose(Engine& e) {
           continue;
         }
         write_held();
+        // Most lines that pass through are empty: an "@~" line when the
+        // depth changes, and a line end.
+        if (line.empty()) {
+          if (d != prev) WriteDepthLineOfTable(e.outFile, d, line_end);
+          prev = -1;
+          e.outFile.EndLine();
+          PumpMessages(e);
+          files_unchanged = !e.outFile.failed();
+          continue;
+        }
       }
       write(d, line);
       PumpMessages(e);
