@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "engine/messages.h"
 #include "engine/post_run.h"
@@ -240,6 +241,27 @@ Status ProcessAndClose(Engine& e) {
       write_block();
     }
   };
+  // Puts a line that does not pass through on the block held, or begins
+  // the next block with it. Returns whether the files are as they were:
+  // only a block written may have changed the output.
+  const auto hold = [&](int32_t d, std::string_view line, auto ends_in_text)
+      __attribute__((always_inline)) {
+    if (!reflow->Fits(d, line.size())) {
+      // Most blocks begin after an empty line, none held.
+      if (!reflow->holding()) {
+        reflow->Start(d, line.size());
+        reflow->AddFirst(line, ends_in_text);
+        return true;
+      } else if (!reflow->MakeRoom(d, line.size())) {
+        write_held();
+        reflow->Start(d, line.size());
+        reflow->AddFirst(line, ends_in_text);
+        return !e.outFile.failed();
+      }
+    }
+    reflow->Add(line, ends_in_text);
+    return true;
+  };
   ApplyLineEnds(e);
   if constexpr (kReflow) {
     // The output's line end is told to it again, so that the depth lines
@@ -295,29 +317,17 @@ Status ProcessAndClose(Engine& e) {
         const bool alone = !line.empty() && line[0] == '@' &&
                            IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch);
         // Most lines go on the block being held; most of them end in text,
-        // which tells at once that they do not pass through as blanks.
-        const bool ends_in_text = !line.empty() && Reflower::EndsInText(line);
-        if (ends_in_text ? !alone : !Reflower::PassesThrough(line, alone)) {
-          if (!reflow->Fits(d, line.size())) {
-            // Most blocks begin after an empty line, none held.
-            if (!reflow->holding()) {
-              reflow->Start(d, line.size());
-              reflow->AddFirst(line, ends_in_text);
-              PumpMessages(e);
-              files_unchanged = true;
-              continue;
-            } else if (!reflow->MakeRoom(d, line.size())) {
-              write_held();
-              reflow->Start(d, line.size());
-              reflow->AddFirst(line, ends_in_text);
-              PumpMessages(e);
-              files_unchanged = !e.outFile.failed();
-              continue;
-            }
+        // which tells at once that they do not pass through as blanks, and
+        // are held knowing it.
+        if (!line.empty() && Reflower::EndsInText(line)) {
+          if (!alone) {
+            files_unchanged = hold(d, line, std::true_type{});
+            PumpMessages(e);
+            continue;
           }
-          reflow->Add(line, ends_in_text);
+        } else if (!Reflower::PassesThrough(line, alone)) {
+          files_unchanged = hold(d, line, std::false_type{});
           PumpMessages(e);
-          files_unchanged = true;
           continue;
         }
         write_held();
