@@ -261,10 +261,11 @@ void Reflower::Join(int64_t longest) {
 }
 
 void Reflower::Grow(size_t more) {
-  if (more > capacity_ - used_) {
-    const size_t capacity = std::max({capacity_ * 2, used_ + more, size_t{4096}});
+  const size_t used = this->used();
+  if (more > capacity_ - used) {
+    const size_t capacity = std::max({capacity_ * 2, used + more, size_t{4096}});
     std::unique_ptr<char[]> text(new char[capacity]);
-    if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
+    if (used > 0) std::memcpy(text.get(), text_.get(), used);
     text_ = std::move(text);
     capacity_ = capacity;
     limit_ = std::min(capacity, kMaxHeldBytes);

@@ -92,12 +92,13 @@ class Reflower {
   // Whether a line of `size` bytes at `depth` goes on the block held as
   // its room is: most lines.
   bool Fits(int32_t depth, size_t size) const {
-    return depth == open_depth_ && used_ + size <= limit_ && held_end_ != held_limit_;
+    return depth == open_depth_ && held_end_[-1].stop + size <= limit_ &&
+           held_end_ != held_limit_;
   }
   // Whether such a line goes on the block held once it has grown: false
   // when none is held, the depth differs or the block would be full.
   bool MakeRoom(int32_t depth, size_t size) {
-    if (depth != open_depth_ || used_ + size > kMaxHeldBytes) return false;
+    if (depth != open_depth_ || held_end_[-1].stop + size > kMaxHeldBytes) return false;
     Grow(size);
     return true;
   }
@@ -106,7 +107,6 @@ class Reflower {
   void Start(int32_t depth, size_t size) {
     depth_ = open_depth_ = depth;
     if (size > capacity_) {
-      used_ = 0;
       Grow(size);
     }
   }
@@ -125,8 +125,7 @@ class Reflower {
     // block has one. A held line that begins with a blank has more after
     // it.
     const bool quoted = line[0] == ' ';
-    const size_t start = used_;
-    used_ = start + size;
+    const size_t start = held_end_[-1].stop;
     quoted_blank_ = quoted_blank_ & quoted;
     if (end > longest_bytes_) longest_bytes_ = end;
     *held_end_++ = {start + size, start + end};
@@ -139,7 +138,6 @@ class Reflower {
   void AddFirst(std::string_view line, bool ends_in_text) {
     const size_t size = line.size();
     const size_t end = ends_in_text ? size : TextEnd(line);
-    used_ = size;
     quoted_blank_ = line[0] == ' ';
     longest_bytes_ = end;
     Held* const first = held_.get();
@@ -243,6 +241,8 @@ class Reflower {
   }
   // Makes room for `more` bytes after the held ones and for one more line.
   void Grow(size_t more);
+  // The bytes of the lines held, which end where the last one does.
+  size_t used() const { return holding() ? held_end_[-1].stop : 0; }
   size_t held_count() const { return static_cast<size_t>(held_end_ - held_.get()); }
   // Where the held line `i` begins in text_, after the blank of a "> "
   // quotation.
@@ -275,7 +275,6 @@ class Reflower {
   int32_t open_depth_ = -1;
   // The block: its lines one after another in text_.
   std::unique_ptr<char[]> text_;
-  size_t used_ = 0;
   size_t capacity_ = 0;
   // The bytes a block may reach without growing: capacity_, but no more
   // than kMaxHeldBytes.
