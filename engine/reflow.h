@@ -105,14 +105,14 @@ class Reflower {
   // Begins a block at `depth` whose first line has `size` bytes; none is
   // held, so that there is a place for the line.
   void Start(int32_t depth, size_t size) {
-    depth_ = open_depth_ = depth;
+    open_depth_ = depth;
     if (size > capacity_) {
       Grow(size);
     }
   }
   bool holding() const { return held_end_ != held_.get(); }
-  // The depth of the block held, or last finished.
-  int32_t depth() const { return depth_; }
+  // The depth of the block held, until it is finished.
+  int32_t depth() const { return open_depth_; }
 
   // Puts a line that does not pass through on the block, which has room
   // for it. The line is copied.
@@ -270,7 +270,6 @@ class Reflower {
 
   bool utf8_;
   bool ambiguous_wide_;
-  int32_t depth_ = 0;
   // The depth of the block held; -1, no depth, when none is.
   int32_t open_depth_ = -1;
   // The block: its lines one after another in text_.
