@@ -259,12 +259,16 @@ inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length)
   const iniT& ini = e.curIni;
   // Most lines of a paragraph are longer than a line on their own.
   if (static_cast<int64_t>(length) > ini.rp) return false;
-  const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
-  const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
-  // "N. " with the widest 32-bit number, "-2147483648. ".
-  constexpr int64_t kNumberWidth = 13;
-  const int64_t number = s.numPending ? kNumberWidth : 0;
-  const int64_t widest = static_cast<int64_t>(length) + indent + marks + number;
+  // Most of the others have no prefix.
+  int64_t widest = static_cast<int64_t>(length);
+  if (s.level != 0 || s.quoteDepth != 0 || s.numPending) {
+    const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
+    const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
+    // "N. " with the widest 32-bit number, "-2147483648. ".
+    constexpr int64_t kNumberWidth = 13;
+    const int64_t number = s.numPending ? kNumberWidth : 0;
+    widest += indent + marks + number;
+  }
   return widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
 }
 
