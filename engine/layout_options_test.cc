@@ -184,6 +184,12 @@ TEST(KeepUrlsTest, EveryLinkOfALineMovesOnWhole) {
          "x www.y.jp/a www.y.jp/a ~/m/n,a/b/cd",
          {"x www.y.jp/a", "www.y.jp/a ~/m/n,a/b/cd"},
          {kShort1, kLong2}},
+        {"a line that begins with a zero byte is empty, the links after it too",
+         options,
+         20,
+         std::string(1, '\0') + "abc https://x.org/a/b def ghi jkl",
+         {""},
+         {}},
     });
   }
   // A link that begins the line and is too long for it: without

@@ -290,8 +290,9 @@ template <CleanBreaksIn kClean, KeepUrlsIn kUrls, class Text, class... Args>
     const size_t length = e.lineBuf.size() - 1;
     // The loop with the link checks only for a line that holds a link.
     // An empty line, of which texts hold many, is told first, before
-    // anything else is loaded.
-    if (length != 0 && !FitsOnOneLine(e, s, length)) {
+    // anything else is loaded, by the byte the wrapper looks at first
+    // anyway (a line that begins with a zero byte is empty to the reader).
+    if (buf[0] != '\0' && !FitsOnOneLine(e, s, length)) {
       FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
       if (!e.wrap.links.empty()) {
         const bool clean = kClean == kCleanFromJob ? e.layout.CleanBreaks : kClean == kCleanOn;
