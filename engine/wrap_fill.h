@@ -269,7 +269,12 @@ inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length)
     const int64_t number = s.numPending ? kNumberWidth : 0;
     widest += indent + marks + number;
   }
-  return widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
+  if (widest > ini.rp) return false;
+  // A tab is at most `tabs` columns wide (one when tabs is below 1): a line
+  // that would fit were each of its bytes a tab needs no look for one.
+  const int64_t tab_growth = std::max<int64_t>(ini.tabs, 1) - 1;
+  if (widest + static_cast<int64_t>(length) * tab_growth <= ini.rp) return true;
+  return std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
 }
 
 // Where FillLines learns whether KeepUrls is on: it is off, on, or looked
