@@ -639,9 +639,9 @@ QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
 }
 
 // The stretch of a look ahead, by the first look: up to the first odd
-// byte that starts a character. Two blocks of 64 a step, then one; a step
-// of ASCII alone is passed over with one test (the byte after it starts a
-// character).
+// byte that starts a character. Four blocks of 64 a step, then one at a
+// time; a step of ASCII alone is passed over with one test (the byte after
+// it starts a character).
 struct OddStarts {
   uint64_t odd_starts;
   uint64_t trail_out;
@@ -656,36 +656,37 @@ QUILLOX_AVX2 size_t Avx2Stretch(const char* text, size_t size) {
   const Avx2OddRegisters r = LoadAvx2OddRegisters();
   uint64_t trail_in = 0;
   const char* p = text;
-  const char* const pairs_end = text + (size & ~size_t{127});
-  for (; p != pairs_end; p += 128) {
-    const __m256i a = Load32(p);
-    const __m256i b = Load32(p + 32);
-    const __m256i c = Load32(p + 64);
-    const __m256i d = Load32(p + 96);
-    const uint64_t high_first = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
-    const uint64_t high_second = HighBytes(c) | uint64_t{HighBytes(d)} << 32;
-    if ((high_first | high_second) == 0) {
+  const char* const steps_end = text + (size & ~size_t{255});
+  for (; p != steps_end; p += 256) {
+    __m256i v[8];
+    uint64_t high[4];
+    for (int k = 0; k < 8; ++k) v[k] = Load32(p + 32 * k);
+    for (int k = 0; k < 4; ++k) high[k] = HighBytes(v[2 * k]) | uint64_t{HighBytes(v[2 * k + 1])} << 32;
+    if ((high[0] | high[1] | high[2] | high[3]) == 0) {
       trail_in = 0;
       continue;
     }
-    const OddStarts first = Avx2OddStarts(a, b, high_first, trail_in, r);
-    const OddStarts second = Avx2OddStarts(c, d, high_second, first.trail_out, r);
-    if ((first.odd_starts | second.odd_starts) != 0) {
-      const size_t at = static_cast<size_t>(p - text);
-      return first.odd_starts != 0
-                 ? at + static_cast<size_t>(__builtin_ctzll(first.odd_starts))
-                 : at + 64 + static_cast<size_t>(__builtin_ctzll(second.odd_starts));
+    uint64_t odd_starts[4];
+    for (int k = 0; k < 4; ++k) {
+      const OddStarts o = Avx2OddStarts(v[2 * k], v[2 * k + 1], high[k], trail_in, r);
+      odd_starts[k] = o.odd_starts;
+      trail_in = o.trail_out;
     }
-    trail_in = second.trail_out;
+    if ((odd_starts[0] | odd_starts[1] | odd_starts[2] | odd_starts[3]) != 0) {
+      size_t k = 0;
+      while (odd_starts[k] == 0) ++k;
+      return static_cast<size_t>(p - text) + 64 * k +
+             static_cast<size_t>(__builtin_ctzll(odd_starts[k]));
+    }
   }
   size_t at = static_cast<size_t>(p - text);
-  if (size - at >= 64) {
+  for (; size - at >= 64; at += 64, p += 64) {
     const __m256i a = Load32(p);
     const __m256i b = Load32(p + 32);
     const uint64_t high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
-    const OddStarts last = Avx2OddStarts(a, b, high, trail_in, r);
-    if (last.odd_starts != 0) return at + static_cast<size_t>(__builtin_ctzll(last.odd_starts));
-    at += 64;
+    const OddStarts o = Avx2OddStarts(a, b, high, trail_in, r);
+    if (o.odd_starts != 0) return at + static_cast<size_t>(__builtin_ctzll(o.odd_starts));
+    trail_in = o.trail_out;
   }
   return at;
 }
