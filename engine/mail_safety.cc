@@ -451,8 +451,8 @@ bool internal::LookAheadForMail(Engine& e, size_t size) {
   // A line starts at the buffer's start or after a line feed (where a
   // character starts too): bytes that start elsewhere are not the line.
   if (line == nullptr || (line != in.BufferStart() && line[-1] != '\n')) return false;
-  const size_t stretch = SjisSendableStretch(
-      line, static_cast<size_t>(in.BufferedEnd() - line), ChosenSjisScan());
+  const size_t stretch =
+      SjisSendableStretch(line, static_cast<size_t>(in.BufferedEnd() - line), ChosenSjisScan());
   e.mailLookAhead = {in.fills(), static_cast<size_t>(line - in.BufferStart()) + stretch};
   return stretch >= size;
 }

@@ -661,7 +661,9 @@ QUILLOX_AVX2 size_t Avx2Stretch(const char* text, size_t size) {
     __m256i v[8];
     uint64_t high[4];
     for (int k = 0; k < 8; ++k) v[k] = Load32(p + 32 * k);
-    for (int k = 0; k < 4; ++k) high[k] = HighBytes(v[2 * k]) | uint64_t{HighBytes(v[2 * k + 1])} << 32;
+    for (int k = 0; k < 4; ++k) {
+      high[k] = HighBytes(v[2 * k]) | uint64_t{HighBytes(v[2 * k + 1])} << 32;
+    }
     if ((high[0] | high[1] | high[2] | high[3]) == 0) {
       trail_in = 0;
       continue;

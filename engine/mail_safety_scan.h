@@ -33,10 +33,10 @@ bool SjisAllSendable(const char* text, size_t size, SjisScan scan);
 // For a look ahead across many lines: the length of a stretch at the
 // start of the `size` bytes at `text`, their characters read from `text`
 // on, in which every character that starts is sendable. It ends at the
-// first unsendable character start or before it: the block scans end it at
-// the first byte 0x80 or more that is no lead byte of a common JIS X 0208
-// row (see the first look in the .cc) and leave out the last size % 64
-// bytes. A line that starts at a character start of the stretch and ends
+// first unsendable character start or before it: the AVX2 scan ends it at
+// the first character start where a byte 0x80 or more is no lead byte of a
+// common JIS X 0208 row (its first look, see the .cc), and the block scans
+// leave out the last size % 64 bytes. A line that starts at a character start of the stretch and ends
 // within it is all sendable, whatever byte follows it; after a line feed
 // (never a lead byte) a character starts.
 // REQUIRES: CanUseSjisScan(scan).

@@ -254,8 +254,8 @@ size_t FirstOddStart(std::string_view s) {
 // start of each of its first lines.
 TEST_P(SjisScanTest, StretchOfALookAheadAcrossLines) {
   std::mt19937 random(20261221);
-  const std::string common[] = {"\x82\xA0", "\x88\x9F", "\x83\x41", "ab ", " ", "\x81\x41",
-                                "\x82\xF1", "\x93\xFA"};
+  const std::string common[] = {"\x82\xA0", "\x88\x9F", "\x83\x41", "ab ",
+                                " ",        "\x81\x41", "\x82\xF1", "\x93\xFA"};
   const std::string rare[] = {"\x87\x40", "\xB6",     "\xB6\xDE", "\xFA\x40", "\xF0\x40",
                               "\xED\x40", "\x84\x9F", "\xE0\x40", "\x80",     "\xA0",
                               "\xFD",     "\x85\x40", "\xEB\x9F", "\xDF",     "\xFC\xFC"};
@@ -346,11 +346,11 @@ class MailSafetyRunTest : public ::testing::Test {
 
   // `rare_in`: one piece in this many is rare.
   std::vector<Line> Lines(size_t count, bool last_without_end, unsigned rare_in) {
-    const std::string common[] = {"\x82\xA0", "\x88\x9F", "\x83\x41", "ab ", " ", "\x81\x41",
-                                  "\x82\xF1", "\x93\xFA"};
-    const std::string rare[] = {"\x87\x40", "\x87\x8A", "\xB6",     "\xB6\xDE", "\xFA\x40",
-                                "\xF0\x40", "\xED\x40", "\x84\x9F", "\xE0\x40", "\x80",
-                                "\xFD"};
+    const std::string common[] = {"\x82\xA0", "\x88\x9F", "\x83\x41", "ab ",
+                                  " ",        "\x81\x41", "\x82\xF1", "\x93\xFA"};
+    const std::string rare[] = {"\x87\x40", "\x87\x8A", "\xB6",     "\xB6\xDE",
+                                "\xFA\x40", "\xF0\x40", "\xED\x40", "\x84\x9F",
+                                "\xE0\x40", "\x80",     "\xFD"};
     const std::string alone[] = {"\x82", "\x87", "\xFC", "\xE0"};
     std::vector<Line> lines;
     for (size_t n = 0; n < count; ++n) {
@@ -358,7 +358,7 @@ class MailSafetyRunTest : public ::testing::Test {
       const size_t pieces = n % 97 == 50 ? 900 : random_() % 70;  // now and then a long one
       for (size_t k = 0; k < pieces; ++k) {
         text += random_() % rare_in == 0 ? rare[random_() % std::size(rare)]
-                                    : common[random_() % std::size(common)];
+                                         : common[random_() % std::size(common)];
       }
       if (random_() % (rare_in / 2) == 0) text += rare[random_() % std::size(rare)];
       if (random_() % (rare_in / 2) == 0) text += alone[random_() % std::size(alone)];
@@ -403,8 +403,9 @@ class MailSafetyRunTest : public ::testing::Test {
 TEST_F(MailSafetyRunTest, LookAheadReportsAndReplacesAsEachLineOnItsOwn) {
   // Drafts where most lines have something rare, and drafts where few do
   // (a look ahead then reaches far).
-  for (const auto& [last_without_end, rare_in] : {std::pair{false, 40u}, std::pair{true, 40u},
-                                                  std::pair{false, 4000u}, std::pair{true, 4000u}}) {
+  for (const auto& [last_without_end, rare_in] :
+       {std::pair{false, 40u}, std::pair{true, 40u}, std::pair{false, 4000u},
+        std::pair{true, 4000u}}) {
     std::vector<Line> main = Lines(500, last_without_end, rare_in);
     const std::vector<Line> included = Lines(60, false, 40);
     // Included at two places; its lines are checked with its own name.
@@ -423,8 +424,8 @@ TEST_F(MailSafetyRunTest, LookAheadReportsAndReplacesAsEachLineOnItsOwn) {
         }
       }
       ASSERT_GT(want_err.size(), 10u);
-      for (const size_t buffer : {size_t{64}, size_t{300}, size_t{1000}, size_t{5000},
-                                  kDefaultTextBufferSize}) {
+      for (const size_t buffer :
+           {size_t{64}, size_t{300}, size_t{1000}, size_t{5000}, kDefaultTextBufferSize}) {
         SCOPED_TRACE("MailSafety=" + std::to_string(mode) + ", a text buffer of " +
                      std::to_string(buffer) + (last_without_end ? ", no end at the end" : "") +
                      ", one piece in " + std::to_string(rare_in) + " rare");

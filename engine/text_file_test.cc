@@ -116,10 +116,16 @@ TEST(TextReaderTest, PiecesOfALongLine) {
 // CRs that belong to the line, a last line without an end, and buffers so
 // small that lines come in pieces and CR LF is split across reads.
 TEST(TextReaderTest, LineJustReadIsTheLineInTheBuffer) {
-  const std::string contents[] = {
-      "ab\r\ncd\r\n",       "ab\ncd\nef",     "a\rb\r\n",        "a\r\r\nb",
-      "ab\r",                "\r\r\n\r",       "x\n\ny\r\n\r\nz\r", std::string("a\0b\r\n", 5),
-      "0123456789abcdef\r\nx", "\n\r\nlast line"};
+  const std::string contents[] = {"ab\r\ncd\r\n",
+                                  "ab\ncd\nef",
+                                  "a\rb\r\n",
+                                  "a\r\r\nb",
+                                  "ab\r",
+                                  "\r\r\n\r",
+                                  "x\n\ny\r\n\r\nz\r",
+                                  std::string("a\0b\r\n", 5),
+                                  "0123456789abcdef\r\nx",
+                                  "\n\r\nlast line"};
   for (const std::string& content : contents) {
     for (const size_t size : {size_t{2}, size_t{3}, size_t{4}, size_t{5}, size_t{7}, size_t{16},
                               kDefaultTextBufferSize}) {
