@@ -446,14 +446,15 @@ MailSafetyResult CheckMailSafety(std::string_view line, bool utf8, bool replace)
 }
 
 bool internal::LookAheadForMail(Engine& e, size_t size) {
-  const TextReader& in = e.inFile;
+  TextReader& in = e.inFile;
   const char* line = in.LineJustRead(size);
   // A line starts at the buffer's start or after a line feed (where a
   // character starts too): bytes that start elsewhere are not the line.
   if (line == nullptr || (line != in.BufferStart() && line[-1] != '\n')) return false;
   const size_t stretch =
       SjisSendableStretch(line, static_cast<size_t>(in.BufferedEnd() - line), ChosenSjisScan());
-  e.mailLookAhead = {in.fills(), static_cast<size_t>(line - in.BufferStart()) + stretch};
+  // A line lies in the stretch when its line end does too.
+  in.SetMark(static_cast<size_t>(line - in.BufferStart()) + stretch + 1);
   return stretch >= size;
 }
 

@@ -42,8 +42,9 @@ bool IsSendable(char32_t cp);
 void CheckLineForMail(Engine& e, const PostRunState& state);
 // Looks ahead from the start of the line that inFile has just read, `size`
 // bytes long, when it stands whole in the reader's buffer, to the end of
-// what is buffered, and keeps in e.mailLookAhead the stretch in which every
-// character is sendable. Returns whether the line lies in it.
+// what is buffered, and marks in inFile the end of the stretch in which
+// every character is sendable: the reader's position after a line that
+// lies wholly in it is below the mark. Returns whether this line does.
 bool LookAheadForMail(Engine& e, size_t size);
 }  // namespace internal
 // `kUtf8`: whether the job is in UTF-8 (e.utf8), known where the caller is
@@ -61,12 +62,11 @@ inline void ApplyMailSafety(Engine& e, const PostRunState& state, bool from_inpu
   const size_t size = e.lineBuf.size() - 1;
   if constexpr (!kUtf8) {
     // Most lines lie in a stretch of the reader's buffer that an earlier
-    // look ahead found all sendable: a few comparisons tell.
+    // look ahead found all sendable, which inFile's mark ends: one
+    // comparison tells. Until the next read the reader only moves on, so
+    // the line just read starts after the line the stretch starts with.
     if (from_input) {
-      // Within one fill of the buffer the reader only moves on, so the line
-      // just read starts after the line the stretch starts with.
-      const Engine::MailLookAhead& ahead = e.mailLookAhead;
-      if (ahead.fills == e.inFile.fills() && e.inFile.position() <= ahead.end) return;
+      if (e.inFile.position() < e.inFile.mark()) return;
       if (internal::LookAheadForMail(e, size)) return;
     }
   }

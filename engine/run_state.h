@@ -122,17 +122,6 @@ struct Engine {
   // that are not UTF-8 (the wrapper does it as it goes).
   bool lineChecked = false;
 
-  // MailSafety in Shift_JIS jobs: where a stretch of inFile's buffer ends
-  // (an offset in it) that runs from the start of a line read before on and
-  // in which every character is sendable. The next line of the input lies
-  // wholly in it when the reader's position after it is no further: it
-  // needs no look of its own. Good while inFile.fills() is `fills`, which
-  // starts at a count no reader reaches.
-  struct MailLookAhead {
-    uint64_t fills = ~uint64_t{0};
-    size_t end = 0;
-  } mailLookAhead;
-
   // The first input or output error of the run in progress; the run ends
   // at once when it is set.
   Status runError;

@@ -39,7 +39,7 @@ void TextReader::Attach(std::unique_ptr<InputFile> file, std::string_view name,
   file_ = std::move(file);
   name_.assign(name);
   buf_.Reset(buffer_size < 2 ? 2 : buffer_size);
-  ++fills_;  // the new buffer may lie where the old one did
+  mark_ = 0;
   pos_ = end_ = 0;
   eof_ = false;
   read_filled_ = false;
@@ -62,7 +62,7 @@ bool TextReader::EnsureData() {
 
 bool TextReader::ReadMore() {
   if (eof_ || file_ == nullptr) return false;
-  ++fills_;
+  mark_ = 0;
   const size_t avail = end_ - pos_;
   if (pos_ > 0) {
     std::memmove(buf_.data(), buf_.data() + pos_, avail);
@@ -155,7 +155,7 @@ Status TextReader::Close() {
     file_.reset();
   }
   buf_.Release();
-  ++fills_;
+  mark_ = 0;
   pos_ = end_ = 0;
   return status_;
 }

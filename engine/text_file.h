@@ -115,10 +115,12 @@ class TextReader {
   const char* BufferStart() const { return buf_.data(); }
   size_t position() const { return pos_; }
   const char* BufferedEnd() const { return buf_.data() + end_; }
-  // Counts the times the buffer's bytes have moved or been overwritten
-  // (each read into it, each new file): a look ahead is good while it
-  // stays the same. It never goes back, not even for a new file.
-  uint64_t fills() const { return fills_; }
+  // A mark a caller may set at an offset in the buffer, for what it found
+  // looking ahead at the bytes buffered: the reader forgets it (sets it to
+  // 0) whenever those bytes move or are overwritten (each read into the
+  // buffer, each new file), so that it never stands in bytes read since.
+  void SetMark(size_t offset) { mark_ = offset; }
+  size_t mark() const { return mark_; }
 
  private:
   bool EnsureData();
@@ -134,7 +136,7 @@ class TextReader {
   bool eof_ = false;
   bool read_filled_ = false;  // the last read filled the buffer: grow it
   bool line_done_ = false;
-  uint64_t fills_ = 0;
+  size_t mark_ = 0;
   Status status_;
 };
 

@@ -154,39 +154,43 @@ TEST(TextReaderTest, LineJustReadIsTheLineInTheBuffer) {
   }
 }
 
-// What was read into the buffer is counted: the count stays while lines are
-// handed out of what is buffered, moves on when the buffer's bytes move or
-// are overwritten, and never comes back, not for a new file either (whose
-// buffer may well lie where the last one did).
-TEST(TextReaderTest, FillsCountTheReadsOfEveryFile) {
+// A caller's mark in the buffer stays while lines are handed out of what
+// is buffered, and is forgotten whenever the buffer's bytes move or are
+// overwritten: at a read inside a line, at the read that finds the file's
+// end, and for a new file (whose buffer may well lie where the last one
+// did).
+TEST(TextReaderTest, AMarkLastsUntilTheBufferIsReadInto) {
   MemoryFileSystem fs;
-  fs.Put("small", "ab\r\ncd\r\nef\r\n");
+  fs.Put("small", "ab\r\ncd\r\nef");
   fs.Put("long", "0123456789\r\nx\r\n");
   TextReader r;
-  std::vector<uint64_t> seen;
   std::string line;
   for (int pass = 0; pass < 2; ++pass) {
     r.Attach(testing::OpenInput(fs, "small"), "small");
-    seen.push_back(r.fills());
+    EXPECT_EQ(r.mark(), 0u);
     ASSERT_FALSE(r.AtEnd());
-    const uint64_t first = r.fills();
-    seen.push_back(first);
+    r.SetMark(7);
     r.ReadLine(line);
     r.ReadLine(line);
-    EXPECT_EQ(r.fills(), first);  // all three lines came with the first read
+    EXPECT_EQ(r.mark(), 7u);  // all lines came with the first read
+    r.ReadLine(line);
+    EXPECT_EQ(line, "ef");
+    EXPECT_EQ(r.mark(), 0u);  // the read that found the end
+    r.SetMark(5);
     EXPECT_TRUE(r.Close().ok());
-    seen.push_back(r.fills());
+    EXPECT_EQ(r.mark(), 0u);
 
     r.Attach(testing::OpenInput(fs, "long"), "long", 4);
     ASSERT_FALSE(r.AtEnd());
-    const uint64_t before = r.fills();
+    r.SetMark(3);
     r.ReadLine(line);
     EXPECT_EQ(line, "0123456789");
-    EXPECT_GT(r.fills(), before);  // the line came in pieces
-    seen.push_back(r.fills());
-    EXPECT_TRUE(r.Close().ok());
+    EXPECT_EQ(r.mark(), 0u);  // the line came in pieces
+    r.SetMark(2);
   }
-  for (size_t k = 1; k < seen.size(); ++k) EXPECT_GT(seen[k], seen[k - 1]) << k;
+  r.Attach(testing::OpenInput(fs, "small"), "small");
+  EXPECT_EQ(r.mark(), 0u);
+  EXPECT_TRUE(r.Close().ok());
 }
 
 TEST(TextReaderTest, ReadFaultIsAnIoErrorWithTheName) {
