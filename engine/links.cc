@@ -501,6 +501,44 @@ inline bool IsWholeHttpUrl(const char* run, size_t n) {
   return IsAlnum(last) || last == '/';
 }
 
+// The link characters that are tokens of their own and begin no link
+// (MayBeginLink): a bracket, a quotation mark and the like before a word.
+constexpr std::array<bool, 256> kSkippedBeforeWord = [] {
+  std::array<bool, 256> skipped{};
+  for (int c = 0; c < 0x80; ++c) {
+    skipped[c] = (kClass[c] & kLinkChar) && !IsAlnum(static_cast<unsigned char>(c)) && c != '/' &&
+                 c != '\\' && c != '~' && c != '.' && c != '@' && c != ':';
+  }
+  return skipped;
+}();
+
+// The length of the address that the run of link characters [start,
+// start + n) of `buf` is, or 0, when it holds an "@" and neither "/", "\\"
+// nor ":" and begins with a letter or digit other than "w" (what
+// LinkLengthInLookAvx2 finds then); kNpos for any other run. One look of
+// 32 bytes, within the first `readable` of `buf`.
+// REQUIRES: 1 <= n <= 32 <= readable.
+[[gnu::target("avx2,bmi,bmi2")]] size_t AddressRunLengthAvx2(
+    const char* buf, size_t readable, size_t start, size_t n) {
+  const size_t base = std::min(start, readable - 32);
+  const __m256i v = Load32(buf + base);
+  const MarkBytes* mp = &kMarkBytes;
+  asm("" : "+r"(mp));
+  const size_t shift = start - base;
+  const uint64_t keep = (uint64_t{1} << n) - 1;
+  const __m256i others = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, Load32(mp->slash)), _mm256_cmpeq_epi8(v, Load32(mp->backslash))),
+      _mm256_cmpeq_epi8(v, Load32(mp->colon)));
+  if (((uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(others))} >> shift) & keep) != 0) return kNpos;
+  const uint64_t ats =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, Load32(mp->at))))} >> shift) & keep;
+  if (ats == 0) return kNpos;
+  const uint64_t dots =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, Load32(mp->dot))))} >> shift) & keep;
+  return AddressLengthAvx2(std::string_view(buf + start, n), v, shift, keep,
+                           static_cast<size_t>(__builtin_ctzll(ats)), dots);
+}
+
 // The tables of NonLinkBits32: a byte is no link character when the entry
 // of its high half in `high` and that of its low half in `low` share a bit.
 // The high halves whose bytes are no link characters at the same low halves
@@ -833,6 +871,20 @@ class RunReader {
       if (!utf8 && buf_[at] == '/' && end - begin <= 32 &&
           IsRunWithoutLinkAvx2(buf_, length_ + 1, begin, end - begin)) {
         return end;
+      }
+      // An address: a word (after a bracket or the like) that an "@" and
+      // a domain follow, with no separator or ":" in the run. The word
+      // begins the link, whose end the sentence's punctuation may follow:
+      // no link begins there, and the walk ends at the run's end.
+      if (!utf8 && end - begin <= 32) {
+        const size_t word = begin + (kSkippedBeforeWord[static_cast<unsigned char>(buf_[begin])] ? 1 : 0);
+        if (IsAlnum(static_cast<unsigned char>(buf_[word])) && (buf_[word] | 0x20) != 'w') {
+          const size_t n = AddressRunLengthAvx2(buf_, length_ + 1, word, end - word);
+          if (n != 0 && n != kNpos) {
+            out_.push_back({word, word + n});
+            return end;
+          }
+        }
       }
     }
 #endif
