@@ -1017,6 +1017,10 @@ class LinkWalk {
   // letter. The letters before it are no such byte, so the looks still come
   // in the order of the bytes they are at.
   // `buf` and `utf8` are those of the walk, from the caller's registers.
+  // LookAtMarker for a byte `k` after the first that needs a look by what
+  // it and the byte before it tell (`looks`, not 0: see kPairLooks).
+  [[gnu::always_inline]] void LookAtPair(const char* buf, bool utf8, size_t k, unsigned looks);
+
   [[gnu::always_inline]] void LookAtMarker(const char* buf, bool utf8, size_t k) {
     if (k < walk_) return;
     if (buf[k] != '.') {
@@ -1115,47 +1119,115 @@ constexpr CandidateBytes kCandidateBytes = [] {
   return static_cast<uint32_t>(_mm256_movemask_epi8(m));
 }
 
-// The whole line on a processor with AVX2, sixty-four bytes a step with one
-// test of both halves (most steps hold nothing to look at), then the last
-// thirty-two bytes at once, without those looked at already.
-// REQUIRES: length >= 32.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LookAvx2(const char* buf,
-                                                                          size_t length, bool utf8,
-                                                                          LinkWalk& walk) {
+// The bytes of the line from `i` on (a byte of the line; `length` is 32 or
+// more) on a processor with AVX2: sixty-four a step with one test of both
+// halves (most steps hold nothing to look at), then thirty-two, then the
+// last thirty-two of the line without those looked at already. `look` is called for each
+// byte that may need a look (Candidates32), in order, and returns true to
+// stop there; returns the byte it stopped at, or `length`.
+template <class Look>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline size_t ScanAvx2(const char* buf,
+                                                                           size_t length, size_t i,
+                                                                           Look look) {
   const CandidateBytes* k = &kCandidateBytes;
-  size_t i = 0;
-  for (const size_t steps = length & ~size_t{63}; i != steps; i += 64) {
+  for (const size_t steps = i + ((length - i) & ~size_t{63}); i != steps; i += 64) {
     const __m256i low = Candidates32(buf + i, k);
     const __m256i high = Candidates32(buf + i + 32, k);
     const __m256i both = _mm256_or_si256(low, high);
     if (_mm256_testz_si256(both, both)) continue;
     uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32;  // not 0
     do {
-      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctzll(mask)));
+      const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+      if (look(at)) return at;
       mask &= mask - 1;
     } while (mask != 0);
   }
   if (length - i >= 32) {
     for (uint32_t mask = Mask32(Candidates32(buf + i, k)); mask != 0; mask &= mask - 1) {
-      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctz(mask)));
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (look(at)) return at;
     }
     i += 32;
   }
-  if (i == length) return;
+  if (i == length) return length;
   const size_t base = length - 32;
   for (uint32_t mask = Mask32(Candidates32(buf + base, k)) & ~((1u << (i - base)) - 1); mask != 0;
        mask &= mask - 1) {
-    walk.LookAtMarker(buf, utf8, base + static_cast<size_t>(__builtin_ctz(mask)));
+    const size_t at = base + static_cast<size_t>(__builtin_ctz(mask));
+    if (look(at)) return at;
+  }
+  return length;
+}
+
+// What a byte of the line that Candidates32 finds ("/", "\\", "@" or
+// ".") and the byte before it, read together as a little-endian word (the
+// byte before in the low half), tell of the look the walk needs at it
+// (LinkWalk::LookAtMarker), as bits: most of these bytes need none, which
+// the word tells at once.
+constexpr unsigned char kLookInShiftJis = 1;  // a run to read, in Shift_JIS text
+constexpr unsigned char kLookInUtf8 = 2;      // the same, in UTF-8 text
+// An "@" after a lead byte: a trail byte unless the byte before that is a
+// lead byte too, which the look reads.
+constexpr unsigned char kAtAfterLead = 4;
+// A "." after a "w": perhaps the end of "www.", which the look reads.
+constexpr unsigned char kDotAfterW = 8;
+struct PairLooks {
+  unsigned char of[65536];
+};
+constexpr PairLooks kPairLooks = [] {
+  PairLooks t{};
+  constexpr unsigned char kBoth = kLookInShiftJis | kLookInUtf8;
+  for (int before = 0; before < 256; ++before) {
+    const unsigned char after_link_char = (kClass[before] & kLinkChar) ? kBoth : 0;
+    t.of[before | '/' << 8] = after_link_char;
+    t.of[before | '\\' << 8] = after_link_char;
+    t.of[before | '.' << 8] = (before | 0x20) == 'w' ? kDotAfterW : 0;
+    t.of[before | '@' << 8] = static_cast<unsigned char>(
+        kLookInUtf8 | (IsLeadByte(static_cast<unsigned char>(before)) ? kAtAfterLead : kLookInShiftJis));
+  }
+  return t;
+}();
+
+[[gnu::always_inline]] inline void LinkWalk::LookAtPair(const char* buf, bool utf8, size_t k,
+                                                      unsigned looks) {
+  if (k < walk_) return;
+  if (looks & (kLookInShiftJis | kLookInUtf8)) {
+    walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
+  } else if (looks & kDotAfterW) {
+    // The three letters in one look (bytes k - 3 to k, "." last).
+    uint32_t letters;
+    if (k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot) &&
+        k - walk_ >= 3) {
+      walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
+    }
+  } else if (k > 1 && kLeadBytes[static_cast<unsigned char>(buf[k - 2])] && BeginsCharacter(buf, k)) {
+    // An "@" after two bytes that can be lead bytes: its own character
+    // when they are two bytes of one.
+    walk_ = runs_.ReadAvx2<false>(k, walk_);
   }
 }
 
-// FindLinks on a processor with AVX2, for a line of 32 bytes or more.
-[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] void FindLinksAvx2(const char* buf, size_t length,
-                                                                   const char* buf_end, bool utf8,
-                                                                   bool ambiguous_wide,
+// FindLinks on a processor with AVX2, for a line of 32 bytes or more, of
+// UTF-8 text when `kUtf8` (`utf8` is the same: the caller's arguments pass
+// on as they stand).
+template <bool kUtf8>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] void FindLinksAvx2(const char* buf, size_t length,
+                                                                   const char* buf_end,
+                                                                   bool utf8, bool ambiguous_wide,
                                                                    std::vector<LinkSpan>& out) {
   LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
-  LookAvx2(buf, length, utf8, walk);
+  // The first byte has none before it: of the four, only an "@" needs a
+  // look there. The scan begins at the second.
+  if (buf[0] == '@') walk.LookAtMarker(buf, kUtf8, 0);
+  constexpr unsigned char kMine =
+      kUtf8 ? kLookInUtf8 | kDotAfterW : kLookInShiftJis | kAtAfterLead | kDotAfterW;
+  ScanAvx2(buf, length, 1, [buf, &walk](size_t at) {
+    uint16_t pair;
+    std::memcpy(&pair, buf + at - 1, 2);
+    const unsigned char looks = kPairLooks.of[pair] & kMine;
+    if (looks != 0) walk.LookAtPair(buf, kUtf8, at, looks);
+    return false;
+  });
 }
 #endif
 
@@ -1177,7 +1249,8 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
   out.clear();
 #if defined(QUILLOX_LINKS_AVX2)
   if (kHasAvx2 && length >= 32) {
-    return FindLinksAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
+    return utf8 ? FindLinksAvx2<true>(buf, length, buf_end, utf8, ambiguous_wide, out)
+                : FindLinksAvx2<false>(buf, length, buf_end, utf8, ambiguous_wide, out);
   }
 #endif
   LookWithoutAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
