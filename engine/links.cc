@@ -430,31 +430,44 @@ template <size_t kPieces>
   return LinkLengthOfMarks(run, slashes, backslashes, ats, colons);
 }
 
-// Whether the run of link characters [start, start + n) of `buf`, which
-// begins with "/", is as a whole a path that keeps its last byte: two
-// separators or more with a character between them or after the last, no
-// "://", and a letter, a digit or "/" at its end. LinkLengthInLookAvx2
-// finds it the link of the whole run then. One look of 32 bytes, within
-// the first `readable` of `buf`.
-// REQUIRES: 2 <= n <= 32 <= readable.
-[[gnu::target("avx2,bmi,bmi2")]] bool IsWholePathAvx2(
-    const char* buf, size_t readable, size_t start, size_t n) {
-  const size_t base = std::min(start, readable - 32);
-  const __m256i v = Load32(buf + base);
+// The length of the link that the run of link characters [start, start +
+// n) of `buf`, which begins with "/" or "\\", is when it is a path as a
+// whole: two separators or more with a character between them or after
+// the last, and no "://"; its end without the sentence's punctuation. 0
+// for any other run. What LinkLengthInLookAvx2 finds for such a run, in
+// one look of 32 bytes within the first `readable` of `buf`, or two that
+// overlap for a run longer than that.
+// REQUIRES: 2 <= n <= 64, 32 <= readable, start + n < readable.
+[[gnu::target("avx2,bmi,bmi2")]] size_t PathLengthAvx2(const char* buf, size_t readable,
+                                                      size_t start, size_t n) {
   const MarkBytes* mp = &kMarkBytes;
   asm("" : "+r"(mp));
-  const size_t shift = start - base;
-  const uint64_t keep = (uint64_t{1} << n) - 1;
-  const __m256i pieces[1] = {v};
-  const uint64_t slashes = (BitsOf32(pieces, mp->slash) >> shift) & keep;
-  const uint64_t separators = slashes | ((BitsOf32(pieces, mp->backslash) >> shift) & keep);
-  // Bit 0 is the "/" the run begins with.
-  if ((separators & (separators - 1)) == 0) return false;
-  const uint64_t colons = (BitsOf32(pieces, mp->colon) >> shift) & keep;
-  if ((colons & (slashes >> 1) & (slashes >> 2)) != 0) return false;
-  if ((separators & (separators + 1)) == 0 && ((separators >> (n - 1)) & 1)) return false;
-  const unsigned char last = static_cast<unsigned char>(buf[start + n - 1]);
-  return IsAlnum(last) || last == '/';
+  uint64_t slashes, separators, colons;
+  if (n <= 32) {
+    const size_t base = std::min(start, readable - 32);
+    const __m256i pieces[1] = {Load32(buf + base)};
+    const size_t shift = start - base;
+    const uint64_t keep = (uint64_t{1} << n) - 1;
+    slashes = (BitsOf32(pieces, mp->slash) >> shift) & keep;
+    separators = slashes | ((BitsOf32(pieces, mp->backslash) >> shift) & keep);
+    colons = (BitsOf32(pieces, mp->colon) >> shift) & keep;
+  } else {
+    // The run's first and last thirty-two bytes.
+    const __m256i first[1] = {Load32(buf + start)};
+    const __m256i last[1] = {Load32(buf + start + n - 32)};
+    const size_t high = n - 32;
+    slashes = BitsOf32(first, mp->slash) | BitsOf32(last, mp->slash) << high;
+    separators = slashes | BitsOf32(first, mp->backslash) | BitsOf32(last, mp->backslash) << high;
+    colons = BitsOf32(first, mp->colon) | BitsOf32(last, mp->colon) << high;
+  }
+  // Bit 0 is the separator the run begins with.
+  if ((separators & (separators - 1)) == 0) return 0;
+  if ((colons & (slashes >> 1) & (slashes >> 2)) != 0) return 0;
+  if ((separators & (separators + 1)) == 0 && ((separators >> (n - 1)) & 1)) return 0;
+  const std::string_view run(buf + start, n);
+  const unsigned char last = static_cast<unsigned char>(run.back());
+  if (IsAlnum(last) || last == '/') return n;
+  return TrimLinkEnd(run, std::nullopt);
 }
 
 // Whether the run of link characters [start, start + n) of `buf` holds no
@@ -859,10 +872,17 @@ class RunReader {
       // Most runs read begin with "/" and are a path as a whole, or with
       // "http://" or "https://" and are a URL as a whole: the walk's first
       // token, the "/" or the scheme's word, begins the link, which ends
-      // the walk. (In UTF-8 text the walk may begin before the run.)
-      if (!utf8 && ((buf_[begin] == '/' && end - begin <= 32 && end - begin >= 2 &&
-                     IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) ||
-                    IsWholeHttpUrl(buf_ + begin, end - begin))) {
+      // the walk. The sentence's punctuation may follow the link: no link
+      // begins there, and the walk ends at the run's end. (In UTF-8 text
+      // the walk may begin before the run.)
+      if (!utf8 && (buf_[begin] == '/' || buf_[begin] == '\\') && end - begin >= 2) {
+        const size_t n = PathLengthAvx2(buf_, length_ + 1, begin, end - begin);
+        if (n != 0) {
+          out_.push_back({begin, begin + n});
+          return end;
+        }
+      }
+      if (!utf8 && IsWholeHttpUrl(buf_ + begin, end - begin)) {
         out_.push_back({begin, end});
         return end;
       }
