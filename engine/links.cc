@@ -1141,8 +1141,9 @@ constexpr CandidateBytes kCandidateBytes = [] {
 
 // The bytes of the line from `i` on (a byte of the line; `length` is 32 or
 // more) on a processor with AVX2: sixty-four a step with one test of both
-// halves (most steps hold nothing to look at), then thirty-two, then the
-// last thirty-two of the line without those looked at already. `look` is called for each
+// halves (most steps hold nothing to look at), then the last sixty-four of
+// the line (or the whole line, when it is shorter) in two looks of
+// thirty-two, without those looked at already. `look` is called for each
 // byte that may need a look (Candidates32), in order, and returns true to
 // stop there; returns the byte it stopped at, or `length`.
 template <class Look>
@@ -1162,18 +1163,15 @@ template <class Look>
       mask &= mask - 1;
     } while (mask != 0);
   }
-  if (length - i >= 32) {
-    for (uint32_t mask = Mask32(Candidates32(buf + i, k)); mask != 0; mask &= mask - 1) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
-      if (look(at)) return at;
-    }
-    i += 32;
-  }
   if (i == length) return length;
-  const size_t base = length - 32;
-  for (uint32_t mask = Mask32(Candidates32(buf + base, k)) & ~((1u << (i - base)) - 1); mask != 0;
-       mask &= mask - 1) {
-    const size_t at = base + static_cast<size_t>(__builtin_ctz(mask));
+  // The looks at `base` and at the line's last thirty-two bytes, which
+  // overlap when the line is shorter than sixty-four.
+  const size_t base = length >= 64 ? length - 64 : 0;
+  uint64_t mask = (Mask32(Candidates32(buf + base, k)) |
+                   uint64_t{Mask32(Candidates32(buf + length - 32, k))} << (length - 32 - base)) &
+                  (~uint64_t{0} << (i - base));
+  for (; mask != 0; mask &= mask - 1) {
+    const size_t at = base + static_cast<size_t>(__builtin_ctzll(mask));
     if (look(at)) return at;
   }
   return length;
