@@ -1225,27 +1225,71 @@ constexpr PairLooks kPairLooks = [] {
   }
 }
 
-// FindLinks on a processor with AVX2, for a line of 32 bytes or more, of
-// UTF-8 text when `kUtf8` (`utf8` is the same: the caller's arguments pass
-// on as they stand).
+// Whether byte `k` of the line (not its first) needs a look by what it
+// and the byte before it tell (`looks`, not 0: see kPairLooks) when the
+// walk stands at the line's start: LinkWalk::LookAtPair would read a run.
+[[gnu::always_inline]] inline bool NeedsLookFromStart(const char* buf, size_t k, unsigned looks) {
+  if (looks & (kLookInShiftJis | kLookInUtf8)) return true;
+  if (looks & kDotAfterW) {
+    uint32_t letters;
+    return k >= 3 && (std::memcpy(&letters, buf + k - 3, 4),
+                      (letters | 0x00202020) == LinkWalk::kWwwDot);
+  }
+  return k > 1 && kLeadBytes[static_cast<unsigned char>(buf[k - 2])] && BeginsCharacter(buf, k);
+}
+
+// The walk over a line of 32 bytes or more from byte `first`, the first
+// that needs a look, on a processor with AVX2; of UTF-8 text when `kUtf8`.
 template <bool kUtf8>
-[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] void FindLinksAvx2(const char* buf, size_t length,
-                                                                   const char* buf_end,
-                                                                   bool utf8, bool ambiguous_wide,
-                                                                   std::vector<LinkSpan>& out) {
-  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
-  // The first byte has none before it: of the four, only an "@" needs a
-  // look there. The scan begins at the second.
-  if (buf[0] == '@') walk.LookAtMarker(buf, kUtf8, 0);
+[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] void WalkFromAvx2(const char* buf, size_t length,
+                                                                const char* buf_end,
+                                                                bool ambiguous_wide,
+                                                                std::vector<LinkSpan>& out,
+                                                                size_t first) {
+  LinkWalk walk(buf, length, buf_end, kUtf8, ambiguous_wide, out);
+  walk.LookAtMarker(buf, kUtf8, first);
   constexpr unsigned char kMine =
       kUtf8 ? kLookInUtf8 | kDotAfterW : kLookInShiftJis | kAtAfterLead | kDotAfterW;
-  ScanAvx2(buf, length, 1, [buf, &walk](size_t at) {
+  ScanAvx2(buf, length, first + 1, [buf, &walk](size_t at) {
     uint16_t pair;
     std::memcpy(&pair, buf + at - 1, 2);
     const unsigned char looks = kPairLooks.of[pair] & kMine;
     if (looks != 0) walk.LookAtPair(buf, kUtf8, at, looks);
     return false;
   });
+}
+
+// FindLinks on a processor with AVX2, for a line of 32 bytes or more, of
+// UTF-8 text when `kUtf8` (`utf8` is the same: the caller's arguments pass
+// on as they stand). Most lines hold no byte that needs a look: they are
+// scanned without setting up the walk, which begins at the first byte that
+// needs one.
+template <bool kUtf8>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] void FindLinksAvx2(const char* buf, size_t length,
+                                                                 const char* buf_end,
+                                                                 [[maybe_unused]] bool utf8,
+                                                                 bool ambiguous_wide,
+                                                                 std::vector<LinkSpan>& out) {
+  // What only the walk needs waits in memory: the scan keeps its values in
+  // the registers that need no saving.
+  const char* volatile walk_end = buf_end;
+  std::vector<LinkSpan>* volatile walk_out = &out;
+  volatile bool walk_wide = ambiguous_wide;
+  // The first byte has none before it: of the four, only an "@" needs a
+  // look there. The scan begins at the second.
+  size_t first = 0;
+  if (buf[0] != '@') {
+    constexpr unsigned char kMine =
+        kUtf8 ? kLookInUtf8 | kDotAfterW : kLookInShiftJis | kAtAfterLead | kDotAfterW;
+    first = ScanAvx2(buf, length, 1, [buf](size_t at) {
+      uint16_t pair;
+      std::memcpy(&pair, buf + at - 1, 2);
+      const unsigned char looks = kPairLooks.of[pair] & kMine;
+      return looks != 0 && NeedsLookFromStart(buf, at, looks);
+    });
+    if (first == length) return;
+  }
+  return WalkFromAvx2<kUtf8>(buf, length, walk_end, walk_wide, *walk_out, first);
 }
 #endif
 
