@@ -398,70 +398,93 @@ QUILLOX_AVX2 __attribute__((noinline)) bool ScanAvx2Exact(const char* text, size
 // --- AVX2, the first look ----------------------------------------------
 //
 // It takes every byte 0x80 or more for a lead byte, which its sign bit
-// tells without a table, and looks for the bytes that no plain JIS X 0208
-// character starts with ("odd" bytes): 0x80, 0x85-0x87, 0xA0-0xDF and
-// 0xEB-0xFF. Up to the first character start where a byte 0x80 or more is
-// no lead byte, it finds the same starts as the exact rule, and that
-// byte is odd (0x80, 0xA0-0xDF, 0xFD-0xFF); every unsendable character
-// starts with an odd byte too. So a text where no odd byte starts a
-// character is all sendable, and only a text where one does needs the
-// exact look.
-constexpr unsigned char kOddRows = 0x20;  // 0xA0-0xDF, 0xF0-0xFF
-constexpr unsigned char kOdd8 = 0x40;     // 0x80, 0x85-0x87
-constexpr unsigned char kOddE = 0x80;     // 0xEB-0xEF
+// tells without a table, and looks for "odd" bytes: 0x80, 0x84-0x87 and
+// 0xA0-0xFF, every byte 0x80 or more but the lead bytes of the common
+// JIS X 0208 characters. Up to the first character start where a byte 0x80
+// or more is no lead byte, it finds the same starts as the exact rule, and
+// that byte is odd (0x80, 0xA0-0xDF, 0xFD-0xFF); every unsendable character
+// starts with an odd byte too (0x85-0x87, 0xA1-0xDF, 0xEB-0xFC). So a text
+// where no odd byte starts a character is all sendable, and only a text
+// where one does needs the exact look. The odd bytes take in the lead bytes
+// of two rare kinds of sendable characters, the box-drawing ones (0x84) and
+// the kanji 0xE0-0xEA, so that one comparison tells them: a line with one
+// of those goes on to the exact look.
+//
+// XOR 0x9B moves the other lead bytes, 0x81-0x83 and 0x88-0x9F, onto
+// 0x00-0x1A, the odd bytes onto 0x1B-0x7F and ASCII onto 0x80-0xFF: as a
+// signed byte an odd one is more than 0x1A, and no other is.
+constexpr unsigned char kOddFlip = 0x9B;
+constexpr signed char kLastCommonLead = 0x1A;  // after the flip
 
+constexpr bool IsOddByte(int b) {
+  return b == 0x80 || (b >= 0x84 && b <= 0x87) || b >= 0xA0;
+}
+constexpr bool FlipTellsOddBytes() {
+  for (int b = 0; b < 256; ++b) {
+    if ((static_cast<signed char>(b ^ kOddFlip) > kLastCommonLead) != IsOddByte(b)) return false;
+  }
+  return true;
+}
+static_assert(FlipTellsOddBytes());
+
+// The two vectors of the comparison, read from memory where a compiler
+// cannot see their values (else it builds each anew in every call, in
+// three instructions).
 struct alignas(32) Avx2OddVectors {
-  unsigned char high_table[32];
-  unsigned char low_table[32];
-  unsigned char nibble[32];
-  unsigned char to_sign[32];  // class + 0x60 >= 0x80: odd
+  unsigned char flip[32];
+  unsigned char last_common_lead[32];
 };
 constexpr Avx2OddVectors kAvx2OddVectors = [] {
-  std::array<unsigned char, 16> high{};
-  high[0x8] = kOdd8;
-  high[0xA] = high[0xB] = high[0xC] = high[0xD] = high[0xF] = kOddRows;
-  high[0xE] = kOddE;
   Avx2OddVectors v{};
   for (int k = 0; k < 32; ++k) {
-    const int lo = k % 16;
-    v.high_table[k] = high[k % 16];
-    v.low_table[k] = static_cast<unsigned char>(kOddRows | (lo == 0 || (lo >= 5 && lo <= 7) ? kOdd8 : 0) |
-                                                (lo >= 0xB ? kOddE : 0));
-    v.nibble[k] = 0x0F;
-    v.to_sign[k] = 0x60;
+    v.flip[k] = kOddFlip;
+    v.last_common_lead[k] = static_cast<unsigned char>(kLastCommonLead);
   }
   return v;
 }();
-
 struct Avx2OddRegisters {
-  __m256i high_table, low_table, nibble, to_sign;
+  __m256i flip, last_common_lead;
 };
 QUILLOX_AVX2 inline Avx2OddRegisters LoadAvx2OddRegisters() {
   const Avx2OddVectors* v = &kAvx2OddVectors;
   asm("" : "+r"(v));
-  return {Load32(v->high_table), Load32(v->low_table), Load32(v->nibble), Load32(v->to_sign)};
+  return {Load32(v->flip), Load32(v->last_common_lead)};
 }
 
 QUILLOX_AVX2 inline uint32_t HighBytes(__m256i v) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(v));
 }
 QUILLOX_AVX2 inline uint32_t OddBytes(__m256i v, const Avx2OddRegisters& r) {
-  const __m256i bits = NibbleClasses(v, r.high_table, r.low_table, r.nibble);
-  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(bits, r.to_sign)));
+  const __m256i flipped = _mm256_xor_si256(v, r.flip);
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(flipped, r.last_common_lead)));
 }
 QUILLOX_AVX2 inline uint32_t HighBytes(__m128i v) {
   return static_cast<uint32_t>(_mm_movemask_epi8(v));
 }
 QUILLOX_AVX2 inline uint32_t OddBytes(__m128i v, const Avx2OddRegisters& r) {
-  const __m128i bits =
-      NibbleClasses(v, LowHalf(r.high_table), LowHalf(r.low_table), LowHalf(r.nibble));
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(bits, LowHalf(r.to_sign))));
+  const __m128i flipped = _mm_xor_si128(v, LowHalf(r.flip));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(flipped, LowHalf(r.last_common_lead))));
+}
+
+// The bytes of a block that start characters, among its high bytes, when
+// every high byte is taken for a lead byte. Odd bytes are high bytes, and
+// of those FindTrails marks exactly the ones that start characters, so no
+// trail mask is needed to find the odd starts.
+struct HighStarts {
+  uint64_t starts;     // valid at the high bytes only
+  uint64_t trail_out;  // 1 when the byte after the 64 of the block is a trail
+};
+inline HighStarts FindHighStarts(uint64_t high, uint64_t trail_in) {
+  constexpr uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAu;
+  const uint64_t lead = high & ~trail_in;
+  const uint64_t marks = (((lead << 1) | kOddBits) - lead) ^ kOddBits;
+  return {marks, (marks & high) >> 63};
 }
 
 // Whether no odd byte of a text of up to 64 bytes, with these masks,
 // starts a character.
 inline bool NoOddStart(uint64_t high, uint64_t odd) {
-  return (odd & ~FindTrails(high, 0).trail) == 0;
+  return (odd & FindHighStarts(high, 0).starts) == 0;
 }
 
 // Texts of 16 to 64 bytes, by two loads that may overlap.
@@ -505,11 +528,14 @@ QUILLOX_AVX2 inline bool Avx2FirstLookTiny(const char* text, size_t size) {
   return NoOddStart(high, odd) || ScanScalar(text, size);
 }
 
-// Texts of more than 64 bytes, in the blocks the exact look takes: blocks
-// of ASCII at the start passed over, then a first block of 32 or 64 bytes
-// and blocks of 64 that end at the text's end. When the exact look is
-// needed it starts where that ASCII ends: ASCII bytes before a text change
-// nothing in it.
+// Texts of more than 64 bytes. Blocks of ASCII at the start are passed
+// over with one test each (a line is mostly all ASCII or all Japanese);
+// from the first block that is not, blocks of 64 follow each other, and the
+// last one (of 32 bytes when fewer are left) ends at the text's end,
+// overlapping the one before: where it begins, the trail bytes of that one
+// tell whether it begins with a trail.
+// When the exact look is needed it starts where that ASCII ends: ASCII
+// bytes before a text change nothing in it.
 QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
   const char* const end = text + size;
   const char* const last_block = end - 64;
@@ -523,6 +549,8 @@ QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
     if (high != 0) break;
     p += 64;
     if (p >= last_block) {
+      // What is left lies in the last 64 bytes, and what comes before it
+      // is ASCII: those bytes are characters of their own.
       a = Load32(last_block);
       b = Load32(last_block + 32);
       high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
@@ -532,48 +560,51 @@ QUILLOX_AVX2 inline bool Avx2FirstLookLong(const char* text, size_t size) {
       return NoOddStart(high, odd) || ScanAvx2Exact(last_block, 64);
     }
   }
+  const char* const start = p;
   const Avx2OddRegisters r = LoadAvx2OddRegisters();
-  // The bytes of the first block that no later block holds.
-  const size_t rest = static_cast<size_t>(end - p) & 63;
   uint64_t trail_in = 0;
-  const char* q = p;
-  if (rest != 0) {
-    uint64_t odd = OddBytes(a, r);
-    if (rest <= 32) {
-      high = static_cast<uint32_t>(high);
-    } else {
-      odd |= uint64_t{OddBytes(b, r)} << 32;
-    }
-    const uint64_t trail = FindTrails(high, 0).trail;
-    if ((odd & ~trail) != 0) return ScanAvx2Exact(p, static_cast<size_t>(end - p));
-    trail_in = (trail >> rest) & 1;
-    q += rest;
-    a = Load32(q);
-    b = Load32(q + 32);
-    high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
-  }
   for (;;) {
     const uint64_t odd = OddBytes(a, r) | uint64_t{OddBytes(b, r)} << 32;
-    const Trails t = FindTrails(high, trail_in);
-    if ((odd & ~t.trail) != 0) return ScanAvx2Exact(p, static_cast<size_t>(end - p));
-    trail_in = t.trail_out;
-    if (q == last_block) return true;
-    q += 64;
-    a = Load32(q);
-    b = Load32(q + 32);
+    const HighStarts s = FindHighStarts(high, trail_in);
+    if ((odd & s.starts) != 0) return ScanAvx2Exact(start, static_cast<size_t>(end - start));
+    const char* next = p + 64;
+    if (next > last_block) {
+      if (p == last_block) return true;
+      // The trail bytes of this block, bit k for byte k: the high bytes
+      // that start no character, and the others that FindHighStarts marks
+      // (bit 0 aside, which `trail_in` sets and the shift never reaches).
+      const uint64_t trail = s.starts ^ high;
+      if (end - next < 32) {
+        // Fewer than 32 bytes are left: the last 32 bytes of the text
+        // take them.
+        const char* const last_half = end - 32;
+        const __m256i c = Load32(last_half);
+        const uint64_t c_high = HighBytes(c);
+        const uint64_t c_odd = OddBytes(c, r);
+        return (c_odd & FindHighStarts(c_high, (trail >> (last_half - p)) & 1).starts) == 0 ||
+               ScanAvx2Exact(start, static_cast<size_t>(end - start));
+      }
+      trail_in = (trail >> (last_block - p)) & 1;
+      next = last_block;
+    } else {
+      trail_in = s.trail_out;
+    }
+    p = next;
+    a = Load32(p);
+    b = Load32(p + 32);
     high = HighBytes(a) | uint64_t{HighBytes(b)} << 32;
   }
 }
 
 QUILLOX_AVX2 bool ScanAvx2(const char* text, size_t size) {
-  if (size < kShortText) {
-    return size >= 8 ? Avx2FirstLookTiny<8>(text, size) : ScanScalar(text, size);
-  }
-  if (size <= 64) {
+  // Most of a draft's text is in lines longer than 64 bytes.
+  if (size > 64) return Avx2FirstLookLong(text, size);
+  if (size >= kShortText) {
     return size >= 32 ? Avx2FirstLookShort<__m256i>(text, size)
                       : Avx2FirstLookShort<__m128i>(text, size);
   }
-  return Avx2FirstLookLong(text, size);
+  if (size >= 8) return Avx2FirstLookTiny<8>(text, size);
+  return size >= 4 ? Avx2FirstLookTiny<4>(text, size) : ScanScalar(text, size);
 }
 
 #undef QUILLOX_AVX2

@@ -138,13 +138,16 @@ TEST_P(SjisScanTest, RunsOfLeadBytesAcrossBlocks) {
 // Each unsendable character, and each byte that is no character, at every
 // offset of lines of every length up to 200, after ASCII, after
 // double-byte characters whose trail byte is itself a lead byte, and after
-// half-width katakana with their voiced marks.
+// half-width katakana with their voiced marks. So too the sendable
+// characters of the rare rows (box drawing, the kanji 0xE0-0xEA), which a
+// quick look may leave to a slower one.
 TEST_P(SjisScanTest, EachKindAtEveryOffset) {
   const std::string fillers[] = {"ab",       "\x88\x9F", "\x82\xE0", "\x82\xA0",
                                  "\x82\xF0", "\xB6\xDE", "\x83\x5C"};
-  const std::string pieces[] = {"\x87\x40", "\xB6",     "\xDE",     "\xDF", "\xA1",    "\xEB\x40",
-                                "\xFC\xFC", "\xF0\x9F", "\x85\xA1", "\x80", "\xA0",    "\xFD",
-                                "\xFE",     "\xFF",     "\x82",     "\xF0", "\x81\x40"};
+  const std::string pieces[] = {"\x87\x40", "\xB6",     "\xDE",     "\xDF",     "\xA1",    "\xEB\x40",
+                                "\xFC\xFC", "\xF0\x9F", "\x85\xA1", "\x80",     "\xA0",    "\xFD",
+                                "\xFE",     "\xFF",     "\x82",     "\xF0",     "\x81\x40", "\x84\x40",
+                                "\x84\xBE", "\xE0\x40", "\xEA\xA4", "\xE0\xA1"};
   for (const std::string& filler : fillers) {
     std::string text;
     while (text.size() < 210) text += filler;
