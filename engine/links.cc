@@ -1167,8 +1167,11 @@ template <class Look>
   // The looks at `base` and at the line's last thirty-two bytes, which
   // overlap when the line is shorter than sixty-four.
   const size_t base = length >= 64 ? length - 64 : 0;
-  uint64_t mask = (Mask32(Candidates32(buf + base, k)) |
-                   uint64_t{Mask32(Candidates32(buf + length - 32, k))} << (length - 32 - base)) &
+  const __m256i low = Candidates32(buf + base, k);
+  const __m256i high = Candidates32(buf + length - 32, k);
+  const __m256i both = _mm256_or_si256(low, high);
+  if (_mm256_testz_si256(both, both)) return length;
+  uint64_t mask = (Mask32(low) | uint64_t{Mask32(high)} << (length - 32 - base)) &
                   (~uint64_t{0} << (i - base));
   for (; mask != 0; mask &= mask - 1) {
     const size_t at = base + static_cast<size_t>(__builtin_ctzll(mask));
