@@ -1238,7 +1238,7 @@ constexpr PairLooks kPairLooks = [] {
     return k >= 3 && (std::memcpy(&letters, buf + k - 3, 4),
                       (letters | 0x00202020) == LinkWalk::kWwwDot);
   }
-  return k > 1 && kLeadBytes[static_cast<unsigned char>(buf[k - 2])] && BeginsCharacter(buf, k);
+  return k > 1 && IsLeadByte(buf[k - 2]) && BeginsCharacter(buf, k);
 }
 
 // The walk over a line of 32 bytes or more from byte `first`, the first
