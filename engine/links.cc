@@ -893,10 +893,11 @@ class RunReader {
         return end;
       }
       // An address: a word (after a bracket or the like) that an "@" and
-      // a domain follow, with no separator or ":" in the run. The word
-      // begins the link, whose end the sentence's punctuation may follow:
-      // no link begins there, and the walk ends at the run's end.
-      if (!utf8 && end - begin <= 32) {
+      // a domain follow, with no separator or ":" in the run (read from its
+      // "@": no other byte in it needs a look). The word begins the link,
+      // whose end the sentence's punctuation may follow: no link begins
+      // there, and the walk ends at the run's end.
+      if (!utf8 && buf_[at] == '@' && end - begin <= 32) {
         const size_t word = begin + (kSkippedBeforeWord[static_cast<unsigned char>(buf_[begin])] ? 1 : 0);
         if (IsAlnum(static_cast<unsigned char>(buf_[word])) && (buf_[word] | 0x20) != 'w') {
           const size_t n = AddressRunLengthAvx2(buf_, length_ + 1, word, end - word);
