@@ -1038,10 +1038,6 @@ class LinkWalk {
   // letter. The letters before it are no such byte, so the looks still come
   // in the order of the bytes they are at.
   // `buf` and `utf8` are those of the walk, from the caller's registers.
-  // LookAtMarker for a byte `k` after the first that needs a look by what
-  // it and the byte before it tell (`looks`, not 0: see kPairLooks).
-  [[gnu::always_inline]] void LookAtPair(const char* buf, bool utf8, size_t k, unsigned looks);
-
   [[gnu::always_inline]] void LookAtMarker(const char* buf, bool utf8, size_t k) {
     if (k < walk_) return;
     if (buf[k] != '.') {
@@ -1056,6 +1052,17 @@ class LinkWalk {
         k - walk_ >= 3) {
       walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
     }
+  }
+
+  // LookAtMarker for a byte `k` after the first that needs a look by what
+  // it and the byte before it tell (`looks`, not 0: see kPairLooks).
+  [[gnu::always_inline]] void LookAtPair(const char* buf, bool utf8, size_t k, unsigned looks);
+
+  // The look at byte `k`, the first of the line that needs one: a run to
+  // read there, or from the "www." that the "." at `k` ends.
+  [[gnu::always_inline]] void ReadFirst(const char* buf, bool utf8, size_t k) {
+    const size_t at = buf[k] == '.' ? k - 3 : k;
+    walk_ = utf8 ? runs_.ReadAvx2<true>(at, 0) : runs_.ReadAvx2<false>(at, 0);
   }
 #endif
 
@@ -1251,7 +1258,7 @@ template <bool kUtf8>
                                                                 std::vector<LinkSpan>& out,
                                                                 size_t first) {
   LinkWalk walk(buf, length, buf_end, kUtf8, ambiguous_wide, out);
-  walk.LookAtMarker(buf, kUtf8, first);
+  walk.ReadFirst(buf, kUtf8, first);
   constexpr unsigned char kMine =
       kUtf8 ? kLookInUtf8 | kDotAfterW : kLookInShiftJis | kAtAfterLead | kDotAfterW;
   ScanAvx2(buf, length, first + 1, [buf, &walk](size_t at) {
