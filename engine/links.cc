@@ -1059,10 +1059,12 @@ class LinkWalk {
   [[gnu::always_inline]] void LookAtPair(const char* buf, bool utf8, size_t k, unsigned looks);
 
   // The look at byte `k`, the first of the line that needs one: a run to
-  // read there, or from the "www." that the "." at `k` ends.
-  [[gnu::always_inline]] void ReadFirst(const char* buf, bool utf8, size_t k) {
+  // read there, or from the "www." that the "." at `k` ends. Returns where
+  // the walk stands after it.
+  [[gnu::always_inline]] size_t ReadFirst(const char* buf, bool utf8, size_t k) {
     const size_t at = buf[k] == '.' ? k - 3 : k;
     walk_ = utf8 ? runs_.ReadAvx2<true>(at, 0) : runs_.ReadAvx2<false>(at, 0);
+    return walk_;
   }
 #endif
 
@@ -1258,10 +1260,11 @@ template <bool kUtf8>
                                                                 std::vector<LinkSpan>& out,
                                                                 size_t first) {
   LinkWalk walk(buf, length, buf_end, kUtf8, ambiguous_wide, out);
-  walk.ReadFirst(buf, kUtf8, first);
+  // The scan goes on after the run read there, whose bytes need no look.
+  const size_t next = walk.ReadFirst(buf, kUtf8, first);
   constexpr unsigned char kMine =
       kUtf8 ? kLookInUtf8 | kDotAfterW : kLookInShiftJis | kAtAfterLead | kDotAfterW;
-  ScanAvx2(buf, length, first + 1, [buf, &walk](size_t at) {
+  ScanAvx2(buf, length, std::max(first + 1, next), [buf, &walk](size_t at) {
     uint16_t pair;
     std::memcpy(&pair, buf + at - 1, 2);
     const unsigned char looks = kPairLooks.of[pair] & kMine;
