@@ -882,7 +882,7 @@ class RunReader {
           return end;
         }
       }
-      if (!utf8 && IsWholeHttpUrl(buf_ + begin, end - begin)) {
+      if (!utf8 && buf_[at] == '/' && IsWholeHttpUrl(buf_ + begin, end - begin)) {
         out_.push_back({begin, end});
         return end;
       }
