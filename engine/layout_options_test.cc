@@ -155,6 +155,22 @@ TEST(KeepUrlsTest, LinksAreNeverBroken) {
        "連絡は　taro.y@example.jp まで",
        {"連絡は", "taro.y@example.jp まで"},
        {kShort1}},
+      // Twenty bytes fit in the line's 20 columns, but the tab takes the
+      // link to column 11.
+      {"a short line that a tab makes long",
+       keep,
+       20,
+       "\tab http://x.org/a c",
+       {"        ab", "http://x.org/a c"},
+       {kShort1},
+       8},
+      {"a short line that a tab makes long, without the option",
+       off,
+       20,
+       "\tab http://x.org/a c",
+       {"        ab http://", "x.org/a c"},
+       {},
+       8},
       {"a line without links is laid out as without the option",
        keep,
        20,
@@ -184,6 +200,12 @@ TEST(KeepUrlsTest, EveryLinkOfALineMovesOnWhole) {
          "x www.y.jp/a www.y.jp/a ~/m/n,a/b/cd",
          {"x www.y.jp/a", "www.y.jp/a ~/m/n,a/b/cd"},
          {kShort1, kLong2}},
+        {"a line that begins with a zero byte is empty, the links after it too",
+         options,
+         20,
+         std::string(1, '\0') + "abc https://x.org/a/b def ghi jkl",
+         {""},
+         {}},
     });
   }
   // A link that begins the line and is too long for it: without

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <type_traits>
 
 #include "engine/messages.h"
 #include "engine/post_run.h"
@@ -54,15 +55,44 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
   }
 }
 
-// The same, its marker read from a table: for the blocks of the run with
-// Reflow.
-[[gnu::always_inline]] inline void WriteDepthLineOfTable(TextWriter& out, int32_t d) {
+// How the output's lines end, for the depth lines of the run with Reflow
+// (OutputLineEnd).
+enum class LineEnd : uint8_t { kCrLf, kLf, kOther };
+
+// The line end that ApplyLineEnds gives the output.
+LineEnd OutputLineEnd(Engine& e, std::string_view* bytes) {
+  std::string_view end = "\r\n";
+  if (e.lineEnd == LineEnds::kLf) {
+    end = "\n";
+  } else if (e.lineEnd == LineEnds::kInput) {
+    const std::string_view seen = e.inFile.PeekLineEnd();
+    end = seen.empty() ? std::string_view("\n") : seen;
+  }
+  *bytes = end;
+  return end == "\r\n" ? LineEnd::kCrLf : end == "\n" ? LineEnd::kLf : LineEnd::kOther;
+}
+
+// The same as WriteDepthLine, the marker and its line end read from a
+// table in one write of known size: for the blocks of the run with Reflow.
+[[gnu::always_inline]] inline void WriteDepthLineOfTable(TextWriter& out, int32_t d,
+                                                         LineEnd line_end) {
   static constexpr char kMarkers[] = "@~0@~1@~2@~3@~4@~5@~6@~7@~8@~9";
-  const int32_t n = d == INT32_MAX ? d : d + 1;
-  if (n >= 0 && n < 10) {
-    out.WriteLine(std::string_view(kMarkers + 3 * n, 3));
+  static constexpr char kCrLfLines[] =
+      "@~0\r\n@~1\r\n@~2\r\n@~3\r\n@~4\r\n@~5\r\n@~6\r\n@~7\r\n@~8\r\n@~9\r\n";
+  static constexpr char kLfLines[] = "@~0\n@~1\n@~2\n@~3\n@~4\n@~5\n@~6\n@~7\n@~8\n@~9\n";
+  // Nearly every mail is quoted less than nine deep: a depth below nine is
+  // told by one test.
+  if (static_cast<uint32_t>(d) < 9) {
+    const int32_t n = d + 1;
+    if (line_end == LineEnd::kCrLf) {
+      out.Write(std::string_view(kCrLfLines + 5 * n, 5));
+    } else if (line_end == LineEnd::kLf) {
+      out.Write(std::string_view(kLfLines + 4 * n, 4));
+    } else {
+      out.WriteLine(std::string_view(kMarkers + 3 * n, 3));
+    }
   } else {
-    WriteDeepLine(out, n);
+    WriteDeepLine(out, d == INT32_MAX ? d : d + 1);
   }
 }
 
@@ -80,12 +110,13 @@ Status ProcessAndClose(Engine& e) {
   std::string token_scratch;
   int64_t prev = -1;
   int64_t in_line = 0;
+  LineEnd line_end = LineEnd::kOther;
   // Writes one output line at depth d: an "@~" line when the depth changes
   // (and after an empty line), then the line itself.
   const auto write = [&](int32_t d, std::string_view line) __attribute__((always_inline)) {
     if (d != prev) {
       if constexpr (kReflow) {
-        WriteDepthLineOfTable(e.outFile, d);
+        WriteDepthLineOfTable(e.outFile, d, line_end);
       } else {
         WriteDepthLine(e.outFile, d);
       }
@@ -170,7 +201,7 @@ Status ProcessAndClose(Engine& e) {
   const auto write_block = [&]() __attribute__((noinline)) {
     const int32_t d = reflow->depth();
     if (d != prev) {
-      WriteDepthLineOfTable(e.outFile, d);
+      WriteDepthLineOfTable(e.outFile, d, line_end);
       prev = d;
     }
     if (!reflow->joins_sjis()) {
@@ -210,12 +241,41 @@ Status ProcessAndClose(Engine& e) {
       write_block();
     }
   };
+  // Puts a line that does not pass through on the block held, or begins
+  // the next block with it. Returns whether the files are as they were:
+  // only a block written may have changed the output.
+  const auto hold = [&](int32_t d, std::string_view line, auto ends_in_text)
+      __attribute__((always_inline)) {
+    if (!reflow->Fits(d, line.size())) {
+      // Most blocks begin after an empty line, none held.
+      if (!reflow->holding()) {
+        reflow->Start(d, line.size());
+        reflow->AddFirst(line, ends_in_text);
+        return true;
+      } else if (!reflow->MakeRoom(d, line.size())) {
+        write_held();
+        reflow->Start(d, line.size());
+        reflow->AddFirst(line, ends_in_text);
+        return !e.outFile.failed();
+      }
+    }
+    reflow->Add(line, ends_in_text);
+    return true;
+  };
   ApplyLineEnds(e);
+  if constexpr (kReflow) {
+    // The output's line end is told to it again, so that the depth lines
+    // written with theirs are sure to end as the other lines do.
+    std::string_view bytes;
+    line_end = OutputLineEnd(e, &bytes);
+    e.outFile.SetLineEnd(bytes);
+  }
   try {
     // Its first room is made here, where a lack of memory is reported.
     if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);
     // A line put on the block held leaves the files as they were: the next
-    // one is read without looking at them again.
+    // one is read without looking at them again. Writing touches only the
+    // output, which alone is looked at after a write.
     bool files_unchanged = false;
     const bool one_mark = refs.size() == 1;
     const char mark = one_mark ? refs[0] : '\0';
@@ -256,33 +316,35 @@ Status ProcessAndClose(Engine& e) {
         // Only a line beginning with '@' can be a directive line.
         const bool alone = !line.empty() && line[0] == '@' &&
                            IsDirectiveLine(line, e.utf8, e.ambiguousWide, token_scratch);
-        // Most lines go on the block being held.
-        if (!Reflower::PassesThrough(line, alone)) {
-          if (!reflow->Fits(d, line.size())) {
-            // Most blocks begin after an empty line, none held.
-            if (!reflow->holding()) {
-              reflow->Start(d, line.size());
-              reflow->AddFirst(line);
-              PumpMessages(e);
-              files_unchanged = true;
-              continue;
-            } else if (!reflow->MakeRoom(d, line.size())) {
-              write_held();
-              reflow->Start(d, line.size());
-              reflow->AddFirst(line);
-              PumpMessages(e);
-              continue;
-            }
+        // Most lines go on the block being held; most of them end in text,
+        // which tells at once that they do not pass through as blanks, and
+        // are held knowing it.
+        if (!line.empty() && Reflower::EndsInText(line)) {
+          if (!alone) {
+            files_unchanged = hold(d, line, std::true_type{});
+            PumpMessages(e);
+            continue;
           }
-          reflow->Add(line);
+        } else if (!Reflower::PassesThrough(line, alone)) {
+          files_unchanged = hold(d, line, std::false_type{});
           PumpMessages(e);
-          files_unchanged = true;
           continue;
         }
         write_held();
+        // Most lines that pass through are empty: an "@~" line when the
+        // depth changes, and a line end.
+        if (line.empty()) {
+          if (d != prev) WriteDepthLineOfTable(e.outFile, d, line_end);
+          prev = -1;
+          e.outFile.EndLine();
+          PumpMessages(e);
+          files_unchanged = !e.outFile.failed();
+          continue;
+        }
       }
       write(d, line);
       PumpMessages(e);
+      if constexpr (kReflow) files_unchanged = !e.outFile.failed();
     }
     if constexpr (kReflow) {
       if (reflow->holding() && !RunFailed(e)) write_block();

@@ -211,6 +211,41 @@ TEST_F(PriRunTest, FaultsWhileReflowHoldsLines) {
   }
 }
 
+// Depth lines around the end of the one-digit markers, with and without
+// Reflow, in each way of ending lines: the deeper ones are put together as
+// numbers, and every one ends as the other lines do.
+TEST_F(PriRunTest, DepthLinesBeyondOneDigit) {
+  const std::string w1 = "aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm";
+  const TextLines mail = {
+      ">>>>>>>>eight",       ">>>>>>>>>nine", ">>>>>>>>>", ">>>>>>>>>>ten", ">>>>>>>>",
+      ">>>>>>>>> " + w1,     ">>>>>>>>> nnnn", "",          ">>>>>>>>>>>eleven",
+      ">>>>>>>>>>>",         "zero"};
+  const TextLines common = {"@~9", "eight", "@~10", "nine", "", "@~11", "ten", "@~9", "", "@~10"};
+  const TextLines tail = {"@~1", "", "@~12", "eleven", "", "@~1", "zero"};
+  const struct {
+    bool reflow;
+    TextLines block;
+  } cases[] = {
+      {false, {" " + w1, " nnnn"}},
+      {true, {w1 + " nnnn"}},
+  };
+  for (const auto& c : cases) {
+    for (const LineEnds line_end : {LineEnds::kCrLf, LineEnds::kLf}) {
+      SCOPED_TRACE(std::string(c.reflow ? "Reflow" : "without Reflow") +
+                   (line_end == LineEnds::kLf ? ", LF" : ", CR LF"));
+      engine.layout.Reflow = c.reflow;
+      engine.lineEnd = line_end;
+      TextLines out = common;
+      out.insert(out.end(), c.block.begin(), c.block.end());
+      out.insert(out.end(), tail.begin(), tail.end());
+      std::string expected;
+      for (const std::string& l : out) expected += l + (line_end == LineEnds::kLf ? "\n" : "\r\n");
+      ASSERT_TRUE(RunPri(JoinCrLf(mail)).ok());
+      EXPECT_EQ(fs.Get("TEST.OUT"), expected);
+    }
+  }
+}
+
 // The marks are counted one copy after another from the start of the line,
 // whatever the reference string holds.
 TEST_F(PriRunTest, QuoteMarksAreCountedCopyByCopy) {

@@ -188,13 +188,13 @@ void Reflower::Join(int64_t longest) {
   const size_t n = held_count();
   const size_t skip = quoted_blank_ ? 1 : 0;
   const auto look = [ this, skip ](size_t i) __attribute__((always_inline)) {
-    const size_t begin = (i == 0 ? 0 : held_[i - 1].stop) + skip;
-    const std::string_view line(text_.get() + begin, held_[i].stop - begin);
+    const char* const begin = (i == 0 ? text_.get() : held_[i - 1].stop) + skip;
+    const std::string_view line(begin, static_cast<size_t>(held_[i].stop - begin));
     size_t indent = 0;
     if (IsBlank(line[0])) {
       while (indent < line.size() && IsBlank(line[indent])) ++indent;
     }
-    const size_t end = held_[i].end - begin;
+    const size_t end = static_cast<size_t>(held_[i].end - begin);
     return Looked{line, indent, end, kUtf8 ? widths_[i] : static_cast<int64_t>(end)};
   };
   Looked before = look(0);
@@ -261,13 +261,19 @@ void Reflower::Join(int64_t longest) {
 }
 
 void Reflower::Grow(size_t more) {
-  if (more > capacity_ - used_) {
-    const size_t capacity = std::max({capacity_ * 2, used_ + more, size_t{4096}});
+  const size_t used = this->used();
+  if (more > capacity_ - used) {
+    const size_t capacity = std::max({capacity_ * 2, used + more, size_t{4096}});
     std::unique_ptr<char[]> text(new char[capacity]);
-    if (used_ > 0) std::memcpy(text.get(), text_.get(), used_);
+    if (used > 0) std::memcpy(text.get(), text_.get(), used);
+    // The held lines' places move with their bytes.
+    for (Held* h = held_.get(); h != held_end_; ++h) {
+      h->stop = text.get() + (h->stop - text_.get());
+      h->end = text.get() + (h->end - text_.get());
+    }
     text_ = std::move(text);
     capacity_ = capacity;
-    limit_ = std::min(capacity, kMaxHeldBytes);
+    limit_ = text_.get() + std::min(capacity, kMaxHeldBytes);
   }
   if (held_end_ == held_limit_) {
     const size_t count = held_count();
@@ -295,9 +301,9 @@ void Reflower::HandUtf8(size_t n) {
   int64_t longest = 0;
   widths_.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    const size_t begin = Begin(i);
-    widths_[i] = QuickUtf8Width(std::string_view(text_.get() + begin, held_[i].end - begin),
-                                ambiguous_wide_);
+    const char* const begin = Begin(i);
+    widths_[i] = QuickUtf8Width(
+        std::string_view(begin, static_cast<size_t>(held_[i].end - begin)), ambiguous_wide_);
     longest = std::max(longest, widths_[i]);
   }
   if (longest < kMinWrapWidth) {

@@ -75,70 +75,76 @@ class Reflower {
   // or the block is full:
   //
   //   if (Fits(depth, line.size()) || MakeRoom(depth, line.size())) {
-  //     Add(line);
+  //     Add(line, EndsInText(line));
   //   } else {
   //     (write the block held, if any: Finish...() or FinishSingle())
   //     Start(depth, line.size());
-  //     AddFirst(line);
+  //     AddFirst(line, EndsInText(line));
   //   }
   static bool PassesThrough(std::string_view line, bool alone) {
     return line.empty() || alone || IsBlankLine(line);
   }
+  // Whether a line that is not empty ends in a byte that is no blank nor
+  // control character: it holds text, and no blanks trail it.
+  static bool EndsInText(std::string_view line) {
+    return static_cast<unsigned char>(line.back()) > ' ';
+  }
   // Whether a line of `size` bytes at `depth` goes on the block held as
   // its room is: most lines.
   bool Fits(int32_t depth, size_t size) const {
-    return depth == open_depth_ && used_ + size <= limit_ && held_end_ != held_limit_;
+    return depth == open_depth_ && size <= static_cast<size_t>(limit_ - held_end_[-1].stop) &&
+           held_end_ != held_limit_;
   }
   // Whether such a line goes on the block held once it has grown: false
   // when none is held, the depth differs or the block would be full.
   bool MakeRoom(int32_t depth, size_t size) {
-    if (depth != open_depth_ || used_ + size > kMaxHeldBytes) return false;
+    if (depth != open_depth_ || used() + size > kMaxHeldBytes) return false;
     Grow(size);
     return true;
   }
   // Begins a block at `depth` whose first line has `size` bytes; none is
   // held, so that there is a place for the line.
   void Start(int32_t depth, size_t size) {
-    depth_ = open_depth_ = depth;
+    open_depth_ = depth;
     if (size > capacity_) {
-      used_ = 0;
       Grow(size);
     }
   }
   bool holding() const { return held_end_ != held_.get(); }
-  // The depth of the block held, or last finished.
-  int32_t depth() const { return depth_; }
+  // The depth of the block held, until it is finished.
+  int32_t depth() const { return open_depth_; }
 
   // Puts a line that does not pass through on the block, which has room
   // for it. The line is copied.
-  void Add(std::string_view line) {
+  // `ends_in_text`: the line's last byte is no blank nor control
+  // character, which the caller has looked at (most lines).
+  void Add(std::string_view line, bool ends_in_text) {
     const size_t size = line.size();
-    const size_t end = TextEnd(line);
+    const size_t end = ends_in_text ? size : TextEnd(line);
     // The blank of a "> " quotation is left off only when every line of the
     // block has one. A held line that begins with a blank has more after
     // it.
     const bool quoted = line[0] == ' ';
-    const size_t start = used_;
-    used_ = start + size;
+    char* const to = held_end_[-1].stop;
     quoted_blank_ = quoted_blank_ & quoted;
     if (end > longest_bytes_) longest_bytes_ = end;
-    *held_end_++ = {start + size, start + end};
+    *held_end_++ = {to + size, to + end};
     // The copy comes last: the compiler cannot keep members in registers
     // across a call.
-    CopyLine(text_.get() + start, line.data(), size);
+    CopyLine(to, line.data(), size);
   }
   // The same for the first line of a block begun with Start, whose facts
   // are the line's own.
-  void AddFirst(std::string_view line) {
+  void AddFirst(std::string_view line, bool ends_in_text) {
     const size_t size = line.size();
-    const size_t end = TextEnd(line);
-    used_ = size;
+    const size_t end = ends_in_text ? size : TextEnd(line);
     quoted_blank_ = line[0] == ' ';
     longest_bytes_ = end;
     Held* const first = held_.get();
-    *first = {size, end};
+    char* const to = text_.get();
+    *first = {to + size, to + end};
     held_end_ = first + 1;
-    CopyLine(text_.get(), line.data(), size);
+    CopyLine(to, line.data(), size);
   }
 
   // How a part of an output line ends.
@@ -186,8 +192,8 @@ class Reflower {
   // A line of the block: where it ends in text_, and where its text ends
   // before its trailing blanks.
   struct Held {
-    size_t stop;
-    size_t end;
+    char* stop;
+    char* end;
   };
 
   // The longest text before trailing blanks, after the blank of a "> "
@@ -236,15 +242,19 @@ class Reflower {
   }
   // Makes room for `more` bytes after the held ones and for one more line.
   void Grow(size_t more);
+  // The bytes of the lines held, which end where the last one does.
+  size_t used() const {
+    return holding() ? static_cast<size_t>(held_end_[-1].stop - text_.get()) : 0;
+  }
   size_t held_count() const { return static_cast<size_t>(held_end_ - held_.get()); }
   // Where the held line `i` begins in text_, after the blank of a "> "
   // quotation.
-  size_t Begin(size_t i) const {
-    return (i == 0 ? 0 : held_[i - 1].stop) + (quoted_blank_ ? 1 : 0);
+  const char* Begin(size_t i) const {
+    return (i == 0 ? text_.get() : held_[i - 1].stop) + (quoted_blank_ ? 1 : 0);
   }
   std::string_view HeldLine(size_t i) const {
-    const size_t begin = Begin(i);
-    return std::string_view(text_.get() + begin, held_[i].stop - begin);
+    const char* const begin = Begin(i);
+    return std::string_view(begin, static_cast<size_t>(held_[i].stop - begin));
   }
   // Puts the `n` lines held, n > 1, of a UTF-8 block whose longest line
   // has kMinWrapWidth bytes or more into pieces_.
@@ -263,16 +273,14 @@ class Reflower {
 
   bool utf8_;
   bool ambiguous_wide_;
-  int32_t depth_ = 0;
   // The depth of the block held; -1, no depth, when none is.
   int32_t open_depth_ = -1;
   // The block: its lines one after another in text_.
   std::unique_ptr<char[]> text_;
-  size_t used_ = 0;
   size_t capacity_ = 0;
-  // The bytes a block may reach without growing: capacity_, but no more
-  // than kMaxHeldBytes.
-  size_t limit_ = 0;
+  // Where a block may reach without growing: capacity_ bytes into text_,
+  // but no more than kMaxHeldBytes.
+  char* limit_ = nullptr;
   // The block's lines, up to held_end_; there is room for them up to
   // held_limit_.
   std::unique_ptr<Held[]> held_;
@@ -316,9 +324,8 @@ template <class Part>
   // The line before: where it begins, where its text ends and where the
   // line ends; whether it is a separator (-1 until asked).
   const char* before = text + skip;
-  const char* before_end = text + held[0].end;
-  const char* const before_stop = text + held[0].stop;
-  const char* const text_skip = text + skip;
+  const char* before_end = held[0].end;
+  const char* const before_stop = held[0].stop;
   int8_t before_separator = -1;
   size_t first_indent = leading_blanks(before);
   const char* piece = before;
@@ -330,9 +337,9 @@ template <class Part>
           std::string_view(before + first_indent, before_stop - (before + first_indent)))) {
     for (; h != held_end; ++h) {
       // The line before ends where this one's place begins.
-      const char* const line = text_skip + h[-1].stop;
-      const char* const stop = text + h->stop;
-      const char* const end = text + h->end;
+      const char* const line = h[-1].stop + skip;
+      const char* const stop = h->stop;
+      const char* const end = h->end;
       // What the rules ask of the first byte of the line's text, looked up
       // once: most lines begin with no blank.
       uint8_t first = kByteClasses[static_cast<unsigned char>(*line)];
@@ -395,7 +402,7 @@ template <class Part>
           starts = false;
         }
       } else {
-        part(std::string_view(piece, text + h[-1].stop - piece), starts, After::kEnd);
+        part(std::string_view(piece, h[-1].stop - piece), starts, After::kEnd);
         piece = line;
         starts = true;
         first_indent = indent;
@@ -405,7 +412,7 @@ template <class Part>
       before_separator = separator;
     }
   }
-  part(std::string_view(piece, text + h[-1].stop - piece), starts, After::kEnd);
+  part(std::string_view(piece, h[-1].stop - piece), starts, After::kEnd);
   for (size_t i = static_cast<size_t>(h - held); i < n; ++i) {
     part(HeldLine(i), true, After::kEnd);
   }

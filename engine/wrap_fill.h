@@ -259,13 +259,22 @@ inline bool FitsOnOneLine(const Engine& e, const PostRunState& s, size_t length)
   const iniT& ini = e.curIni;
   // Most lines of a paragraph are longer than a line on their own.
   if (static_cast<int64_t>(length) > ini.rp) return false;
-  const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
-  const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
-  // "N. " with the widest 32-bit number, "-2147483648. ".
-  constexpr int64_t kNumberWidth = 13;
-  const int64_t number = s.numPending ? kNumberWidth : 0;
-  const int64_t widest = static_cast<int64_t>(length) + indent + marks + number;
-  return widest <= ini.rp && std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
+  // Most of the others have no prefix.
+  int64_t widest = static_cast<int64_t>(length);
+  if (s.level != 0 || s.quoteDepth != 0 || s.numPending) {
+    const int64_t indent = std::max<int64_t>(0, int64_t{s.level} * ini.inds);
+    const int64_t marks = std::max<int64_t>(0, s.quoteDepth) * static_cast<int64_t>(ini.refs.size());
+    // "N. " with the widest 32-bit number, "-2147483648. ".
+    constexpr int64_t kNumberWidth = 13;
+    const int64_t number = s.numPending ? kNumberWidth : 0;
+    widest += indent + marks + number;
+  }
+  if (widest > ini.rp) return false;
+  // A tab is at most `tabs` columns wide (one when tabs is below 1): a line
+  // that would fit were each of its bytes a tab needs no look for one.
+  const int64_t tab_growth = std::max<int64_t>(ini.tabs, 1) - 1;
+  if (widest + static_cast<int64_t>(length) * tab_growth <= ini.rp) return true;
+  return std::memchr(e.lineBuf.data(), '\t', length) == nullptr;
 }
 
 // Where FillLines learns whether KeepUrls is on: it is off, on, or looked
@@ -286,8 +295,9 @@ template <CleanBreaksIn kClean, KeepUrlsIn kUrls, class Text, class... Args>
     const size_t length = e.lineBuf.size() - 1;
     // The loop with the link checks only for a line that holds a link.
     // An empty line, of which texts hold many, is told first, before
-    // anything else is loaded.
-    if (length != 0 && !FitsOnOneLine(e, s, length)) {
+    // anything else is loaded, by the byte the wrapper looks at first
+    // anyway (a line that begins with a zero byte is empty to the reader).
+    if (buf[0] != '\0' && !FitsOnOneLine(e, s, length)) {
       FindLinks(buf, length, LineEnd(e), e.utf8, e.ambiguousWide, e.wrap.links);
       if (!e.wrap.links.empty()) {
         const bool clean = kClean == kCleanFromJob ? e.layout.CleanBreaks : kClean == kCleanOn;
