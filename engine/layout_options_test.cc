@@ -729,6 +729,64 @@ TEST(FindLinkTest, AddressesWithEveryLinkCharacterAtEveryPlaceOfTheLine) {
   }
 }
 
+TEST(FindLinkTest, RunsReadFromTheirFirstTokenAtEveryPlaceOfTheLine) {
+  // Most runs of link characters hold one link that their first token
+  // begins, or the token after a bracket, a quotation mark or the like:
+  // an address, or a path that a separator begins, of up to 64 bytes,
+  // which the sentence's punctuation may follow. These are told in one
+  // look; here are such runs and the ones that differ from them in one
+  // thing (a token before the word that may begin a link, a "w" that may
+  // begin "www.", a byte no local part holds, a domain without a full
+  // stop, a ":" or a separator in an address, brackets that balance, a
+  // "://", one separator or separators with nothing between, runs about
+  // the width of one look or of two). They stand at every place of the
+  // quick look's steps and of the line's end, from its first byte on,
+  // after a letter (the run is then longer), a blank, a double-byte
+  // character, a lead byte whose trail the first byte would be, or the
+  // start of the line.
+  const std::vector<std::string> shapes = {
+      "a@b.jp", "(a@b.jp)", "(a@b.jp).", "'a@b.jp',", "[x.y@z.jp]", "-a@b.jp", "_a@b.jp",
+      "a,b@c.jp", "wa@b.jp", "Wa@b.jp", "www.a@b.jp", "9@b.jp", "a@b", "a@.jp", "a@b.", "a@b.-",
+      "a@b.jp@c", "a.@b.jp", "((a@b.jp))", "?a@b.jp", "~a@b.jp", ".a@b.jp", "..a@b.jp", "a@b.jp:",
+      "a@b.jp;!?", "a@b.jp:/x", "a@b.jp/x", "a(b)@c.jp", "a@b.jp)", "a@b(c).jp)", "a@b.jp]",
+      "@a.b.jp", "@a@b.jp", "a@@b.jp", "a%b+c@d-e.jp", "a~b@c.jp", "a=b@c.jp",
+      "abcdefghij.klmnopqrst@uvwxyz.example.jp", "(abcdefghijklmnopqrstuvwxy@z.jp).",
+      "/a/b", "/a/b.", "/a/b,", "/a/b)", "(/a/b)", "/a/b))", "/a/(b)", "/a/b:", "/a/b'", "/a/b.)",
+      "\\\\srv\\share", "\\a\\b.", "\\a/b/", "//", "//.", "/a//", "/.", "/a", "/a/b://c",
+      "/x://y/z.", "/a@b.c/d", "[/a/b]", "'/a/b'.", "/a/b]", "/a/[b]]",
+      "/" + std::string(40, 'a') + "/b.", "/usr/" + std::string(50, 'x') + "/y,",
+      "/" + std::string(62, 'c') + "/", "/" + std::string(63, 'c') + "/",
+      "/" + std::string(30, 'd') + "//", "/" + std::string(31, 'd') + "/e)",
+      "/" + std::string(29, 'f') + "://g/h", "\\" + std::string(45, 'h') + "\\i;"};
+  const auto repeat = [](const std::string& piece, size_t n) {
+    std::string s;
+    while (s.size() < n) s += piece;
+    return s.substr(0, n);
+  };
+  for (const bool utf8 : {false, true}) {
+    const auto enc = [utf8](const std::string& s) { return utf8 ? s : Sjis(s); };
+    const std::vector<std::string> fillers = {"q", " ", enc("表"), enc("ァ") + " "};
+    const std::vector<std::string> befores = {"", " ", "q", enc("日"), "\x83"};
+    const std::vector<std::string> afters = {"", " and more", enc("。"), ".", "x y/z", "\xE0"};
+    for (size_t before = 0; before <= 70; ++before) {
+      for (size_t k = 0; k < shapes.size(); ++k) {
+        const std::string line = repeat(fillers[(before + k) % fillers.size()], before) +
+                                 befores[(before * 3 + k) % befores.size()] + shapes[k] +
+                                 afters[(before + k) % afters.size()];
+        SCOPED_TRACE(::testing::Message() << (utf8 ? "UTF-8: " : "Shift_JIS: ") << line);
+        ASSERT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, utf8)),
+                  LinkTexts(line, LinksOfEveryToken(line, utf8)));
+      }
+    }
+  }
+  // The link of such a run, with what the sentence takes left out.
+  const std::string line = std::string(40, ' ') + "(" + std::string(20, 'a') + "@b.jp). " +
+                           "/" + std::string(40, 'c') + "/d.e.";
+  EXPECT_EQ(LinkTexts(line, FindLinksInExactBuffer(line, false)),
+            (std::vector<std::string>{std::string(20, 'a') + "@b.jp",
+                                      "/" + std::string(40, 'c') + "/d.e"}));
+}
+
 TEST(MailSafetyTest, EachLineGetsOneMessageAndTheLayoutUsesThePlainForms) {
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "Shift_JIS");

@@ -430,31 +430,44 @@ template <size_t kPieces>
   return LinkLengthOfMarks(run, slashes, backslashes, ats, colons);
 }
 
-// Whether the run of link characters [start, start + n) of `buf`, which
-// begins with "/", is as a whole a path that keeps its last byte: two
-// separators or more with a character between them or after the last, no
-// "://", and a letter, a digit or "/" at its end. LinkLengthInLookAvx2
-// finds it the link of the whole run then. One look of 32 bytes, within
-// the first `readable` of `buf`.
-// REQUIRES: 2 <= n <= 32 <= readable.
-[[gnu::target("avx2,bmi,bmi2")]] bool IsWholePathAvx2(
-    const char* buf, size_t readable, size_t start, size_t n) {
-  const size_t base = std::min(start, readable - 32);
-  const __m256i v = Load32(buf + base);
+// The length of the link that the run of link characters [start, start +
+// n) of `buf`, which begins with "/" or "\\", is when it is a path as a
+// whole: two separators or more with a character between them or after
+// the last, and no "://"; its end without the sentence's punctuation. 0
+// for any other run. What LinkLengthInLookAvx2 finds for such a run, in
+// one look of 32 bytes within the first `readable` of `buf`, or two that
+// overlap for a run longer than that.
+// REQUIRES: 2 <= n <= 64, 32 <= readable, start + n < readable.
+[[gnu::target("avx2,bmi,bmi2")]] size_t PathLengthAvx2(const char* buf, size_t readable,
+                                                      size_t start, size_t n) {
   const MarkBytes* mp = &kMarkBytes;
   asm("" : "+r"(mp));
-  const size_t shift = start - base;
-  const uint64_t keep = (uint64_t{1} << n) - 1;
-  const __m256i pieces[1] = {v};
-  const uint64_t slashes = (BitsOf32(pieces, mp->slash) >> shift) & keep;
-  const uint64_t separators = slashes | ((BitsOf32(pieces, mp->backslash) >> shift) & keep);
-  // Bit 0 is the "/" the run begins with.
-  if ((separators & (separators - 1)) == 0) return false;
-  const uint64_t colons = (BitsOf32(pieces, mp->colon) >> shift) & keep;
-  if ((colons & (slashes >> 1) & (slashes >> 2)) != 0) return false;
-  if ((separators & (separators + 1)) == 0 && ((separators >> (n - 1)) & 1)) return false;
-  const unsigned char last = static_cast<unsigned char>(buf[start + n - 1]);
-  return IsAlnum(last) || last == '/';
+  uint64_t slashes, separators, colons;
+  if (n <= 32) {
+    const size_t base = std::min(start, readable - 32);
+    const __m256i pieces[1] = {Load32(buf + base)};
+    const size_t shift = start - base;
+    const uint64_t keep = (uint64_t{1} << n) - 1;
+    slashes = (BitsOf32(pieces, mp->slash) >> shift) & keep;
+    separators = slashes | ((BitsOf32(pieces, mp->backslash) >> shift) & keep);
+    colons = (BitsOf32(pieces, mp->colon) >> shift) & keep;
+  } else {
+    // The run's first and last thirty-two bytes.
+    const __m256i first[1] = {Load32(buf + start)};
+    const __m256i last[1] = {Load32(buf + start + n - 32)};
+    const size_t high = n - 32;
+    slashes = BitsOf32(first, mp->slash) | BitsOf32(last, mp->slash) << high;
+    separators = slashes | BitsOf32(first, mp->backslash) | BitsOf32(last, mp->backslash) << high;
+    colons = BitsOf32(first, mp->colon) | BitsOf32(last, mp->colon) << high;
+  }
+  // Bit 0 is the separator the run begins with.
+  if ((separators & (separators - 1)) == 0) return 0;
+  if ((colons & (slashes >> 1) & (slashes >> 2)) != 0) return 0;
+  if ((separators & (separators + 1)) == 0 && ((separators >> (n - 1)) & 1)) return 0;
+  const std::string_view run(buf + start, n);
+  const unsigned char last = static_cast<unsigned char>(run.back());
+  if (IsAlnum(last) || last == '/') return n;
+  return TrimLinkEnd(run, std::nullopt);
 }
 
 // Whether the run of link characters [start, start + n) of `buf` holds no
@@ -499,6 +512,44 @@ inline bool IsWholeHttpUrl(const char* run, size_t n) {
   if (run[colon] != ':' || run[colon + 1] != '/' || run[colon + 2] != '/') return false;
   const unsigned char last = static_cast<unsigned char>(run[n - 1]);
   return IsAlnum(last) || last == '/';
+}
+
+// The link characters that are tokens of their own and begin no link
+// (MayBeginLink): a bracket, a quotation mark and the like before a word.
+constexpr std::array<bool, 256> kSkippedBeforeWord = [] {
+  std::array<bool, 256> skipped{};
+  for (int c = 0; c < 0x80; ++c) {
+    skipped[c] = (kClass[c] & kLinkChar) && !IsAlnum(static_cast<unsigned char>(c)) && c != '/' &&
+                 c != '\\' && c != '~' && c != '.' && c != '@' && c != ':';
+  }
+  return skipped;
+}();
+
+// The length of the address that the run of link characters [start,
+// start + n) of `buf` is, or 0, when it holds an "@" and neither "/", "\\"
+// nor ":" and begins with a letter or digit other than "w" (what
+// LinkLengthInLookAvx2 finds then); kNpos for any other run. One look of
+// 32 bytes, within the first `readable` of `buf`.
+// REQUIRES: 1 <= n <= 32 <= readable.
+[[gnu::target("avx2,bmi,bmi2")]] size_t AddressRunLengthAvx2(
+    const char* buf, size_t readable, size_t start, size_t n) {
+  const size_t base = std::min(start, readable - 32);
+  const __m256i v = Load32(buf + base);
+  const MarkBytes* mp = &kMarkBytes;
+  asm("" : "+r"(mp));
+  const size_t shift = start - base;
+  const uint64_t keep = (uint64_t{1} << n) - 1;
+  const __m256i others = _mm256_or_si256(
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, Load32(mp->slash)), _mm256_cmpeq_epi8(v, Load32(mp->backslash))),
+      _mm256_cmpeq_epi8(v, Load32(mp->colon)));
+  if (((uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(others))} >> shift) & keep) != 0) return kNpos;
+  const uint64_t ats =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, Load32(mp->at))))} >> shift) & keep;
+  if (ats == 0) return kNpos;
+  const uint64_t dots =
+      (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, Load32(mp->dot))))} >> shift) & keep;
+  return AddressLengthAvx2(std::string_view(buf + start, n), v, shift, keep,
+                           static_cast<size_t>(__builtin_ctzll(ats)), dots);
 }
 
 // The tables of NonLinkBits32: a byte is no link character when the entry
@@ -821,10 +872,17 @@ class RunReader {
       // Most runs read begin with "/" and are a path as a whole, or with
       // "http://" or "https://" and are a URL as a whole: the walk's first
       // token, the "/" or the scheme's word, begins the link, which ends
-      // the walk. (In UTF-8 text the walk may begin before the run.)
-      if (!utf8 && ((buf_[begin] == '/' && end - begin <= 32 && end - begin >= 2 &&
-                     IsWholePathAvx2(buf_, length_ + 1, begin, end - begin)) ||
-                    IsWholeHttpUrl(buf_ + begin, end - begin))) {
+      // the walk. The sentence's punctuation may follow the link: no link
+      // begins there, and the walk ends at the run's end. (In UTF-8 text
+      // the walk may begin before the run.)
+      if (!utf8 && (buf_[begin] == '/' || buf_[begin] == '\\') && end - begin >= 2) {
+        const size_t n = PathLengthAvx2(buf_, length_ + 1, begin, end - begin);
+        if (n != 0) {
+          out_.push_back({begin, begin + n});
+          return end;
+        }
+      }
+      if (!utf8 && buf_[at] == '/' && IsWholeHttpUrl(buf_ + begin, end - begin)) {
         out_.push_back({begin, end});
         return end;
       }
@@ -833,6 +891,21 @@ class RunReader {
       if (!utf8 && buf_[at] == '/' && end - begin <= 32 &&
           IsRunWithoutLinkAvx2(buf_, length_ + 1, begin, end - begin)) {
         return end;
+      }
+      // An address: a word (after a bracket or the like) that an "@" and
+      // a domain follow, with no separator or ":" in the run (read from its
+      // "@": no other byte in it needs a look). The word begins the link,
+      // whose end the sentence's punctuation may follow: no link begins
+      // there, and the walk ends at the run's end.
+      if (!utf8 && buf_[at] == '@' && end - begin <= 32) {
+        const size_t word = begin + (kSkippedBeforeWord[static_cast<unsigned char>(buf_[begin])] ? 1 : 0);
+        if (IsAlnum(static_cast<unsigned char>(buf_[word])) && (buf_[word] | 0x20) != 'w') {
+          const size_t n = AddressRunLengthAvx2(buf_, length_ + 1, word, end - word);
+          if (n != 0 && n != kNpos) {
+            out_.push_back({word, word + n});
+            return end;
+          }
+        }
       }
     }
 #endif
@@ -980,6 +1053,19 @@ class LinkWalk {
       walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
     }
   }
+
+  // LookAtMarker for a byte `k` after the first that needs a look by what
+  // it and the byte before it tell (`looks`, not 0: see kPairLooks).
+  [[gnu::always_inline]] void LookAtPair(const char* buf, bool utf8, size_t k, unsigned looks);
+
+  // The look at byte `k`, the first of the line that needs one: a run to
+  // read there, or from the "www." that the "." at `k` ends. Returns where
+  // the walk stands after it.
+  [[gnu::always_inline]] size_t ReadFirst(const char* buf, bool utf8, size_t k) {
+    const size_t at = buf[k] == '.' ? k - 3 : k;
+    walk_ = utf8 ? runs_.ReadAvx2<true>(at, 0) : runs_.ReadAvx2<false>(at, 0);
+    return walk_;
+  }
 #endif
 
  private:
@@ -1063,47 +1149,161 @@ constexpr CandidateBytes kCandidateBytes = [] {
   return static_cast<uint32_t>(_mm256_movemask_epi8(m));
 }
 
-// The whole line on a processor with AVX2, sixty-four bytes a step with one
-// test of both halves (most steps hold nothing to look at), then the last
-// thirty-two bytes at once, without those looked at already.
-// REQUIRES: length >= 32.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LookAvx2(const char* buf,
-                                                                          size_t length, bool utf8,
-                                                                          LinkWalk& walk) {
+// The bytes of the line from `i` on (a byte of the line; `length` is 32 or
+// more) on a processor with AVX2: sixty-four a step with one test of both
+// halves (most steps hold nothing to look at), then the last sixty-four of
+// the line (or the whole line, when it is shorter) in two looks of
+// thirty-two, without those looked at already. `look` is called for each
+// byte that may need a look (Candidates32), in order, and returns true to
+// stop there; returns the byte it stopped at, or `length`.
+template <class Look>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline size_t ScanAvx2(const char* buf,
+                                                                           size_t length, size_t i,
+                                                                           Look look) {
   const CandidateBytes* k = &kCandidateBytes;
-  size_t i = 0;
-  for (const size_t steps = length & ~size_t{63}; i != steps; i += 64) {
+  for (const size_t steps = i + ((length - i) & ~size_t{63}); i != steps; i += 64) {
     const __m256i low = Candidates32(buf + i, k);
     const __m256i high = Candidates32(buf + i + 32, k);
     const __m256i both = _mm256_or_si256(low, high);
     if (_mm256_testz_si256(both, both)) continue;
     uint64_t mask = Mask32(low) | uint64_t{Mask32(high)} << 32;  // not 0
     do {
-      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctzll(mask)));
+      const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+      if (look(at)) return at;
       mask &= mask - 1;
     } while (mask != 0);
   }
-  if (length - i >= 32) {
-    for (uint32_t mask = Mask32(Candidates32(buf + i, k)); mask != 0; mask &= mask - 1) {
-      walk.LookAtMarker(buf, utf8, i + static_cast<size_t>(__builtin_ctz(mask)));
-    }
-    i += 32;
+  if (i == length) return length;
+  // The looks at `base` and at the line's last thirty-two bytes, which
+  // overlap when the line is shorter than sixty-four.
+  const size_t base = length >= 64 ? length - 64 : 0;
+  const __m256i low = Candidates32(buf + base, k);
+  const __m256i high = Candidates32(buf + length - 32, k);
+  const __m256i both = _mm256_or_si256(low, high);
+  if (_mm256_testz_si256(both, both)) return length;
+  uint64_t mask = (Mask32(low) | uint64_t{Mask32(high)} << (length - 32 - base)) &
+                  (~uint64_t{0} << (i - base));
+  for (; mask != 0; mask &= mask - 1) {
+    const size_t at = base + static_cast<size_t>(__builtin_ctzll(mask));
+    if (look(at)) return at;
   }
-  if (i == length) return;
-  const size_t base = length - 32;
-  for (uint32_t mask = Mask32(Candidates32(buf + base, k)) & ~((1u << (i - base)) - 1); mask != 0;
-       mask &= mask - 1) {
-    walk.LookAtMarker(buf, utf8, base + static_cast<size_t>(__builtin_ctz(mask)));
+  return length;
+}
+
+// What a byte of the line that Candidates32 finds ("/", "\\", "@" or
+// ".") and the byte before it, read together as a little-endian word (the
+// byte before in the low half), tell of the look the walk needs at it
+// (LinkWalk::LookAtMarker), as bits: most of these bytes need none, which
+// the word tells at once.
+constexpr unsigned char kLookInShiftJis = 1;  // a run to read, in Shift_JIS text
+constexpr unsigned char kLookInUtf8 = 2;      // the same, in UTF-8 text
+// An "@" after a lead byte: a trail byte unless the byte before that is a
+// lead byte too, which the look reads.
+constexpr unsigned char kAtAfterLead = 4;
+// A "." after a "w": perhaps the end of "www.", which the look reads.
+constexpr unsigned char kDotAfterW = 8;
+struct PairLooks {
+  unsigned char of[65536];
+};
+constexpr PairLooks kPairLooks = [] {
+  PairLooks t{};
+  constexpr unsigned char kBoth = kLookInShiftJis | kLookInUtf8;
+  for (int before = 0; before < 256; ++before) {
+    const unsigned char after_link_char = (kClass[before] & kLinkChar) ? kBoth : 0;
+    t.of[before | '/' << 8] = after_link_char;
+    t.of[before | '\\' << 8] = after_link_char;
+    t.of[before | '.' << 8] = (before | 0x20) == 'w' ? kDotAfterW : 0;
+    t.of[before | '@' << 8] = static_cast<unsigned char>(
+        kLookInUtf8 | (IsLeadByte(static_cast<unsigned char>(before)) ? kAtAfterLead : kLookInShiftJis));
+  }
+  return t;
+}();
+
+[[gnu::always_inline]] inline void LinkWalk::LookAtPair(const char* buf, bool utf8, size_t k,
+                                                      unsigned looks) {
+  if (k < walk_) return;
+  if (looks & (kLookInShiftJis | kLookInUtf8)) {
+    walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
+  } else if (looks & kDotAfterW) {
+    // The three letters in one look (bytes k - 3 to k, "." last).
+    uint32_t letters;
+    if (k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot) &&
+        k - walk_ >= 3) {
+      walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
+    }
+  } else if (k > 1 && kLeadBytes[static_cast<unsigned char>(buf[k - 2])] && BeginsCharacter(buf, k)) {
+    // An "@" after two bytes that can be lead bytes: its own character
+    // when they are two bytes of one.
+    walk_ = runs_.ReadAvx2<false>(k, walk_);
   }
 }
 
-// FindLinks on a processor with AVX2, for a line of 32 bytes or more.
-[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] void FindLinksAvx2(const char* buf, size_t length,
-                                                                   const char* buf_end, bool utf8,
-                                                                   bool ambiguous_wide,
-                                                                   std::vector<LinkSpan>& out) {
-  LinkWalk walk(buf, length, buf_end, utf8, ambiguous_wide, out);
-  LookAvx2(buf, length, utf8, walk);
+// Whether byte `k` of the line (not its first) needs a look by what it
+// and the byte before it tell (`looks`, not 0: see kPairLooks) when the
+// walk stands at the line's start: LinkWalk::LookAtPair would read a run.
+[[gnu::always_inline]] inline bool NeedsLookFromStart(const char* buf, size_t k, unsigned looks) {
+  if (looks & (kLookInShiftJis | kLookInUtf8)) return true;
+  if (looks & kDotAfterW) {
+    uint32_t letters;
+    return k >= 3 && (std::memcpy(&letters, buf + k - 3, 4),
+                      (letters | 0x00202020) == LinkWalk::kWwwDot);
+  }
+  return k > 1 && IsLeadByte(buf[k - 2]) && BeginsCharacter(buf, k);
+}
+
+// The walk over a line of 32 bytes or more from byte `first`, the first
+// that needs a look, on a processor with AVX2; of UTF-8 text when `kUtf8`.
+template <bool kUtf8>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] void WalkFromAvx2(const char* buf, size_t length,
+                                                                const char* buf_end,
+                                                                bool ambiguous_wide,
+                                                                std::vector<LinkSpan>& out,
+                                                                size_t first) {
+  LinkWalk walk(buf, length, buf_end, kUtf8, ambiguous_wide, out);
+  // The scan goes on after the run read there, whose bytes need no look.
+  const size_t next = walk.ReadFirst(buf, kUtf8, first);
+  constexpr unsigned char kMine =
+      kUtf8 ? kLookInUtf8 | kDotAfterW : kLookInShiftJis | kAtAfterLead | kDotAfterW;
+  ScanAvx2(buf, length, std::max(first + 1, next), [buf, &walk](size_t at) {
+    uint16_t pair;
+    std::memcpy(&pair, buf + at - 1, 2);
+    const unsigned char looks = kPairLooks.of[pair] & kMine;
+    if (looks != 0) walk.LookAtPair(buf, kUtf8, at, looks);
+    return false;
+  });
+}
+
+// FindLinks on a processor with AVX2, for a line of 32 bytes or more, of
+// UTF-8 text when `kUtf8` (`utf8` is the same: the caller's arguments pass
+// on as they stand). Most lines hold no byte that needs a look: they are
+// scanned without setting up the walk, which begins at the first byte that
+// needs one.
+template <bool kUtf8>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noipa]] void FindLinksAvx2(const char* buf, size_t length,
+                                                                 const char* buf_end,
+                                                                 [[maybe_unused]] bool utf8,
+                                                                 bool ambiguous_wide,
+                                                                 std::vector<LinkSpan>& out) {
+  // What only the walk needs waits in memory: the scan keeps its values in
+  // the registers that need no saving.
+  const char* volatile walk_end = buf_end;
+  std::vector<LinkSpan>* volatile walk_out = &out;
+  volatile bool walk_wide = ambiguous_wide;
+  // The first byte has none before it: of the four, only an "@" needs a
+  // look there. The scan begins at the second.
+  size_t first = 0;
+  if (buf[0] != '@') {
+    constexpr unsigned char kMine =
+        kUtf8 ? kLookInUtf8 | kDotAfterW : kLookInShiftJis | kAtAfterLead | kDotAfterW;
+    first = ScanAvx2(buf, length, 1, [buf](size_t at) {
+      uint16_t pair;
+      std::memcpy(&pair, buf + at - 1, 2);
+      const unsigned char looks = kPairLooks.of[pair] & kMine;
+      return looks != 0 && NeedsLookFromStart(buf, at, looks);
+    });
+    if (first == length) return;
+  }
+  return WalkFromAvx2<kUtf8>(buf, length, walk_end, walk_wide, *walk_out, first);
 }
 #endif
 
@@ -1125,7 +1325,8 @@ void FindLinks(const char* buf, size_t length, const char* buf_end, bool utf8,
   out.clear();
 #if defined(QUILLOX_LINKS_AVX2)
   if (kHasAvx2 && length >= 32) {
-    return FindLinksAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);
+    return utf8 ? FindLinksAvx2<true>(buf, length, buf_end, utf8, ambiguous_wide, out)
+                : FindLinksAvx2<false>(buf, length, buf_end, utf8, ambiguous_wide, out);
   }
 #endif
   LookWithoutAvx2(buf, length, buf_end, utf8, ambiguous_wide, out);

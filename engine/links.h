@@ -36,10 +36,13 @@ struct LinkSpan {
 // Only the runs of link characters around a byte that a link needs (":",
 // "@", "/", "\", the "ww" of "www.") are read token by token: the rest of
 // the line is passed over sixteen bytes at a time (sixty-four on a processor
-// with AVX2), and a short run's markers are found in one look at it. With
-// AVX2 the most common short runs of Shift_JIS text (a path or an http URL
-// as a whole, words with one "/" between them) are told from that look
-// without reading their tokens.
+// with AVX2, where each "/", "\", "@" or "." found is told from it and the
+// byte before it at once, and the walk is set up only at the first that
+// needs a look), and a short run's markers are found in one look at it.
+// With AVX2 the most common short runs of Shift_JIS text (a path that a
+// separator begins, an address, an http URL, each as a whole or with the
+// sentence's punctuation after it; words with one "/" between them) are
+// told from that look without reading their tokens.
 // `buf` holds the line's `length` bytes followed by a zero byte; `buf_end`
 // points at the zero byte that ends the whole buffer (it is where UTF-8
 // reading stops). The links go to `out`, in order.
