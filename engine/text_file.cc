@@ -169,7 +169,7 @@ void TextWriter::Attach(std::unique_ptr<OutputFile> file, std::string_view name,
   buf_.Reset(buffer_size < 1 ? 1 : buffer_size);
   used_ = 0;
   written_ = 0;
-  line_end_ = "\r\n";
+  SetLineEnd("\r\n");  // also the pair EndLine copies, which an earlier file may have changed
   status_ = Status();
 }
 

@@ -252,6 +252,25 @@ TEST(TextWriterTest, EndsLinesWithCrLfWhateverTheBuffer) {
   }
 }
 
+// A writer attached anew ends its lines with CR LF again, whatever line end
+// it was told for the file before.
+TEST(TextWriterTest, AttachingAnewEndsLinesWithCrLfAgain) {
+  for (std::string_view before : {std::string_view("\n"), std::string_view("\r\n")}) {
+    MemoryFileSystem fs;
+    TextWriter w;
+    w.Attach(testing::OpenOutput(fs, "first"), "first");
+    w.SetLineEnd(before);
+    w.WriteLine("a");
+    EXPECT_TRUE(w.Close().ok());
+    w.Attach(testing::OpenOutput(fs, "second"), "second");
+    w.WriteLine("b");
+    w.EndLine();
+    EXPECT_TRUE(w.Close().ok());
+    EXPECT_EQ(fs.Get("first"), "a" + std::string(before));
+    EXPECT_EQ(fs.Get("second"), "b\r\n\r\n");
+  }
+}
+
 // The default buffer starts small, but the file is handed what it would be
 // handed by a buffer of the full size from the start: nothing until the
 // full size is filled, then exactly that much.
