@@ -51,7 +51,11 @@ namespace texts = quillox::texts;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const PostJob job = quillox::fuzz::ReadPostJob(data, size);
+  PostJob job = quillox::fuzz::ReadPostJob(data, size);
+  // The message checks below know the fixed message texts, not the mail
+  // check's lists of characters: the mail check is compared across buffer
+  // sizes by fuzz_post_run_reference.
+  job.mail_safety = 0;
   PostOutcome run;
   quillox::fuzz::RunPostJob(job, run);
   const quillox::testing::MemoryFileSystem& fs = run.fs;

@@ -9,7 +9,9 @@
 // (nothing made of a line cut by a read error, nothing out of order); only
 // a failed open of an included file changes what follows, so such jobs are
 // not compared. Jobs with neither a fault nor another buffer have nothing
-// to compare with.
+// to compare with. With the mail check on, its look ahead over the lines
+// the reader's buffer holds, which a small buffer cuts at every read, is
+// compared with it so too.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -36,9 +36,9 @@ RE_NONE, RE_SMALL, RE_FRESH = 0, 1, 11
 
 
 def post_header(flags=0, fault_file=0, fault_pos=0, rp=71, rpa=0, rpm=0, tabs=4, inds=4,
-                refs=">", rs=RS_FRESH, re=RE_FRESH):
+                refs=">", rs=RS_FRESH, re=RE_FRESH, mail_safety=0):
     return bytes([flags, fault_file, fault_pos, number(rp), number(rpa), number(rpm),
-                  number(tabs), number(inds), REFS[refs], rs, re, 0])
+                  number(tabs), number(inds), REFS[refs], rs, re, mail_safety])
 
 
 def crlf(text):
@@ -149,6 +149,15 @@ def post_seeds():
               post_header(refs="> ") + crlf("@~1\n山田さん\n@~2\n 見積書を添付します。\n@~3\n"
                                             " 四月分のご注文の件、\n@~1\n\n金額が違います。\n"))
     post_seed("lf_and_lone_cr", post_header() + sjis("a\nb\rc\r\n\r\n@sep\nend"))
+    # Characters ISO-2022-JP cannot carry, among lines that it can, with the
+    # mail check on and a small buffer (the look ahead cut at every read);
+    # a lead byte alone before a line end; an included file.
+    mail = crlf("見積書を送ります。\n①から③までの項目と㈱の表記、ｶﾀｶﾅもあります。\n"
+                "ふつうの行です。ふつうの行です。\n@incl(A.MPP)\nⅠ章の終わり\n")
+    for level, buffer in ((1, 1), (2, 2), (2, 0)):
+        post_seed(f"mail_check_{level}_buffer_{buffer}",
+                  post_header(flags=buffer << 2, rp=30, mail_safety=level) +
+                  files(mail + b"\x82\r\n\x87\n", crlf("含まれる①の行\n")))
     # A close fault on the error file (file 2): a run with messages closes
     # it and fails; a run without messages discards it unclosed and succeeds.
     close_fault = 6 << 5

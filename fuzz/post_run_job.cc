@@ -52,7 +52,8 @@ PostJob ReadPostJob(const uint8_t* data, size_t size) {
   const uint8_t refs_sel = in.Byte();
   const uint8_t rs_sel = in.Byte();
   const uint8_t re_sel = in.Byte();
-  in.Byte();  // reserved
+  const uint8_t mail_safety = in.Byte() & 3;
+  job.mail_safety = mail_safety == 3 ? 0 : mail_safety;
   ini.refs = ChooseText(refs_sel, ReferenceTexts(), in);
   ini.rs = ChooseText(rs_sel, HeadProhibitedTexts(), in);
   ini.re = ChooseText(re_sel, EndProhibitedTexts(), in);
@@ -111,6 +112,7 @@ void RunPostJob(const PostJob& job, PostOutcome& out) {
   e.ErrorFileOutExt = ".ERR";
   e.TagJump = job.tag_jump;
   e.textBufferSize = job.buffer_size;
+  e.layout.MailSafety = job.mail_safety;
   SetJobDir(e, kDir);
   SetJobName(e, "TEST.MPP");
   out.status = PostRun(e);

@@ -9,6 +9,7 @@
 //   2  the low byte of the fault position
 //   3-7  rp, rpa, rpm, tabs, inds (ChooseNumber)
 //   8-10 refs, rs, re (ChooseText; raw texts follow the header in order)
+//   11 bits 0-1 MailSafety (0 and 3 leave it off)
 // The rest is cut at form feeds (0x0C) into the main file dir/TEST.MPP and
 // the files it may include: A.MPP, B.TXT, SUB/C.MPP, LONGINCLUDENAME.MPP
 // and D, all in dir/. dir/SUB and dir/DIR.MPP are directories. As on disk,
@@ -48,6 +49,7 @@ struct PostJob {
   bool tag_jump = false;
   bool well_formed = false;
   size_t buffer_size = 0;
+  int32_t mail_safety = 0;
   std::vector<std::string> parts;  // the main file, then the included ones
   Fault fault = Fault::kNone;
   std::string fault_file;
