@@ -164,6 +164,7 @@ bool Cli::CheckSettings() {
 }
 
 int Cli::Finish(const Status& status) {
+  host_.Flush();  // the job's report lines, before anything after the job
   switch (status.code()) {
     case Status::Code::kOk:
       return host_.reported() ? kExitReported : kExitClean;

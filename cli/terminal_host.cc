@@ -6,12 +6,22 @@ namespace quillox {
 
 void TerminalHost::AppendReport(std::string_view line) {
   // The message line keeps its own form after the prefix, so an editor's
-  // pattern finds the file and line in it. It is converted straight into
-  // the kept line buffer: a job may report thousands of lines.
+  // pattern finds the file and line in it. It is converted straight onto
+  // the lines held back.
   DisplayConverter& converter = JobToTerminal();
-  line_.assign(prefix_);
-  converter.AppendConverted(line, line_);
-  WriteLineBuffer();
+  const auto now = std::chrono::steady_clock::now();
+  if (held_.empty()) held_since_ = now;
+  held_ += prefix_;
+  converter.AppendConverted(line, held_);
+  held_ += '\n';
+  if (held_.size() >= kHoldBytes || now - held_since_ >= kHoldFor) Flush();
+}
+
+void TerminalHost::Flush() {
+  if (held_.empty()) return;
+  std::fwrite(held_.data(), 1, held_.size(), out_);
+  std::fflush(out_);
+  held_.clear();
 }
 
 void TerminalHost::Warn(std::string_view text) {
@@ -37,6 +47,7 @@ void TerminalHost::set_job_charset(std::string charset) {
 }
 
 void TerminalHost::SetJob(std::string_view native_path) {
+  Flush();
   if (!warning_.empty()) FlushWarning("");
   prefix_ = program_ + ": ";
   if (!native_path.empty()) prefix_ += std::string(native_path) + ": ";
@@ -69,6 +80,7 @@ void TerminalHost::ErrorNative(std::string_view native_text) {
 }
 
 void TerminalHost::WriteLineBuffer() {
+  Flush();  // the report lines held back come first
   line_ += '\n';
   std::fwrite(line_.data(), 1, line_.size(), out_);
   // Standard error is never fully buffered, and the line ends with a

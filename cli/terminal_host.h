@@ -4,6 +4,7 @@
 #ifndef QUILLOX_CLI_TERMINAL_HOST_H_
 #define QUILLOX_CLI_TERMINAL_HOST_H_
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,10 +26,18 @@ class TerminalHost : public SilentHost {
         charset_(std::move(charset)),
         program_(std::move(program)),
         prefix_(program_ + ": ") {}
+  ~TerminalHost() override { Flush(); }
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
 
   void ShowReport() override { reported_ = true; }
   void HideReport() override { reported_ = false; }
+  // Report lines are held back and written many at a time: a job may
+  // report thousands, and a write of each would cost more than making it.
+  // They go out once enough are held or the first has waited kHoldFor,
+  // before any other text of the host, at a new job, and with Flush.
   void AppendReport(std::string_view line) override;
+  void Flush();
   // Held back until the job's end, which adds the reason (FlushWarning).
   void Warn(std::string_view text) override;
 
@@ -68,6 +77,10 @@ class TerminalHost : public SilentHost {
   // made anew when the job's encoding changes (the terminal's never does).
   std::unique_ptr<DisplayConverter> job_to_terminal_;
   std::string line_;  // the line being written, kept for the next
+  static constexpr size_t kHoldBytes = 16 << 10;
+  static constexpr std::chrono::milliseconds kHoldFor{100};
+  std::string held_;  // report lines not written yet, each with its newline
+  std::chrono::steady_clock::time_point held_since_;
   // Ends the line in line_ and writes it in one go.
   void WriteLineBuffer();
   std::string ForTerminal(std::string_view job_text);
