@@ -574,10 +574,14 @@ measure_layout_options() {
     "$(median "${r_post[@]}")"
   printf '   %-26s %10.3f %12.3f %8.2f\n' "pri mail.txt" "$(median "${pri[@]}")" "$(median "${pri_o[@]}")" \
     "$(median "${r_pri[@]}")"
-  local r
+  # Timing on a loaded or virtual machine spreads by a tenth and more: the
+  # goal is met or missed by the timing only when every round says so;
+  # otherwise --profile's count of instructions settles it.
+  local r verdict
   r=$(median "${r_all[@]}")
-  printf '   %-26s %10s %12s %8.2f   %s\n\n' both "" "" "$r" \
-    "(rounds $range) goal <= 1.15x: $(awk -v r="$r" 'BEGIN { print (r <= 1.15) ? "met" : "NOT met" }')"
+  verdict=$(printf '%s\n' "${r_all[@]}" | sort -g | awk 'NR == 1 { lo = $1 } { hi = $1 }
+    END { print (hi <= 1.15) ? "met" : (lo > 1.15) ? "NOT met" : "not settled by timing here (see --profile)" }')
+  printf '   %-26s %10s %12s %8.2f   %s\n\n' both "" "" "$r" "(rounds $range) goal <= 1.15x: $verdict"
 }
 
 # Where the post run spends its time: callgrind on the first 2 MB of the
