@@ -55,20 +55,11 @@ int32_t Depth(size_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int32_t
   }
 }
 
-// How the output's lines end, for the depth lines of the run with Reflow
-// (OutputLineEnd).
+// How the output's lines end, for the depth lines of the run with Reflow.
 enum class LineEnd : uint8_t { kCrLf, kLf, kOther };
 
-// The line end that ApplyLineEnds gives the output.
-LineEnd OutputLineEnd(Engine& e, std::string_view* bytes) {
-  std::string_view end = "\r\n";
-  if (e.lineEnd == LineEnds::kLf) {
-    end = "\n";
-  } else if (e.lineEnd == LineEnds::kInput) {
-    const std::string_view seen = e.inFile.PeekLineEnd();
-    end = seen.empty() ? std::string_view("\n") : seen;
-  }
-  *bytes = end;
+LineEnd LineEndOf(const TextWriter& out) {
+  const std::string_view end = out.line_end();
   return end == "\r\n" ? LineEnd::kCrLf : end == "\n" ? LineEnd::kLf : LineEnd::kOther;
 }
 
@@ -263,13 +254,9 @@ Status ProcessAndClose(Engine& e) {
     return true;
   };
   ApplyLineEnds(e);
-  if constexpr (kReflow) {
-    // The output's line end is told to it again, so that the depth lines
-    // written with theirs are sure to end as the other lines do.
-    std::string_view bytes;
-    line_end = OutputLineEnd(e, &bytes);
-    e.outFile.SetLineEnd(bytes);
-  }
+  // The depth lines of blocks are written with their line end, the one the
+  // output's other lines end with.
+  if constexpr (kReflow) line_end = LineEndOf(e.outFile);
   try {
     // Its first room is made here, where a lack of memory is reported.
     if constexpr (kReflow) reflow.emplace(e.utf8, e.ambiguousWide);

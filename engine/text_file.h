@@ -176,6 +176,8 @@ class TextWriter {
     end_pair_[0] = line_end.size() > 0 ? line_end[0] : '\0';
     end_pair_[1] = line_end.size() > 1 ? line_end[1] : '\0';
   }
+  std::string_view line_end() const { return line_end_; }
+
   void WriteLine(std::string_view bytes) {
     Write(bytes);
     EndLine();
