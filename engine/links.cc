@@ -1017,6 +1017,14 @@ constexpr std::array<bool, 256> kLeadBytes = [] {
          buf[i + 3] == '.';
 }
 
+// Whether the "." at byte `k` ends a "www." (in any case): the three
+// letters and the "." in one look, read as a little-endian word.
+[[gnu::always_inline]] inline bool EndsWww(const char* buf, size_t k) {
+  constexpr uint32_t kWwwDot = 'w' | 'w' << 8 | 'w' << 16 | uint32_t{'.'} << 24;
+  uint32_t letters;
+  return k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot);
+}
+
 // The walk over a line's links, told the bytes that may need a look in
 // the order they stand.
 class LinkWalk {
@@ -1030,32 +1038,11 @@ class LinkWalk {
   }
 
 #if defined(QUILLOX_LINKS_AVX2)
-  // "www." read as a little-endian word, its letters in lower case.
-  static constexpr uint32_t kWwwDot = 'w' | 'w' << 8 | 'w' << 16 | uint32_t{'.'} << 24;
-
-  // The same for a byte `k` that is "/", "\\", "@" or ".": a "." stands for
-  // the "www." (in any case) that it may end, looked at from its first
-  // letter. The letters before it are no such byte, so the looks still come
-  // in the order of the bytes they are at.
-  // `buf` and `utf8` are those of the walk, from the caller's registers.
-  [[gnu::always_inline]] void LookAtMarker(const char* buf, bool utf8, size_t k) {
-    if (k < walk_) return;
-    if (buf[k] != '.') {
-      if (NeedsWalk(buf, k, utf8)) {
-        walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
-      }
-      return;
-    }
-    // The three letters in one look (bytes k - 3 to k, "." last).
-    uint32_t letters;
-    if (k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot) &&
-        k - walk_ >= 3) {
-      walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
-    }
-  }
-
-  // LookAtMarker for a byte `k` after the first that needs a look by what
-  // it and the byte before it tell (`looks`, not 0: see kPairLooks).
+  // The look at a byte `k` that is "/", "\\", "@" or "." after the first
+  // that needs one, by what it and the byte before it tell (`looks`, not 0:
+  // see kPairLooks): a "." stands for the "www." (in any case) that it may
+  // end, looked at from its first letter. The letters before it are no such
+  // byte, so the looks still come in the order of the bytes they are at.
   [[gnu::always_inline]] void LookAtPair(const char* buf, bool utf8, size_t k, unsigned looks);
 
   // The look at byte `k`, the first of the line that needs one: a run to
@@ -1138,7 +1125,7 @@ constexpr CandidateBytes kCandidateBytes = [] {
 }();
 
 // Of the thirty-two bytes at `p`, those that may need a look
-// (LinkWalk::LookAtMarker), found with the table `k`.
+// (LinkWalk::LookAtPair), found with the table `k`.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Candidates32(const char* p,
                                                                       const CandidateBytes* k) {
   const __m256i v = Load32(p);
@@ -1193,7 +1180,7 @@ template <class Look>
 // What a byte of the line that Candidates32 finds ("/", "\\", "@" or
 // ".") and the byte before it, read together as a little-endian word (the
 // byte before in the low half), tell of the look the walk needs at it
-// (LinkWalk::LookAtMarker), as bits: most of these bytes need none, which
+// (LinkWalk::LookAtPair), as bits: most of these bytes need none, which
 // the word tells at once.
 constexpr unsigned char kLookInShiftJis = 1;  // a run to read, in Shift_JIS text
 constexpr unsigned char kLookInUtf8 = 2;      // the same, in UTF-8 text
@@ -1225,10 +1212,7 @@ constexpr PairLooks kPairLooks = [] {
   if (looks & (kLookInShiftJis | kLookInUtf8)) {
     walk_ = utf8 ? runs_.ReadAvx2<true>(k, walk_) : runs_.ReadAvx2<false>(k, walk_);
   } else if (looks & kDotAfterW) {
-    // The three letters in one look (bytes k - 3 to k, "." last).
-    uint32_t letters;
-    if (k >= 3 && (std::memcpy(&letters, buf + k - 3, 4), (letters | 0x00202020) == kWwwDot) &&
-        k - walk_ >= 3) {
+    if (EndsWww(buf, k) && k - walk_ >= 3) {
       walk_ = utf8 ? runs_.ReadAvx2<true>(k - 3, walk_) : runs_.ReadAvx2<false>(k - 3, walk_);
     }
   } else if (k > 1 && kLeadBytes[static_cast<unsigned char>(buf[k - 2])] && BeginsCharacter(buf, k)) {
@@ -1243,11 +1227,7 @@ constexpr PairLooks kPairLooks = [] {
 // walk stands at the line's start: LinkWalk::LookAtPair would read a run.
 [[gnu::always_inline]] inline bool NeedsLookFromStart(const char* buf, size_t k, unsigned looks) {
   if (looks & (kLookInShiftJis | kLookInUtf8)) return true;
-  if (looks & kDotAfterW) {
-    uint32_t letters;
-    return k >= 3 && (std::memcpy(&letters, buf + k - 3, 4),
-                      (letters | 0x00202020) == LinkWalk::kWwwDot);
-  }
+  if (looks & kDotAfterW) return EndsWww(buf, k);
   return k > 1 && IsLeadByte(buf[k - 2]) && BeginsCharacter(buf, k);
 }
 
